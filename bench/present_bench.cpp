@@ -1,0 +1,178 @@
+// present: the SDL2 backend showing the 640 x 480 framebuffer, as the viewer does before it
+// waits for a key: palette conversion into the streaming texture, upload, scaled copy into
+// the window and present. Run under Xvfb by scripts/bench.sh, once per renderer (chosen with
+// SDL's own variables: SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION) and at the window
+// scale MORVEL_SCALE gives (2 there).
+//
+// Each benchmark runs 1,000 presents and reports the median and the 99th percentile of the
+// single presents, and their ratios to the limits: a tenth of a 60 Hz refresh for repaint
+// and present together (median 1.5 ms, 99th percentile 2.5 ms).
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/bench_data.h"
+#include "data/shape_draw.h"
+#include "screen/backend.h"
+#include "screen/framebuffer.h"
+#include "screen/platform.h"
+#include "screen/text_overlay.h"
+#include "viewer/state.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int PRESENTS = 1000;
+constexpr double LIMIT_MEDIAN_MS = 1.5;
+constexpr double LIMIT_P99_MS = 2.5;
+
+// The name of the renderer SDL picked for the viewer's window, or "window surface" when the
+// backend draws straight into the window's surface.
+std::string renderer_name() {
+    for (Uint32 id = 1; id < 16; ++id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (window == nullptr) {
+            continue;
+        }
+        SDL_Renderer* renderer = SDL_GetRenderer(window);
+        SDL_RendererInfo info;
+        if (renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0) {
+            return info.name;
+        }
+        return "window surface";
+    }
+    return "none";
+}
+
+std::string setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "unset";
+}
+
+void report(benchmark::State& state, std::vector<double>& ms) {
+    const double median = median_of(ms);
+    const double p99 = quantile_of(ms, 0.99);
+    state.counters["median_ms"] = median;
+    state.counters["p99_ms"] = p99;
+    state.counters["max_ms"] = quantile_of(ms, 1.0);
+    state.counters["median_x_limit"] = median / LIMIT_MEDIAN_MS;
+    state.counters["p99_x_limit"] = p99 / LIMIT_P99_MS;
+    int width = 0;
+    int height = 0;
+    for (Uint32 id = 1; id < 16; ++id) {
+        if (SDL_Window* window = SDL_GetWindowFromID(id)) {
+            SDL_GetWindowSize(window, &width, &height);
+            break;
+        }
+    }
+    state.SetLabel(renderer_name() + " " + std::to_string(width) + "x" + std::to_string(height) +
+                   " SDL_RENDER_DRIVER=" + setting("SDL_RENDER_DRIVER") +
+                   " SDL_FRAMEBUFFER_ACCELERATION=" + setting("SDL_FRAMEBUFFER_ACCELERATION"));
+}
+
+bool open_window() {
+    if (!backend_start()) {
+        return false;
+    }
+    open_viewer(repaint_archive(), true);
+    viewer.status_on = 1;
+    draw_shape(0, 0);
+    show_status();
+    backend_present();
+    return true;
+}
+
+// Palette conversion, upload, scaled copy and present of a changed framebuffer.
+void BM_Present(benchmark::State& state) {
+    if (!open_window()) {
+        state.SkipWithError("no display (run under Xvfb: scripts/bench.sh)");
+        return;
+    }
+    Canvas& screen = screen_canvas();
+    std::vector<double> ms;
+    ms.reserve(PRESENTS);
+    std::uint8_t colour = 0;
+    for (auto _ : state) {
+        // One pixel changed, so that the present converts and uploads the whole screen.
+        canvas_plot(screen, ++colour, 639, 0);
+        const auto start = Clock::now();
+        backend_present();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    report(state, ms);
+    close_viewer();
+}
+BENCHMARK(BM_Present)->Iterations(PRESENTS)->Unit(benchmark::kMillisecond);
+
+// One pass of the loop's repaint for a 300 x 200 frame (erase, draw, status lines) followed
+// by the present the key read makes: what a key costs before the next picture shows.
+void BM_RepaintPresent(benchmark::State& state) {
+    if (!open_window()) {
+        state.SkipWithError("no display (run under Xvfb: scripts/bench.sh)");
+        return;
+    }
+    viewer.rotated = static_cast<std::int16_t>(state.range(0));
+    std::vector<double> ms;
+    ms.reserve(PRESENTS);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        repaint_frame();
+        backend_present();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    report(state, ms);
+    close_viewer();
+}
+BENCHMARK(BM_RepaintPresent)
+    ->ArgName("rotated")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(PRESENTS)
+    ->Unit(benchmark::kMillisecond);
+
+// The present path suggested for the software case, measured beside the backend's: no
+// renderer, the screen converted and enlarged straight into a window surface of its own
+// (screen_to_argb_scaled), then SDL_UpdateWindowSurface. Run with
+// SDL_FRAMEBUFFER_ACCELERATION=0 the surface is X11 shared memory; otherwise SDL backs it
+// with a renderer texture of its own.
+void BM_RepaintSurfacePresent(benchmark::State& state) {
+    if (!open_window()) {
+        state.SkipWithError("no display (run under Xvfb: scripts/bench.sh)");
+        return;
+    }
+    constexpr int SCALE = 2;
+    SDL_Window* window = SDL_CreateWindow("morvel surface", 0, 0, 640 * SCALE, 480 * SCALE, 0);
+    SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+    if (surface == nullptr || surface->format->BytesPerPixel != 4) {
+        state.SkipWithError("no 32-bit window surface");
+        return;
+    }
+    std::vector<double> ms;
+    ms.reserve(PRESENTS);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        repaint_frame();
+        SDL_LockSurface(surface);
+        screen_to_argb_scaled(static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4,
+                              SCALE);
+        SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurface(window);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    report(state, ms);
+    state.SetLabel(std::string("window surface ") +
+                   SDL_GetPixelFormatName(surface->format->format) +
+                   " SDL_FRAMEBUFFER_ACCELERATION=" + setting("SDL_FRAMEBUFFER_ACCELERATION"));
+    SDL_DestroyWindow(window);
+    close_viewer();
+}
+BENCHMARK(BM_RepaintSurfacePresent)->Iterations(PRESENTS)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

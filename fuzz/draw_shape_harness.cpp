@@ -1,0 +1,496 @@
+// draw_shape and erase_shape over a fuzzed shape archive, in 320 x 200 and in 640 x 480.
+// Every draw and erase is repeated on a model that follows the drawing rules one pixel plot
+// at a time, reading the archive straight from the input bytes; the screen and the state
+// fields the draw writes must come out the same. Besides what the sanitizers catch, this
+// finds wrong pixels, a buffer that reaches past the file (its zeros would show as colour 0),
+// a negative shape that reads a record inside the header, and wrong frame and box fields.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "data/archive_file.h"
+#include "data/flx.h"
+#include "data/shape_draw.h"
+#include "data/span_decoder.h"
+#include "fuzz/fuzz_inputs.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/harnesses.h"
+#include "screen/console_grid.h"
+#include "screen/framebuffer.h"
+#include "screen/memory/memory_backend.h"
+#include "screen/platform.h"
+#include "screen/video_mode.h"
+#include "viewer/state.h"
+
+namespace {
+
+// Written into entry_offset and entry_length before each draw: a draw that reads no record
+// must leave them so.
+constexpr std::int32_t UNTOUCHED_RECORD = 0x5EC0FFEE;
+
+// The fields a draw reads and writes, and the screen, as the model keeps them.
+struct Model {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::int32_t last_shape = 0;
+    std::int16_t shape = 0;
+    std::int16_t frame = 0;
+    std::int16_t last_frame = 0;
+    std::int16_t box_width = 0;
+    std::int16_t box_height = 0;
+    std::int16_t rotated = 0;
+    std::int16_t backdrop_on = 0;
+    std::int32_t entry_offset = 0;
+    std::int32_t entry_length = 0;
+    // The span bytes of the last span-coded draw, as offsets into the file, and how they were
+    // walked: the harness decodes them once more from a buffer of exactly their size.
+    bool spans_drawn = false;
+    std::int64_t spans_start = 0;
+    std::size_t spans_size = 0;
+    int hot_x = 0;
+    int hot_y = 0;
+};
+
+void plot(Model& m, std::uint8_t colour, std::int64_t x, std::int64_t y) {
+    if (x < 0 || y < 0 || x >= m.width || y >= m.height) {
+        return;
+    }
+    m.pixels[static_cast<std::size_t>(y * m.width + x)] = colour;
+}
+
+void fill(Model& m, std::uint8_t colour, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+          std::int64_t y2) {
+    const std::int64_t left = std::max<std::int64_t>(std::min(x1, x2), 0);
+    const std::int64_t right = std::min<std::int64_t>(std::max(x1, x2), m.width - 1);
+    const std::int64_t top = std::max<std::int64_t>(std::min(y1, y2), 0);
+    const std::int64_t bottom = std::min<std::int64_t>(std::max(y1, y2), m.height - 1);
+    if (left > right) {
+        return;
+    }
+    for (std::int64_t y = top; y <= bottom; ++y) {
+        std::memset(m.pixels.data() + y * m.width + left, colour,
+                    static_cast<std::size_t>(right - left + 1));
+    }
+}
+
+void corner_plots(Model& m) {
+    plot(m, 0, 639, 479);
+    plot(m, 0, 0, 0);
+}
+
+// One pixel of span pixel j: at (u + j, v), or (v, u + j) when transposed. Only pixels inside
+// the screen matter, so the per-pixel loop is cut to them.
+struct SpanTarget {
+    Model& m;
+    bool transposed;
+    std::int64_t u;
+    std::int64_t v;
+
+    void put(std::int64_t j, std::uint8_t colour) const {
+        if (transposed) {
+            plot(m, colour, v, u + j);
+        } else {
+            plot(m, colour, u + j, v);
+        }
+    }
+};
+
+struct SpanWalk {
+    bool closed = false;  // ended at a 0 header
+    std::size_t used = 0; // bytes read, the closing header included
+};
+
+// The span walk one pixel at a time: stops at a 0 header, at a header or position cut off by
+// the end of the data, and at pixel data cut off there (after drawing the pixels present).
+SpanWalk model_spans(Model& m, const std::uint8_t* data, std::size_t size, int hot_x, int hot_y,
+                     bool transposed) {
+    std::size_t at = 0;
+    SpanWalk walk;
+    const auto stop = [&](bool closed) {
+        walk.closed = closed;
+        walk.used = at;
+        return walk;
+    };
+    const auto next16 = [&]() {
+        const auto value = static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8U));
+        at += 2;
+        return static_cast<std::int16_t>(value);
+    };
+    while (size - at >= 2) {
+        const std::int16_t header = next16();
+        if (header == 0) {
+            return stop(true);
+        }
+        if (size - at < 4) {
+            return stop(false);
+        }
+        const std::int16_t dx = next16();
+        const std::int16_t dy = next16();
+        const int count = header >> 1;
+        const SpanTarget target{m, transposed, wrap16(dx + hot_x), wrap16(dy + hot_y)};
+        if ((header & 1) == 0) {
+            for (int j = 0; j < count; ++j) {
+                if (at >= size) {
+                    return stop(false);
+                }
+                target.put(j, data[at++]);
+            }
+            continue;
+        }
+        int produced = 0;
+        while (produced < count) {
+            if (at >= size) {
+                return stop(false);
+            }
+            const std::uint8_t run = data[at++];
+            const int length = run >> 1U;
+            if ((run & 1U) != 0) {
+                if (at >= size) {
+                    return stop(false);
+                }
+                const std::uint8_t colour = data[at++];
+                for (int j = 0; j < length; ++j) {
+                    target.put(produced + j, colour);
+                }
+            } else {
+                for (int j = 0; j < length; ++j) {
+                    if (at >= size) {
+                        return stop(false);
+                    }
+                    target.put(produced + j, data[at++]);
+                }
+            }
+            produced += length;
+        }
+    }
+    return stop(false);
+}
+
+enum class DrawEnd { Drawn, NoBuffer };
+
+// draw_shape at the origin (0, 0). result is its return value.
+DrawEnd model_draw(Model& m, const ByteView& file, int& result) {
+    result = 0;
+    m.spans_drawn = false;
+    if (m.shape > m.last_shape) {
+        result = -1;
+        return DrawEnd::Drawn;
+    }
+    if (m.shape < 0) {
+        // Drawn as an empty entry; no record is read.
+        m.box_width = 0;
+        m.box_height = 0;
+        m.last_frame = 0;
+        return DrawEnd::Drawn;
+    }
+    const std::int64_t record = 128 + 8 * static_cast<std::int64_t>(m.shape);
+    const auto offset = static_cast<std::int32_t>(file.u32(record));
+    const auto length = static_cast<std::int32_t>(file.u32(record + 4));
+    m.entry_offset = offset;
+    m.entry_length = length;
+    if (offset == 0) {
+        m.box_width = 0;
+        m.box_height = 0;
+        m.last_frame = 0;
+        return DrawEnd::Drawn;
+    }
+    const auto first = static_cast<std::int32_t>(file.u32(offset));
+    corner_plots(m);
+    if (first != length) {
+        m.last_frame = wrap16((length >> 6) - 1);
+        if (m.frame > m.last_frame) {
+            m.frame = 0;
+        }
+        m.box_width = 8;
+        m.box_height = 8;
+        const std::int32_t base = wrap32(static_cast<std::int64_t>(offset) + 64 * m.frame);
+        for (int r = 0; r < 8; ++r) {
+            for (int i = 0; i < 8; ++i) {
+                const int index = m.rotated == 1 ? 8 * i + r : 8 * r + i;
+                plot(m, file.u8(static_cast<std::int64_t>(base) + index), i, r);
+            }
+        }
+        return DrawEnd::Drawn;
+    }
+    const auto offset0 = static_cast<std::int32_t>(file.u32(static_cast<std::int64_t>(offset) + 4));
+    m.last_frame = wrap16(wrap32(static_cast<std::int64_t>(offset0) - 8) >> 2);
+    if (m.frame > m.last_frame) {
+        m.frame = 0;
+    }
+    std::int32_t header = 0;
+    if (m.frame >= 1) {
+        const std::int64_t slot = static_cast<std::int64_t>(offset) + 8 + 4 * (m.frame - 1);
+        header =
+            wrap32(static_cast<std::int64_t>(offset) + static_cast<std::int32_t>(file.u32(slot)));
+    } else {
+        header = wrap32(static_cast<std::int64_t>(wrap32(static_cast<std::int64_t>(offset) + 8)) +
+                        4 * std::max<std::int64_t>(m.last_frame, 0));
+    }
+    const auto extent_right = static_cast<std::int16_t>(file.u16(header));
+    const auto extent_left =
+        static_cast<std::int16_t>(file.u16(static_cast<std::int64_t>(header) + 2));
+    const auto extent_up =
+        static_cast<std::int16_t>(file.u16(static_cast<std::int64_t>(header) + 4));
+    const auto extent_down =
+        static_cast<std::int16_t>(file.u16(static_cast<std::int64_t>(header) + 6));
+    const std::int16_t w = wrap16(extent_left + std::max<int>(extent_right, 0));
+    const std::int16_t h = wrap16(extent_up + std::max<int>(extent_down, 0));
+
+    // The buffer: all frames' bytes, bounded by what the file holds from the first span on.
+    const std::int64_t wanted = wrap32(static_cast<std::int64_t>(first) - offset0);
+    const std::int64_t start = static_cast<std::int64_t>(header) + 8;
+    const auto file_size = static_cast<std::int64_t>(file.size);
+    const std::int64_t remaining = start >= 0 && start < file_size ? file_size - start : 0;
+    const std::int64_t bytes = std::min(wanted, remaining);
+    if (bytes <= 0) {
+        m.box_width = 0;
+        m.box_height = 0;
+        m.frame = 0;
+        m.last_frame = 0;
+        return DrawEnd::NoBuffer;
+    }
+    const std::uint8_t* spans = file.data + start;
+    m.spans_drawn = true;
+    m.spans_start = start;
+    m.spans_size = static_cast<std::size_t>(bytes);
+    m.hot_x = extent_left;
+    m.hot_y = extent_up;
+    if (m.rotated == 1) {
+        if (m.backdrop_on == 1) {
+            fill(m, 255, 0, 0, h, w);
+        }
+        model_spans(m, spans, static_cast<std::size_t>(bytes), extent_left, extent_up, true);
+        m.box_width = h;
+        m.box_height = w;
+    } else {
+        if (m.backdrop_on == 1) {
+            fill(m, 255, 0, 0, w, h);
+        }
+        model_spans(m, spans, static_cast<std::size_t>(bytes), extent_left, extent_up, false);
+        m.box_width = w;
+        m.box_height = h;
+    }
+    return DrawEnd::Drawn;
+}
+
+void model_erase(Model& m) {
+    corner_plots(m);
+    fill(m, 0, 0, 0, m.box_width, m.box_height);
+}
+
+// --- comparing the viewer with the model
+// ----------------------------------------------------------
+
+void check_state(const Model& m) {
+    FUZZ_CHECK(viewer.shape == m.shape);
+    FUZZ_CHECK(viewer.frame == m.frame);
+    FUZZ_CHECK(viewer.last_frame == m.last_frame);
+    FUZZ_CHECK(viewer.box_width == m.box_width);
+    FUZZ_CHECK(viewer.box_height == m.box_height);
+    FUZZ_CHECK(viewer.rotated == m.rotated);
+    FUZZ_CHECK(viewer.backdrop_on == m.backdrop_on);
+    FUZZ_CHECK(viewer.last_shape == m.last_shape);
+    FUZZ_CHECK(viewer.entry_offset == m.entry_offset);
+    FUZZ_CHECK(viewer.entry_length == m.entry_length);
+}
+
+// Compares the rows from first_row down; the rows above hold text after a failed buffer.
+void check_pixels(const Model& m, int first_row) {
+    const Canvas& screen = screen_canvas();
+    FUZZ_CHECK(screen.width == m.width && screen.height == m.height && screen.pitch == m.width);
+    const auto offset = static_cast<std::size_t>(first_row) * static_cast<std::size_t>(m.width);
+    const bool same = std::memcmp(screen.pixels + offset, m.pixels.data() + offset,
+                                  m.pixels.size() - offset) == 0;
+    FUZZ_CHECK(same);
+}
+
+// After the message of a buffer that could not be had, the first text row is wiped; the text
+// rows are then taken over into the model.
+void take_text_rows(Model& m) {
+    for (int column = 0; column < 39; ++column) {
+        FUZZ_CHECK(console_char_at(column, 0) == ' ');
+    }
+    const int rows = 2 * console_cell_height();
+    const Canvas& screen = screen_canvas();
+    std::memcpy(m.pixels.data(), screen.pixels,
+                static_cast<std::size_t>(rows) * static_cast<std::size_t>(m.width));
+}
+
+void start_state(Model& m, std::uint8_t flags, std::int16_t shape, std::int16_t frame,
+                 std::int16_t box_width, std::int16_t box_height) {
+    m.shape = shape;
+    m.frame = frame;
+    m.rotated = (flags & fuzz_input::DRAW_ROTATED) != 0 ? 1 : 0;
+    m.backdrop_on = (flags & fuzz_input::DRAW_BACKDROP) != 0 ? 1 : 0;
+    m.box_width = box_width;
+    m.box_height = box_height;
+    m.last_frame = 0;
+    viewer.shape = m.shape;
+    viewer.frame = m.frame;
+    viewer.rotated = m.rotated;
+    viewer.backdrop_on = m.backdrop_on;
+    viewer.box_width = m.box_width;
+    viewer.box_height = m.box_height;
+    viewer.last_frame = 0;
+}
+
+// A screen of colours 1 to 253, so that erasing (0) and the backdrop (255) always show.
+const std::vector<std::uint8_t>& pattern() {
+    static std::vector<std::uint8_t> colours;
+    if (colours.empty()) {
+        colours.resize(std::size_t{FB_MAX_WIDTH} * FB_MAX_HEIGHT);
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            colours[i] = static_cast<std::uint8_t>(1 + (i * 3 + i / 7) % 253);
+        }
+    }
+    return colours;
+}
+
+void paint_pattern(Model& m) {
+    Canvas& screen = screen_canvas();
+    m.width = screen.width;
+    m.height = screen.height;
+    m.pixels.assign(pattern().begin(), pattern().begin() + m.width * m.height);
+    std::memcpy(screen.pixels, m.pixels.data(), m.pixels.size());
+}
+
+// The span bytes of the draw just made, copied into a buffer of exactly their size and
+// decoded onto a canvas of the screen's size: the sanitizer sees any read past them, and the
+// pixels and the walk's end must match the model's. (The draw itself may take its bytes from
+// a mapping of the file, where a read a little past them goes unseen.)
+void check_exact_decode(const Model& m, const ByteView& file) {
+    if (!m.spans_drawn) {
+        return;
+    }
+    const std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[m.spans_size]);
+    std::memcpy(exact.get(), file.data + m.spans_start, m.spans_size);
+    const bool transposed = m.rotated == 1;
+
+    static Model direct;
+    direct.width = m.width;
+    direct.height = m.height;
+    direct.pixels.assign(pattern().begin(), pattern().begin() + m.width * m.height);
+    static std::vector<std::uint8_t> pixels;
+    pixels = direct.pixels;
+    Canvas canvas{pixels.data(), nullptr, m.width, m.width, m.height, false};
+
+    const SpanListResult result =
+        decode_spans(exact.get(), m.spans_size, 0, 0, m.hot_x, m.hot_y, transposed, canvas);
+    const SpanWalk walk =
+        model_spans(direct, exact.get(), m.spans_size, m.hot_x, m.hot_y, transposed);
+    FUZZ_CHECK(result.closed == walk.closed);
+    FUZZ_CHECK(result.bytes_used == walk.used);
+    FUZZ_CHECK(pixels == direct.pixels);
+}
+
+void erase_step(Model& m) {
+    erase_shape(0, 0);
+    model_erase(m);
+    check_state(m);
+    check_pixels(m, 0);
+}
+
+void draw_step(Model& m, const ByteView& file) {
+    viewer.entry_offset = UNTOUCHED_RECORD;
+    viewer.entry_length = UNTOUCHED_RECORD;
+    m.entry_offset = UNTOUCHED_RECORD;
+    m.entry_length = UNTOUCHED_RECORD;
+    int expected = 0;
+    const DrawEnd end = model_draw(m, file, expected);
+    const int result = draw_shape(0, 0);
+    FUZZ_CHECK(result == expected);
+    check_state(m);
+    if (end == DrawEnd::NoBuffer) {
+        take_text_rows(m);
+        check_pixels(m, 2 * console_cell_height());
+    } else {
+        check_pixels(m, 0);
+        check_exact_decode(m, file);
+    }
+}
+
+// "-" as the key command does it, on the model and the viewer alike.
+void previous_frame(Model& m) {
+    if (m.last_frame != 0) {
+        m.frame = wrap16(m.frame - 1);
+        if (m.frame < 0) {
+            m.frame = m.last_frame;
+        }
+    }
+    viewer.frame = m.frame;
+}
+
+void run_in_mode(bool svga, const MemoryFile& archive, const ByteView& file, InputReader fields) {
+    memory_reset();
+    video_mode_reset();
+    reset_viewer_state();
+    FUZZ_CHECK(gfx_detect() != 0);
+    if (svga) {
+        gfx_set_640x480();
+    } else {
+        gfx_set_320x200();
+    }
+    viewer.shape_file = archive_open(archive.path.c_str());
+    FUZZ_CHECK(viewer.shape_file != nullptr);
+    if (viewer.shape_file == nullptr) {
+        return;
+    }
+    // One model for every run, so that its screen is not allocated afresh each time.
+    static Model m;
+    std::vector<std::uint8_t> screen = std::move(m.pixels);
+    m = Model{};
+    m.pixels = std::move(screen);
+    viewer.last_shape = flx_last_entry(viewer.shape_file);
+    m.last_shape = wrap16(static_cast<std::int64_t>(file.u16(84)) - 1);
+    paint_pattern(m);
+
+    const std::uint8_t flags = fields.u8();
+    const std::int16_t shape = fields.i16();
+    const std::int16_t frame = fields.i16();
+    const std::int16_t box_width = fields.i16();
+    const std::int16_t box_height = fields.i16();
+    start_state(m, flags, shape, frame, box_width, box_height);
+
+    // The loop's repaint, then "R" (erase with the box on the screen, toggle, draw), then
+    // "-" twice, then "C" (backdrop toggled, with the erase when it goes off).
+    erase_step(m);
+    draw_step(m, file);
+    erase_step(m);
+    m.rotated = m.rotated == 1 ? 0 : 1;
+    viewer.rotated = m.rotated;
+    draw_step(m, file);
+    for (int i = 0; i < 2; ++i) {
+        previous_frame(m);
+        erase_step(m);
+        draw_step(m, file);
+    }
+    m.backdrop_on = m.backdrop_on == 1 ? 0 : 1;
+    viewer.backdrop_on = m.backdrop_on;
+    if (m.backdrop_on == 0) {
+        erase_step(m);
+    }
+    draw_step(m, file);
+
+    archive_close(viewer.shape_file);
+    viewer.shape_file = nullptr;
+}
+
+} // namespace
+
+int fuzz_draw_shape(const std::uint8_t* data, std::size_t size) {
+    static const MemoryFile archive = memory_file_create("shapes.vga");
+    InputReader fields{data, size};
+    for (std::size_t i = 0; i < fuzz_input::DRAW_HEADER_SIZE; ++i) {
+        fields.u8();
+    }
+    const ByteView file{fields.rest(), fields.rest_size()};
+    memory_file_set(archive, file.data, file.size);
+    const InputReader front{data, size};
+    run_in_mode(false, archive, file, front);
+    run_in_mode(true, archive, file, front);
+    // The backend lets go of what it kept of this run (see the session harness).
+    memory_reset();
+    return 0;
+}

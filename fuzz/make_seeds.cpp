@@ -1,0 +1,270 @@
+// Writes the seed corpora of the fuzzers, built with the project's own writer:
+//   morvel-fuzz-seeds DIR    writes DIR/draw_shape/*, DIR/palette/* and DIR/session/*.
+// The seeds are small on purpose: both shape encodings, several frames, raw and run-coded
+// spans, hot spots outside the image, an empty entry, a short tile, an entry without frame
+// bytes, damaged counts and offsets, palette files of both widths, and key scripts that
+// reach every key command.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_inputs.h"
+#include "writer/demo_data.h"
+#include "writer/flx_writer.h"
+#include "writer/palette_writer.h"
+#include "writer/shape_encoder.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace fuzz_input;
+
+// A small picture with transparent corners (colour 0 is left out), in a few colours with
+// runs long enough for repeat runs.
+Frame picture_frame(int w, int h, int hot_x, int hot_y, int base, bool run_coded) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w * h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool corner = (x + y < 2) || (w - 1 - x + y < 2);
+            pixels[static_cast<std::size_t>(y * w + x)] =
+                corner ? 0 : static_cast<std::uint8_t>(base + (x / 4 + y) % 5);
+        }
+    }
+    return frame_from_image(w, h, pixels.data(), hot_x, hot_y, 0, run_coded);
+}
+
+Tile numbered_tile(int base) {
+    Tile tile{};
+    for (int i = 0; i < 64; ++i) {
+        tile[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(base + i);
+    }
+    return tile;
+}
+
+// Shapes of every kind, six entries.
+Bytes mixed_archive() {
+    std::vector<Bytes> entries;
+    entries.push_back(encode_span_shape({picture_frame(12, 8, 4, 3, 20, false),
+                                         picture_frame(10, 6, 2, 5, 40, true),
+                                         picture_frame(6, 5, -3, 8, 60, false)}));
+    entries.push_back(encode_tile_shape({numbered_tile(1), numbered_tile(65), numbered_tile(129)}));
+    entries.emplace_back(); // empty entry
+    entries.push_back(encode_span_shape({picture_frame(16, 4, 8, 2, 80, true)}));
+    // A tile entry of 40 bytes, shorter than one tile: its first four bytes are not 40.
+    Bytes short_tile;
+    for (int i = 0; i < 40; ++i) {
+        short_tile.push_back(static_cast<std::uint8_t>(0x90 + i));
+    }
+    entries.push_back(short_tile);
+    // A span-coded entry whose offset0 equals its length: no frame bytes at all.
+    entries.push_back({12, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0});
+    return flx_build(entries, "morvel fuzz seed");
+}
+
+// A few entries of the demo archive, each under 2 KB, with several frames where they have.
+Bytes demo_sample_archive() {
+    std::vector<Bytes> entries;
+    bool have_tiles = false;
+    int spans = 0;
+    for (const DemoShape& shape : demo_shapes()) {
+        if (shape.entry.empty() || shape.entry.size() > 2048) {
+            continue;
+        }
+        if (shape.tiles && !have_tiles && shape.entry.size() >= 128) {
+            entries.push_back(shape.entry);
+            have_tiles = true;
+        } else if (!shape.tiles && spans < 2 && get_u32(shape.entry, 4) > 8) {
+            entries.push_back(shape.entry);
+            ++spans;
+        }
+        if (have_tiles && spans == 2) {
+            break;
+        }
+    }
+    return flx_build(entries, "morvel fuzz demo sample");
+}
+
+// Damaged archives: counts and offsets that point nowhere useful.
+std::vector<Bytes> damaged_archives() {
+    const Bytes good = encode_span_shape({picture_frame(8, 4, 2, 1, 30, true)});
+    std::vector<Bytes> out;
+    out.push_back(flx_build_raw(0, {}, {}));
+    out.push_back(flx_build_raw(70000, {{144, static_cast<std::int32_t>(good.size())}}, good));
+    out.push_back(flx_build_raw(0xFFFFFFFFU, {{200000, 50}, {0, 0}}, {}));
+    out.push_back(flx_build_raw(2, {{136, 0x7FFFFFFF}, {4, 60}}, good));
+    Bytes odd = good;
+    set_u32(odd, 4, 13);
+    out.push_back(flx_build_raw(1, {{136, static_cast<std::int32_t>(odd.size())}}, odd));
+    Bytes cut = flx_build({good, good});
+    cut.resize(cut.size() - 9);
+    out.push_back(cut);
+    return out;
+}
+
+Palette gradient(int shift) {
+    Palette p{};
+    for (int i = 0; i < 256; ++i) {
+        p[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>((i + shift) & 63),
+                                          static_cast<std::uint8_t>((i * 3 + shift) & 63),
+                                          static_cast<std::uint8_t>((255 - i) & 63)};
+    }
+    return p;
+}
+
+struct Writer {
+    std::filesystem::path dir;
+    int count = 0;
+
+    void put(const Bytes& bytes) {
+        char name[32];
+        std::snprintf(name, sizeof name, "seed-%03d", count++);
+        if (!write_file((dir / name).string(), bytes)) {
+            std::fprintf(stderr, "can't write %s\n", (dir / name).c_str());
+            std::exit(1);
+        }
+    }
+};
+
+void draw_shape_seeds(Writer& out) {
+    const Bytes mixed = mixed_archive();
+    struct Choice {
+        std::uint8_t flags;
+        std::int16_t shape;
+        std::int16_t frame;
+    };
+    const Choice choices[] = {
+        {0, 0, 0},
+        {DRAW_ROTATED, 0, 1},
+        {DRAW_BACKDROP, 0, 2},
+        {3, 0, 5},
+        {0, 1, 2},
+        {1, 1, 0},
+        {0, 2, 0},
+        {0, 3, 0},
+        {3, 3, 0},
+        {0, 4, 0},
+        {0, 4, -1},
+        {2, 5, 0},
+        {0, -1, 0},
+        {0, 6, 0},
+        {1, 32767, 0},
+    };
+    for (const Choice& c : choices) {
+        out.put(draw_shape_input(c.flags, c.shape, c.frame, 0, 0, mixed));
+    }
+    out.put(draw_shape_input(DRAW_BACKDROP, 0, 1, -5, 300, mixed));
+    const Bytes demo = demo_sample_archive();
+    for (std::int16_t shape = 0; shape < 3; ++shape) {
+        out.put(draw_shape_input(static_cast<std::uint8_t>(shape), shape, 1, 0, 0, demo));
+    }
+    std::int16_t shape = 0;
+    for (const Bytes& damaged : damaged_archives()) {
+        out.put(draw_shape_input(0, shape, 1, 0, 0, damaged));
+        shape = static_cast<std::int16_t>(1 - shape);
+    }
+}
+
+void palette_seeds(Writer& out) {
+    const Bytes main = palettes_flx({gradient(0), gradient(7)});
+    const Bytes intro = intro_flx({gradient(3), gradient(11)}, {0xA5, 0x01});
+    for (const Bytes* file : {&main, &intro}) {
+        out.put(palette_input(INDEX_IS_COUNT, 0, *file));
+        out.put(palette_input(INDEX_IS_LAST, 0, *file));
+        out.put(palette_input(INDEX_16_BIT, 1, *file));
+        out.put(palette_input(INDEX_16_BIT, -1, *file));
+        out.put(palette_input(INDEX_32_BIT, 70000, *file));
+    }
+    Bytes short_file = main;
+    short_file.resize(128 + 16 + 100); // shorter than one palette
+    out.put(palette_input(INDEX_16_BIT, 0, short_file));
+    out.put(palette_input(INDEX_16_BIT, 0, flx_build_raw(1, {{5000, 768}}, {})));
+    out.put(palette_input(INDEX_IS_COUNT, 0, flx_build_raw(0xFFFFFFFFU, {{0, 768}}, {})));
+    out.put(palette_input(INDEX_16_BIT, 0, {}));
+}
+
+void session_seeds(Writer& out) {
+    const Bytes mixed = mixed_archive();
+    // Every command once, in table order.
+    std::vector<std::uint8_t> every;
+    for (std::uint8_t key = 0; key < S_KEY_COUNT; ++key) {
+        if (key == S_ESC) {
+            continue;
+        }
+        every.push_back(key);
+        if (key == S_GOTO) {
+            every.push_back(5);
+        } else if (key == S_LOAD) {
+            every.push_back(P_HALF);
+            every.push_back(1);
+        } else if (key == S_EXTENDED_RAW) {
+            every.push_back(77);
+        } else if (key == S_RAW) {
+            every.push_back('x');
+        }
+    }
+    out.put(session_input(0, 0, every, mixed));
+    out.put(session_input(0x10, 3, every, mixed)); // -svga
+    // Browsing frames and palettes up to the count and back.
+    out.put(session_input(0, 0,
+                          {S_PLUS, S_PLUS, S_PLUS, S_MINUS, S_ROTATE_UPPER, S_BACKDROP_LOWER,
+                           S_STAR, S_STAR, S_STAR, S_STAR, S_SLASH, S_PALETTE_UPPER, S_SLASH,
+                           S_SPACE, S_SPACE, S_END, S_LEFT, S_PGDN, S_PGUP},
+                          mixed));
+    // Every path of the load prompt, one after the other.
+    std::vector<std::uint8_t> loads;
+    for (std::uint8_t path = 0; path < P_PATH_COUNT; ++path) {
+        loads.push_back(S_LOAD);
+        loads.push_back(path);
+        if (path == P_TYPED) {
+            for (const char c : std::string("adir/../shapes.vga")) {
+                loads.push_back(static_cast<std::uint8_t>(c));
+            }
+            loads.push_back(1);
+        }
+        loads.push_back(static_cast<std::uint8_t>(path));
+        loads.push_back(S_RIGHT);
+    }
+    out.put(session_input(0x20, 12, loads, mixed));
+    // Shape numbers at "G", the fuzzed archive as palette files, then missing palette files.
+    std::vector<std::uint8_t> gotos;
+    for (std::uint8_t line = 0; line < 16; ++line) {
+        gotos.push_back(S_GOTO);
+        gotos.push_back(line);
+        gotos.push_back(S_STAR);
+    }
+    out.put(session_input(PALETTE_FUZZED | (PALETTE_FUZZED << 2U), 4, gotos, mixed));
+    out.put(session_input(PALETTE_MISSING | (PALETTE_MISSING << 2U) | 0x40, 5,
+                          {S_PALETTE_LOWER, S_STAR, S_SLASH, S_PALETTE_UPPER}, mixed));
+    for (std::uint8_t args = 2; args < 8; ++args) {
+        out.put(session_input(static_cast<std::uint8_t>(args << 4U), args, {S_RIGHT, S_PLUS, S_END},
+                              mixed));
+    }
+    for (const Bytes& damaged : damaged_archives()) {
+        out.put(session_input(0, 0, {S_PLUS, S_MINUS, S_RIGHT, S_PLUS, S_END, S_STAR}, damaged));
+    }
+    out.put(session_input(0, 1, {S_PLUS, S_RIGHT, S_ROTATE_LOWER, S_PLUS}, demo_sample_archive()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: morvel-fuzz-seeds DIR\n");
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    struct Set {
+        const char* name;
+        void (*make)(Writer&);
+    };
+    const Set sets[] = {
+        {"draw_shape", draw_shape_seeds}, {"palette", palette_seeds}, {"session", session_seeds}};
+    for (const Set& set : sets) {
+        Writer out{root / set.name};
+        std::filesystem::create_directories(out.dir);
+        set.make(out);
+        std::printf("%s: %d seeds\n", set.name, out.count);
+    }
+    return 0;
+}

@@ -1,0 +1,255 @@
+// Text at the cursor, over the picture in a graphics mode or on the terminal in text mode, and
+// key and line input.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "screen/backend.h"
+#include "screen/console_grid.h"
+#include "screen/cp437.h"
+#include "screen/font.h"
+#include "screen/framebuffer.h"
+#include "screen/platform.h"
+
+namespace {
+
+constexpr int MAX_COLUMNS = 80;
+constexpr int MAX_ROWS = 60;
+
+int columns = 0;
+int rows = 0;
+int cell_height = 8;
+int cursor_column = 0;
+int cursor_row = 0;
+bool input_ended = false;
+unsigned char grid[MAX_ROWS][MAX_COLUMNS];
+
+bool graphics_active() {
+    return columns > 0 && rows > 0;
+}
+
+// Goes to the start of the next row; on the last row the cursor stays there, since the
+// picture never scrolls.
+void new_row() {
+    cursor_column = 0;
+    if (cursor_row < rows - 1) {
+        ++cursor_row;
+    }
+}
+
+// Paints one character at the cursor and advances it, wrapping past the last column. Past
+// the last cell of the last row text is dropped: the picture never scrolls.
+void put_glyph(unsigned char code) {
+    if (cursor_column >= columns) {
+        if (cursor_row >= rows - 1) {
+            return;
+        }
+        new_row();
+    }
+    const std::uint8_t* rows_of_glyph = cell_height == 16 ? FONT_8X16[code] : FONT_8X8[code];
+    screen_paint_glyph(rows_of_glyph, cell_height, cursor_column * 8, cursor_row * cell_height);
+    grid[cursor_row][cursor_column] = code;
+    ++cursor_column;
+}
+
+void put_char(unsigned char code) {
+    switch (code) {
+    case '\n':
+        new_row();
+        break;
+    case '\r':
+        cursor_column = 0;
+        break;
+    case '\b':
+        cursor_column = std::max(cursor_column - 1, 0);
+        break;
+    case '\a':
+        break;
+    default:
+        put_glyph(code);
+        break;
+    }
+}
+
+// Moves the cursor one cell back, to the end of the row above from column 0.
+void step_back() {
+    if (cursor_column > 0) {
+        --cursor_column;
+    } else if (cursor_row > 0) {
+        --cursor_row;
+        cursor_column = columns - 1;
+    }
+}
+
+} // namespace
+
+void console_grid_reset(int width, int height) {
+    cell_height = height > 200 ? 16 : 8;
+    columns = std::min(width / 8, MAX_COLUMNS);
+    rows = std::min(height / cell_height, MAX_ROWS);
+    cursor_column = 0;
+    cursor_row = 0;
+    std::memset(grid, 0, sizeof grid);
+}
+
+void console_reset() {
+    console_grid_reset(0, 0);
+    input_ended = false;
+}
+
+int console_columns() {
+    return columns;
+}
+int console_rows() {
+    return rows;
+}
+int console_cell_height() {
+    return cell_height;
+}
+int console_cursor_column() {
+    return cursor_column;
+}
+int console_cursor_row() {
+    return cursor_row;
+}
+
+unsigned char console_char_at(int column, int row) {
+    if (column < 0 || row < 0 || column >= columns || row >= rows) {
+        return 0;
+    }
+    return grid[row][column];
+}
+
+std::string console_row_text(int row) {
+    std::string text;
+    for (int c = 0; c < columns; ++c) {
+        const unsigned char code = console_char_at(c, row);
+        text.push_back(code == 0 ? ' ' : static_cast<char>(code));
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text;
+}
+
+void move_cursor(int column, int row) {
+    if (!graphics_active()) {
+        return;
+    }
+    cursor_column = std::clamp(column, 0, columns - 1);
+    cursor_row = std::clamp(row, 0, rows - 1);
+}
+
+void con_write(const char* text) {
+    const std::size_t length = std::strlen(text);
+    if (!graphics_active()) {
+        const std::string utf8 = cp437_to_utf8(text, length);
+        backend_terminal_write(utf8.data(), utf8.size());
+        return;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        put_char(static_cast<unsigned char>(text[i]));
+    }
+}
+
+void con_printf(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): started just above
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    con_write(text);
+}
+
+bool con_input_ended() {
+    return input_ended;
+}
+
+int con_read_key() {
+    if (input_ended) {
+        return 27;
+    }
+    const int key = backend_read_key();
+    if (key < 0) {
+        input_ended = true;
+        return 27;
+    }
+    return key;
+}
+
+void con_wait_key() {
+    if (con_read_key() == 0 && !input_ended) {
+        con_read_key();
+    }
+}
+
+int con_read_line(char* buffer, int size) {
+    std::string typed;
+    bool any = false;
+    const auto keep = static_cast<std::size_t>(std::max(size - 1, 0));
+    for (;;) {
+        const int key = input_ended ? -1 : backend_read_key();
+        if (key < 0) {
+            input_ended = true;
+            if (!any) {
+                return -1;
+            }
+            break;
+        }
+        any = true;
+        if (key == 0) {
+            // An extended key has no place in a line: drop its scan code too.
+            if (backend_read_key() < 0) {
+                input_ended = true;
+                break;
+            }
+            continue;
+        }
+        if (key == 13 || key == 10) {
+            con_write("\n");
+            break;
+        }
+        if (key == 8 || key == 127) {
+            if (!typed.empty()) {
+                typed.pop_back();
+                if (graphics_active()) {
+                    step_back();
+                    const int column = cursor_column;
+                    const int row = cursor_row;
+                    put_glyph(' ');
+                    grid[row][column] = 0;
+                    cursor_column = column;
+                    cursor_row = row;
+                } else {
+                    con_write("\b \b");
+                }
+            }
+            continue;
+        }
+        if (key < 32) {
+            continue;
+        }
+        if (typed.size() < keep) {
+            typed.push_back(static_cast<char>(key));
+            const char echo[2] = {static_cast<char>(key), '\0'};
+            con_write(echo);
+        }
+    }
+    if (size > 0) {
+        std::memcpy(buffer, typed.data(), typed.size());
+        buffer[typed.size()] = '\0';
+    }
+    return static_cast<int>(typed.size());
+}
+
+void blank_field() {
+    con_write("                                       ");
+}
+
+void blank_line() {
+    blank_field();
+    con_write("\n");
+}

@@ -1,0 +1,788 @@
+// Every pixel write of the program. Spans are clipped as a whole and copied at once; the
+// pixels set are exactly those a clipped plot per pixel would set.
+#include "screen/framebuffer.h"
+
+#include "screen/platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Aligned so that row copies and texture uploads start on cache lines.
+alignas(64) std::uint8_t screen_pixels[FB_MAX_WIDTH * FB_MAX_HEIGHT];
+alignas(64) std::uint8_t screen_text[FB_MAX_WIDTH * FB_MAX_HEIGHT];
+std::uint8_t screen_palette[768];
+Canvas screen{screen_pixels, screen_text, 0, 0, 0, false};
+
+// Where the screen's text marks can be: on row y only in columns text_lo[y] to text_hi[y] - 1
+// (none when text_lo[y] >= text_hi[y]), and only on rows text_top to text_bottom - 1. Writes
+// clear marks only there, and screen_to_argb looks for them only there, so that rows without
+// text cost nothing extra. The bounds may be wider than the marks, never narrower.
+std::int16_t text_lo[FB_MAX_HEIGHT];
+std::int16_t text_hi[FB_MAX_HEIGHT];
+int text_top = 0;
+int text_bottom = 0;
+
+void forget_text_bounds() {
+    std::memset(text_lo, 0, sizeof text_lo);
+    std::memset(text_hi, 0, sizeof text_hi);
+    text_top = 0;
+    text_bottom = 0;
+}
+
+void note_text(int y, int x_begin, int x_end) {
+    if (text_lo[y] >= text_hi[y]) {
+        text_lo[y] = static_cast<std::int16_t>(x_begin);
+        text_hi[y] = static_cast<std::int16_t>(x_end);
+    } else {
+        text_lo[y] = static_cast<std::int16_t>(std::min<int>(text_lo[y], x_begin));
+        text_hi[y] = static_cast<std::int16_t>(std::max<int>(text_hi[y], x_end));
+    }
+    if (text_top >= text_bottom) {
+        text_top = y;
+        text_bottom = y + 1;
+    } else {
+        text_top = std::min(text_top, y);
+        text_bottom = std::max(text_bottom, y + 1);
+    }
+}
+
+// A write of pixels x_begin to x_end - 1 on screen row y: the marks it covers are cleared
+// and the row's bounds shrink when the write reaches past one of their ends.
+void clear_screen_text(int y, int x_begin, int x_end) {
+    const int lo = text_lo[y];
+    const int hi = text_hi[y];
+    const int from = std::max(lo, x_begin);
+    const int to = std::min(hi, x_end);
+    if (from >= to) {
+        return;
+    }
+    std::memset(screen_text + y * screen.pitch + from, TEXT_NONE,
+                static_cast<std::size_t>(to - from));
+    if (x_begin <= lo) {
+        text_lo[y] = static_cast<std::int16_t>(to);
+    }
+    if (x_end >= hi) {
+        text_hi[y] = static_cast<std::int16_t>(from);
+    }
+}
+
+// Clips the span [x, x + count) against [0, limit). Returns the number of pixels left and
+// moves x to the first of them; skip says how many leading pixels were cut.
+inline int clip_span(int& x, int count, int limit, int& skip) {
+    skip = 0;
+    if (count <= 0 || x >= limit) {
+        return 0;
+    }
+    // Compute in 64 bits: x + count may exceed the int range for huge spans.
+    const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(x) + count, limit);
+    if (end <= 0) {
+        return 0;
+    }
+    // Here x > -count, so -x can't overflow.
+    if (x < 0) {
+        skip = -x;
+        x = 0;
+    }
+    return end > x ? static_cast<int>(end - x) : 0;
+}
+
+// Clears the text marks under a row write of count pixels from (x, y).
+inline void clear_text_row(Canvas& canvas, int x, int y, int count) {
+    if (canvas.text_mask == screen_text) {
+        if (y >= text_top && y < text_bottom) {
+            clear_screen_text(y, x, x + count);
+        }
+    } else if (canvas.text_mask != nullptr) {
+        std::memset(canvas.text_mask + y * canvas.pitch + x, TEXT_NONE,
+                    static_cast<std::size_t>(count));
+    }
+}
+
+// Clears the text marks under a column write of count pixels from (x, y).
+void clear_text_column(Canvas& canvas, int x, int y, int count) {
+    if (canvas.text_mask == screen_text) {
+        const int from = std::max(y, text_top);
+        const int to = std::min(y + count, text_bottom);
+        for (int row = from; row < to; ++row) {
+            if (x >= text_lo[row] && x < text_hi[row]) {
+                clear_screen_text(row, x, x + 1);
+            }
+        }
+    } else if (canvas.text_mask != nullptr) {
+        std::uint8_t* mask = canvas.text_mask + y * canvas.pitch + x;
+        for (int i = 0; i < count; ++i) {
+            mask[static_cast<std::ptrdiff_t>(i) * canvas.pitch] = TEXT_NONE;
+        }
+    }
+}
+
+// Row copies and fills. Spans are mostly short (a sprite's rows, a run of a few pixels), where
+// a call into the C library costs more than the copy, so they are done here with 16-, 8- and
+// 4-byte moves that may overlap each other but never touch a byte outside the span; long
+// ones go to memcpy and memset. Fixed-size memcpy compiles to one load and one store.
+constexpr std::size_t LIBRARY_FROM = 256;
+
+// Hides a loop counter's progress from the optimiser, which would otherwise turn the loops
+// below back into memcpy and memset and inline those as `rep movsq` / `rep stosq`: several
+// times slower than these moves on short spans.
+inline void opaque(std::size_t& i) {
+#if defined(__GNUC__)
+    asm("" : "+r"(i));
+#endif
+}
+
+inline void copy_row(std::uint8_t* out, const std::uint8_t* in, std::size_t n) {
+    if (n >= 16) {
+        if (n > 64) {
+            if (n >= LIBRARY_FROM) {
+                std::memcpy(out, in, n);
+                return;
+            }
+            for (std::size_t i = 0; i + 16 < n; i += 16) {
+                opaque(i);
+                std::memcpy(out + i, in + i, 16);
+            }
+        } else if (n > 32) {
+            // 33 to 64: four moves, the last two counted back from the end. A loop here
+            // would leave at a different count for nearly every span and be mispredicted.
+            std::memcpy(out, in, 16);
+            std::memcpy(out + 16, in + 16, 16);
+            std::memcpy(out + n - 32, in + n - 32, 16);
+        } else if (n > 16) {
+            std::memcpy(out, in, 16);
+        }
+        std::memcpy(out + n - 16, in + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + n - 8, in + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + n - 4, in + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            opaque(i);
+            out[i] = in[i];
+        }
+    }
+}
+
+inline void fill_row(std::uint8_t* out, std::uint8_t colour, std::size_t n) {
+    const std::uint64_t pattern = colour * 0x0101010101010101ULL;
+    if (n >= 16) {
+        if (n >= LIBRARY_FROM) {
+            std::memset(out, colour, n);
+            return;
+        }
+        // 16 bytes of the colour, so that each step is one 16-byte store; the lengths are
+        // split as in copy_row.
+        alignas(16) const std::uint64_t wide[2] = {pattern, pattern};
+        if (n > 64) {
+            for (std::size_t i = 0; i + 16 < n; i += 16) {
+                opaque(i);
+                std::memcpy(out + i, wide, 16);
+            }
+        } else if (n > 32) {
+            std::memcpy(out, wide, 16);
+            std::memcpy(out + 16, wide, 16);
+            std::memcpy(out + n - 32, wide, 16);
+        } else if (n > 16) {
+            std::memcpy(out, wide, 16);
+        }
+        std::memcpy(out + n - 16, wide, 16);
+    } else if (n >= 8) {
+        std::memcpy(out, &pattern, 8);
+        std::memcpy(out + n - 8, &pattern, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, &pattern, 4);
+        std::memcpy(out + n - 4, &pattern, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            opaque(i);
+            out[i] = colour;
+        }
+    }
+}
+
+// Stores count colours (or one colour) down a column; four rows per step, as the stores go
+// to different cache lines and don't depend on each other.
+void store_column(std::uint8_t* out, std::ptrdiff_t pitch, const std::uint8_t* in, int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        out[0] = in[i];
+        out[pitch] = in[i + 1];
+        out[2 * pitch] = in[i + 2];
+        out[3 * pitch] = in[i + 3];
+        out += 4 * pitch;
+    }
+    for (; i < count; ++i) {
+        *out = in[i];
+        out += pitch;
+    }
+}
+
+void fill_column(std::uint8_t* out, std::ptrdiff_t pitch, std::uint8_t colour, int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        out[0] = colour;
+        out[pitch] = colour;
+        out[2 * pitch] = colour;
+        out[3 * pitch] = colour;
+        out += 4 * pitch;
+    }
+    for (; i < count; ++i) {
+        *out = colour;
+        out += pitch;
+    }
+}
+
+// One clipped row write: colours, or colour when colours is null. True when a pixel was set.
+inline bool write_row(Canvas& canvas, const std::uint8_t* colours, std::uint8_t colour, int count,
+                      int x, int y) {
+    if (y < 0 || y >= canvas.height) {
+        return false;
+    }
+    int skip = 0;
+    const int n = clip_span(x, count, canvas.width, skip);
+    if (n <= 0) {
+        return false;
+    }
+    std::uint8_t* out = canvas.pixels + y * canvas.pitch + x;
+    if (colours != nullptr) {
+        copy_row(out, colours + skip, static_cast<std::size_t>(n));
+    } else {
+        fill_row(out, colour, static_cast<std::size_t>(n));
+    }
+    clear_text_row(canvas, x, y, n);
+    return true;
+}
+
+// One clipped column write, as write_row.
+inline bool write_column(Canvas& canvas, const std::uint8_t* colours, std::uint8_t colour,
+                         int count, int x, int y) {
+    if (x < 0 || x >= canvas.width) {
+        return false;
+    }
+    int skip = 0;
+    const int n = clip_span(y, count, canvas.height, skip);
+    if (n <= 0) {
+        return false;
+    }
+    std::uint8_t* out = canvas.pixels + y * canvas.pitch + x;
+    if (colours != nullptr) {
+        store_column(out, canvas.pitch, colours + skip, n);
+    } else {
+        fill_column(out, canvas.pitch, colour, n);
+    }
+    clear_text_column(canvas, x, y, n);
+    return true;
+}
+
+} // namespace
+
+void canvas_plot(Canvas& canvas, std::uint8_t colour, int x, int y) {
+    if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) {
+        return;
+    }
+    canvas.pixels[y * canvas.pitch + x] = colour;
+    clear_text_row(canvas, x, y, 1);
+    canvas.dirty = true;
+}
+
+void canvas_row(Canvas& canvas, const std::uint8_t* colours, int count, int x, int y) {
+    if (write_row(canvas, colours, 0, count, x, y)) {
+        canvas.dirty = true;
+    }
+}
+
+void canvas_fill_row(Canvas& canvas, std::uint8_t colour, int count, int x, int y) {
+    if (write_row(canvas, nullptr, colour, count, x, y)) {
+        canvas.dirty = true;
+    }
+}
+
+void canvas_column(Canvas& canvas, const std::uint8_t* colours, int count, int x, int y) {
+    if (write_column(canvas, colours, 0, count, x, y)) {
+        canvas.dirty = true;
+    }
+}
+
+void canvas_fill_column(Canvas& canvas, std::uint8_t colour, int count, int x, int y) {
+    if (write_column(canvas, nullptr, colour, count, x, y)) {
+        canvas.dirty = true;
+    }
+}
+
+namespace {
+
+constexpr int GROUP = 16;
+
+// Sixteen columns of colours, from[k][i] the colour of column k in row i, written as rows i
+// = 0 to rows - 1 of sixteen pixels from out on, one row every pitch bytes.
+void store_columns_as_rows(std::uint8_t* out, std::ptrdiff_t pitch, const std::uint8_t* const* from,
+                           int rows) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Blocks of 16 x 16: sixteen column loads, a byte transpose in four rounds of unpacking,
+    // sixteen row stores.
+    for (; i + 16 <= rows; i += 16) {
+        __m128i a[16];
+        for (int k = 0; k < 16; ++k) {
+            a[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from[k] + i));
+        }
+        __m128i b[16];
+        for (int k = 0; k < 8; ++k) {
+            b[2 * k] = _mm_unpacklo_epi8(a[2 * k], a[2 * k + 1]);
+            b[2 * k + 1] = _mm_unpackhi_epi8(a[2 * k], a[2 * k + 1]);
+        }
+        __m128i c[16];
+        for (int q = 0; q < 4; ++q) {
+            __m128i* cq = c + 4 * q;
+            const __m128i* bq = b + 4 * q;
+            cq[0] = _mm_unpacklo_epi16(bq[0], bq[2]);
+            cq[1] = _mm_unpackhi_epi16(bq[0], bq[2]);
+            cq[2] = _mm_unpacklo_epi16(bq[1], bq[3]);
+            cq[3] = _mm_unpackhi_epi16(bq[1], bq[3]);
+        }
+        __m128i d[16];
+        for (int h = 0; h < 2; ++h) {
+            __m128i* dh = d + 8 * h;
+            const __m128i* ch = c + 8 * h;
+            for (int j = 0; j < 4; ++j) {
+                dh[2 * j] = _mm_unpacklo_epi32(ch[j], ch[4 + j]);
+                dh[2 * j + 1] = _mm_unpackhi_epi32(ch[j], ch[4 + j]);
+            }
+        }
+        std::uint8_t* row = out + static_cast<std::ptrdiff_t>(i) * pitch;
+        for (int j = 0; j < 8; ++j) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_unpacklo_epi64(d[j], d[8 + j]));
+            row += pitch;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_unpackhi_epi64(d[j], d[8 + j]));
+            row += pitch;
+        }
+    }
+#endif
+    for (; i < rows; ++i) {
+        std::uint64_t half[2] = {0, 0};
+        for (int k = 0; k < GROUP; ++k) {
+            half[k / 8] |= static_cast<std::uint64_t>(from[k][i]) << (8U * (k % 8U));
+        }
+        std::memcpy(out + static_cast<std::ptrdiff_t>(i) * pitch, half, 16);
+    }
+}
+
+// Sixteen column writes side by side (x, x + 1, ..., x + 15, all on the canvas, all with
+// colours of their own) over a common stretch of at least sixteen rows: there they are
+// written a row of sixteen pixels at a time instead of sixteen stores a row apart each. The
+// columns are distinct, so the order among them doesn't matter. False, having written
+// nothing, when the writes are not such a group.
+bool write_column_group(Canvas& canvas, const CanvasWrite* w) {
+    const int x = w[0].x;
+    if (x < 0 || x + GROUP > canvas.width) {
+        return false;
+    }
+    int top[GROUP];
+    int bottom[GROUP];
+    const std::uint8_t* from[GROUP]; // the colour of row top[k]
+    int common_top = 0;
+    int common_bottom = canvas.height;
+    for (int k = 0; k < GROUP; ++k) {
+        if (w[k].x != x + k || w[k].colours == nullptr) {
+            return false;
+        }
+        int y = w[k].y;
+        int skip = 0;
+        const int n = clip_span(y, w[k].count, canvas.height, skip);
+        top[k] = y;
+        bottom[k] = y + n;
+        from[k] = w[k].colours + skip;
+        common_top = std::max(common_top, top[k]);
+        common_bottom = std::min(common_bottom, bottom[k]);
+    }
+    if (common_bottom - common_top < GROUP) {
+        return false;
+    }
+    const std::ptrdiff_t pitch = canvas.pitch;
+    for (int k = 0; k < GROUP; ++k) {
+        std::uint8_t* column = canvas.pixels + x + k;
+        if (top[k] < common_top) {
+            store_column(column + top[k] * pitch, pitch, from[k], common_top - top[k]);
+        }
+        if (bottom[k] > common_bottom) {
+            store_column(column + common_bottom * pitch, pitch, from[k] + (common_bottom - top[k]),
+                         bottom[k] - common_bottom);
+        }
+        from[k] += common_top - top[k]; // now the colour of row common_top
+    }
+    store_columns_as_rows(canvas.pixels + common_top * pitch + x, pitch, from,
+                          common_bottom - common_top);
+    for (int k = 0; k < GROUP; ++k) {
+        clear_text_column(canvas, x + k, top[k], bottom[k] - top[k]);
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// How many writes each of GROUP columns side by side has when the n writes from w on are that
+// many to column x, as many to x + 1, and so on, all with their colours; 0 when they aren't.
+int layers_of_group(const CanvasWrite* w, int n) {
+    constexpr int MOST_LAYERS = 4;
+    int layers = 1;
+    while (layers < n && w[layers].x == w[0].x) {
+        ++layers;
+    }
+    if (layers < 2 || layers > MOST_LAYERS || n < GROUP * layers) {
+        return 0;
+    }
+    for (int k = 0; k < GROUP * layers; ++k) {
+        if (w[k].x != w[0].x + k / layers || w[k].colours == nullptr) {
+            return 0;
+        }
+    }
+    return layers;
+}
+
+// The GROUP * layers writes from w on, as layers_of_group found them: the j-th write of every
+// column is written with the j-th of the others, in order of j, so each column gets its
+// writes in their order and columns don't share pixels. True when a pixel was set.
+bool write_layered_group(Canvas& canvas, const CanvasWrite* w, int layers) {
+    bool any = false;
+    for (int j = 0; j < layers; ++j) {
+        CanvasWrite layer[GROUP];
+        for (int k = 0; k < GROUP; ++k) {
+            layer[k] = w[k * layers + j];
+        }
+        if (write_column_group(canvas, layer)) {
+            any = true;
+            continue;
+        }
+        for (const CanvasWrite& c : layer) {
+            any |= write_column(canvas, c.colours, c.colour, c.count, c.x, c.y);
+        }
+    }
+    return any;
+}
+
+} // namespace
+
+void canvas_write_batch(Canvas& canvas, const CanvasWrite* writes, int n, bool columns) {
+    bool any = false;
+    if (columns) {
+        int i = 0;
+        while (i < n) {
+            // Several writes to each of GROUP columns side by side (a ring, or a sprite with
+            // gaps, has more than one span per row): written as groups layer by layer.
+            const int layers = layers_of_group(writes + i, n - i);
+            if (layers > 1) {
+                any |= write_layered_group(canvas, writes + i, layers);
+                i += GROUP * layers;
+                continue;
+            }
+            // The writes from i on that lie in columns side by side, each with its colours.
+            int side_by_side = 1;
+            while (i + side_by_side < n && writes[i + side_by_side].colours != nullptr &&
+                   writes[i + side_by_side].x == writes[i + side_by_side - 1].x + 1) {
+                ++side_by_side;
+            }
+            const int end = i + side_by_side;
+            while (i < end) {
+                if (end - i >= GROUP && writes[i].colours != nullptr &&
+                    write_column_group(canvas, writes + i)) {
+                    any = true;
+                    i += GROUP;
+                    continue;
+                }
+                // No group here (too few rows in common, as at the ends of a round sprite):
+                // the next few go one by one before a group is tried again, so that a failed
+                // try is not paid for every column.
+                for (const int stop = std::min(end, i + GROUP / 4); i < stop; ++i) {
+                    const CanvasWrite& w = writes[i];
+                    any |= write_column(canvas, w.colours, w.colour, w.count, w.x, w.y);
+                }
+            }
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const CanvasWrite& w = writes[i];
+            any |= write_row(canvas, w.colours, w.colour, w.count, w.x, w.y);
+        }
+    }
+    if (any) {
+        canvas.dirty = true;
+    }
+}
+
+void canvas_fill_box(Canvas& canvas, std::uint8_t colour, int x1, int y1, int x2, int y2) {
+    const int left = std::max(std::min(x1, x2), 0);
+    const int right = std::min(std::max(x1, x2), canvas.width - 1);
+    const int top = std::max(std::min(y1, y2), 0);
+    const int bottom = std::min(std::max(y1, y2), canvas.height - 1);
+    for (int y = top; y <= bottom; ++y) {
+        canvas_fill_row(canvas, colour, right - left + 1, left, y);
+    }
+}
+
+Canvas& screen_canvas() {
+    return screen;
+}
+
+const std::uint8_t* screen_dac() {
+    return screen_palette;
+}
+
+void screen_set_dac(const std::uint8_t* table, int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, 255);
+    for (int i = first; i <= last; ++i) {
+        screen_palette[3 * i] = table[3 * i];
+        screen_palette[3 * i + 1] = table[3 * i + 1];
+        screen_palette[3 * i + 2] = table[3 * i + 2];
+    }
+    screen.dirty = true;
+}
+
+void screen_reset(int width, int height) {
+    width = std::clamp(width, 0, FB_MAX_WIDTH);
+    height = std::clamp(height, 0, FB_MAX_HEIGHT);
+    std::memset(screen_pixels, 0, sizeof screen_pixels);
+    std::memset(screen_text, TEXT_NONE, sizeof screen_text);
+    forget_text_bounds();
+    screen.width = width;
+    screen.height = height;
+    screen.pitch = width;
+    screen.dirty = true;
+}
+
+namespace {
+// For each glyph row byte (bit 7 leftmost), its eight pixels as one little-endian word: 1 in
+// the byte of each ink pixel, 0 elsewhere.
+struct GlyphRows {
+    std::uint64_t ink[256];
+    constexpr GlyphRows() : ink{} {
+        for (unsigned b = 0; b < 256; ++b) {
+            std::uint64_t word = 0;
+            for (unsigned c = 0; c < 8; ++c) {
+                if (((b >> (7U - c)) & 1U) != 0) {
+                    word |= std::uint64_t{1} << (8U * c);
+                }
+            }
+            ink[b] = word;
+        }
+    }
+};
+constexpr GlyphRows GLYPH_ROWS;
+constexpr std::uint64_t BYTES_OF_ONE = 0x0101010101010101ULL;
+} // namespace
+
+void screen_paint_glyph(const std::uint8_t* rows, int height, int x, int y) {
+    const int x_begin = std::max(x, 0);
+    const int x_end = std::min(x + 8, screen.width);
+    const bool whole_rows = x >= 0 && x + 8 <= screen.width;
+    for (int r = 0; r < height; ++r) {
+        const int py = y + r;
+        if (py < 0 || py >= screen.height || x_begin >= x_end) {
+            continue;
+        }
+        note_text(py, x_begin, x_end);
+        const int offset = py * screen.pitch + x;
+        // The pixel values are those the old text output left: colour 15 on colour 0.
+        if (whole_rows) {
+            // All eight pixels of the row at once: ink is 15 and TEXT_INK, paper 0 and
+            // TEXT_PAPER.
+            const std::uint64_t ink = GLYPH_ROWS.ink[rows[r]];
+            const std::uint64_t pixels = ink * 15;
+            const std::uint64_t marks = TEXT_PAPER * BYTES_OF_ONE - ink * (TEXT_PAPER - TEXT_INK);
+            std::memcpy(screen_pixels + offset, &pixels, 8);
+            std::memcpy(screen_text + offset, &marks, 8);
+            continue;
+        }
+        for (int c = 0; c < 8; ++c) {
+            const int px = x + c;
+            if (px < 0 || px >= screen.width) {
+                continue;
+            }
+            const bool ink = ((rows[r] >> (7 - c)) & 1U) != 0;
+            screen_pixels[offset + c] = ink ? 15 : 0;
+            screen_text[offset + c] = ink ? TEXT_INK : TEXT_PAPER;
+        }
+    }
+    screen.dirty = true;
+}
+
+namespace {
+std::uint32_t argb_of(const std::uint8_t* dac, std::uint8_t index, std::uint8_t text) {
+    if (text == TEXT_INK) {
+        return TEXT_INK_RGB;
+    }
+    if (text == TEXT_PAPER) {
+        return TEXT_PAPER_RGB;
+    }
+    const std::uint8_t* c = dac + 3 * index;
+    return 0xFF000000U | (static_cast<std::uint32_t>(dac_to_8bit(c[0])) << 16U) |
+           (static_cast<std::uint32_t>(dac_to_8bit(c[1])) << 8U) | dac_to_8bit(c[2]);
+}
+} // namespace
+
+namespace {
+
+// The palette as 32-bit pixels.
+void palette_lut(std::uint32_t* lut) {
+    for (int i = 0; i < 256; ++i) {
+        lut[i] = argb_of(screen_palette, static_cast<std::uint8_t>(i), TEXT_NONE);
+    }
+}
+
+// Screen row y as 32-bit pixels: the palette's colours, and the fixed colours of text where
+// marks are.
+void argb_row(const std::uint32_t* lut, int y, std::uint32_t* row) {
+    const std::uint8_t* in = screen_pixels + y * screen.pitch;
+    int x = 0;
+    for (; x + 4 <= screen.width; x += 4) {
+        const std::uint32_t a = lut[in[x]];
+        const std::uint32_t b = lut[in[x + 1]];
+        const std::uint32_t c = lut[in[x + 2]];
+        const std::uint32_t d = lut[in[x + 3]];
+        row[x] = a;
+        row[x + 1] = b;
+        row[x + 2] = c;
+        row[x + 3] = d;
+    }
+    for (; x < screen.width; ++x) {
+        row[x] = lut[in[x]];
+    }
+    // Text marks lie only within the row's bounds; most rows have none, and within the
+    // bounds eight marks at a time are skipped while they are all clear.
+    if (y < text_top || y >= text_bottom) {
+        return;
+    }
+    const std::uint8_t* text = screen_text + y * screen.pitch;
+    const int to = std::min<int>(text_hi[y], screen.width);
+    int t = std::max<int>(text_lo[y], 0);
+    while (t < to) {
+        if (t + 8 <= to) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, text + t, 8);
+            if (eight == 0) {
+                t += 8;
+                continue;
+            }
+        }
+        if (text[t] != TEXT_NONE) {
+            row[t] = text[t] == TEXT_INK ? TEXT_INK_RGB : TEXT_PAPER_RGB;
+        }
+        ++t;
+    }
+}
+
+} // namespace
+
+void screen_to_argb(std::uint32_t* out, int pitch) {
+    std::uint32_t lut[256];
+    palette_lut(lut);
+    for (int y = 0; y < screen.height; ++y) {
+        argb_row(lut, y, out + static_cast<std::ptrdiff_t>(y) * pitch);
+    }
+}
+
+void screen_to_argb_scaled(std::uint32_t* out, int pitch, int scale) {
+    scale = std::clamp(scale, 1, 16);
+    if (scale == 1) {
+        screen_to_argb(out, pitch);
+        return;
+    }
+    std::uint32_t lut[256];
+    palette_lut(lut);
+    std::uint32_t row[FB_MAX_WIDTH];
+    const auto wide = static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(scale);
+    for (int y = 0; y < screen.height; ++y) {
+        argb_row(lut, y, row);
+        std::uint32_t* first = out + static_cast<std::ptrdiff_t>(y) * scale * pitch;
+        if (scale == 2) {
+            for (int x = 0; x < screen.width; ++x) {
+                const std::uint64_t two = row[x] * 0x0000000100000001ULL;
+                std::memcpy(first + 2 * x, &two, 8);
+            }
+        } else {
+            std::uint32_t* o = first;
+            for (int x = 0; x < screen.width; ++x) {
+                for (int k = 0; k < scale; ++k) {
+                    *o++ = row[x];
+                }
+            }
+        }
+        for (int k = 1; k < scale; ++k) {
+            std::memcpy(first + static_cast<std::ptrdiff_t>(k) * pitch, first, wide * 4);
+        }
+    }
+}
+
+std::uint32_t screen_argb_at(int x, int y) {
+    if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) {
+        return 0;
+    }
+    const int offset = y * screen.pitch + x;
+    return argb_of(screen_palette, screen_pixels[offset], screen_text[offset]);
+}
+
+// --- the graphics library's plot and box fill, with their drawing modes ----------------------
+
+namespace {
+// Combines colour into the pixel at offset as the drawing mode says.
+void combine(PixelMode mode, std::uint8_t colour, int offset) {
+    std::uint8_t& pixel = screen_pixels[offset];
+    switch (mode) {
+    case PIXEL_NONE:
+        return;
+    case PIXEL_SET:
+        pixel = colour;
+        break;
+    case PIXEL_XOR:
+        pixel = static_cast<std::uint8_t>(pixel ^ colour);
+        break;
+    case PIXEL_OR:
+        pixel = static_cast<std::uint8_t>(pixel | colour);
+        break;
+    default:
+        pixel = static_cast<std::uint8_t>(pixel & colour);
+        break;
+    }
+    screen_text[offset] = TEXT_NONE;
+    screen.dirty = true;
+}
+} // namespace
+
+void gfx_plot(PixelMode mode, int colour, int x, int y) {
+    if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) {
+        return;
+    }
+    combine(mode, static_cast<std::uint8_t>(colour), y * screen.pitch + x);
+}
+
+void gfx_fill_box(PixelMode mode, int colour, int x1, int y1, int x2, int y2) {
+    const auto c = static_cast<std::uint8_t>(colour);
+    if (mode == PIXEL_SET) {
+        canvas_fill_box(screen, c, x1, y1, x2, y2);
+        return;
+    }
+    const int left = std::max(std::min(x1, x2), 0);
+    const int right = std::min(std::max(x1, x2), screen.width - 1);
+    const int top = std::max(std::min(y1, y2), 0);
+    const int bottom = std::min(std::max(y1, y2), screen.height - 1);
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            combine(mode, c, y * screen.pitch + x);
+        }
+    }
+}
+
+void gfx_load_palette(const std::uint8_t* table, int first, int last) {
+    screen_set_dac(table, first, last);
+}

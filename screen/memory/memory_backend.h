@@ -1,0 +1,76 @@
+// The in-memory backend: a framebuffer nobody shows, a scripted queue of keys, and a captured
+// terminal. The tests drive whole runs of the viewer in-process through it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Key codes as the console delivers them: extended keys are 0 followed by the scan code.
+namespace keys {
+constexpr int ESC = 27;
+constexpr int ENTER = 13;
+constexpr int BACKSPACE = 8;
+std::vector<int> extended(int scan);
+inline std::vector<int> f1() {
+    return extended(59);
+}
+inline std::vector<int> home() {
+    return extended(71);
+}
+inline std::vector<int> up() {
+    return extended(72);
+}
+inline std::vector<int> pgup() {
+    return extended(73);
+}
+inline std::vector<int> left() {
+    return extended(75);
+}
+inline std::vector<int> right() {
+    return extended(77);
+}
+inline std::vector<int> end() {
+    return extended(79);
+}
+inline std::vector<int> down() {
+    return extended(80);
+}
+inline std::vector<int> pgdn() {
+    return extended(81);
+}
+// The characters of text followed by Enter, as typed at a prompt.
+std::vector<int> line(const std::string& text);
+} // namespace keys
+
+// What the screen showed when the viewer asked for a key.
+struct KeySnapshot {
+    std::vector<std::string> rows;    // text of each character row
+    std::vector<std::uint8_t> pixels; // the framebuffer, when snapshots of pixels are on
+    std::vector<std::uint8_t> text;   // text marks of the pixels, taken with them
+    std::vector<std::uint8_t> dac;    // the 768 DAC components
+    int width = 0;
+    int height = 0;
+    bool repainted = false; // anything was written to the screen since the previous read
+};
+
+// Back to a fresh machine: no keys, no output, a display with 1024 KB that is found.
+void memory_reset();
+void memory_set_video_memory(int kb);
+void memory_fail_detection(bool fail);
+// Queues keys; once the queue is empty, input has ended (as when a window is closed).
+void memory_push_keys(const std::vector<int>& codes);
+void memory_push_key(int code);
+// Everything written to the terminal (UTF-8), and the same with "<key>" where a key was read
+// in text mode, to show the order of messages and waits.
+const std::string& memory_terminal_output();
+const std::string& memory_transcript();
+// The display: open or not, and its size; how often it was opened.
+bool memory_display_open();
+int memory_display_width();
+int memory_display_height();
+int memory_display_opens();
+// Keys read so far, and the screen at each read.
+int memory_keys_read();
+void memory_snapshot_pixels(bool on);
+const std::vector<KeySnapshot>& memory_snapshots();

@@ -1,0 +1,25 @@
+// Shared state of the in-memory backend's three files.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "screen/memory/memory_backend.h"
+
+struct MemoryMachine {
+    int video_memory_kb = 1024;
+    bool fail_detection = false;
+    std::deque<int> keys;
+    std::string terminal;
+    std::string transcript;
+    bool display_open = false;
+    int width = 0;
+    int height = 0;
+    int opens = 0;
+    int keys_read = 0;
+    bool snapshot_pixels = false;
+    std::vector<KeySnapshot> snapshots;
+};
+
+MemoryMachine& memory_machine();

@@ -1,0 +1,37 @@
+// The in-memory machine's system side: detection, video memory, the captured terminal.
+#include "screen/backend.h"
+#include "screen/memory/memory_state.h"
+
+MemoryMachine& memory_machine() {
+    static MemoryMachine machine;
+    return machine;
+}
+
+void memory_reset() {
+    memory_machine() = MemoryMachine{};
+}
+void memory_set_video_memory(int kb) {
+    memory_machine().video_memory_kb = kb;
+}
+void memory_fail_detection(bool fail) {
+    memory_machine().fail_detection = fail;
+}
+const std::string& memory_terminal_output() {
+    return memory_machine().terminal;
+}
+const std::string& memory_transcript() {
+    return memory_machine().transcript;
+}
+
+bool backend_start() {
+    return !memory_machine().fail_detection;
+}
+
+int backend_video_memory_kb() {
+    return memory_machine().video_memory_kb;
+}
+
+void backend_terminal_write(const char* text, std::size_t length) {
+    memory_machine().terminal.append(text, length);
+    memory_machine().transcript.append(text, length);
+}

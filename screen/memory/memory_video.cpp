@@ -1,0 +1,36 @@
+// The in-memory machine's display: it only remembers whether and how it is open.
+#include "screen/backend.h"
+#include "screen/framebuffer.h"
+#include "screen/memory/memory_state.h"
+
+void backend_open_display(int width, int height) {
+    MemoryMachine& machine = memory_machine();
+    machine.display_open = true;
+    machine.width = width;
+    machine.height = height;
+    ++machine.opens;
+}
+
+void backend_close_display() {
+    MemoryMachine& machine = memory_machine();
+    machine.display_open = false;
+    machine.width = 0;
+    machine.height = 0;
+}
+
+void backend_present() {
+    screen_canvas().dirty = false;
+}
+
+bool memory_display_open() {
+    return memory_machine().display_open;
+}
+int memory_display_width() {
+    return memory_machine().width;
+}
+int memory_display_height() {
+    return memory_machine().height;
+}
+int memory_display_opens() {
+    return memory_machine().opens;
+}

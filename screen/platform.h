@@ -1,0 +1,63 @@
+// The display and console operations the viewer relies on: the video modes, the palette,
+// pixel plots and box fills, the text cursor, text output over the picture and key input.
+// The viewer calls nothing else of the machine; each backend (a window, or memory for tests)
+// supplies the few functions of backend.h behind these.
+#pragma once
+
+#include <cstdint>
+
+// Video mode numbers as the old BIOS knew them.
+constexpr std::uint8_t MODE_TEXT = 0x03;
+constexpr std::uint8_t MODE_320X200 = 0x13;
+constexpr std::uint8_t MODE_640X480 = 0x65; // low byte of the VESA mode, as the BIOS reports it
+
+// Drawing mode of plots and fills; the viewer only ever passes PIXEL_SET.
+enum PixelMode : int { PIXEL_NONE = 0, PIXEL_SET = 1, PIXEL_XOR = 2, PIXEL_OR = 3, PIXEL_AND = 4 };
+
+// --- video mode -------------------------------------------------------------------------------
+// Current video mode number (MODE_TEXT before any graphics mode).
+std::uint8_t bios_get_mode();
+// Sets a mode and clears the screen; MODE_TEXT leaves graphics (closes the window).
+void bios_set_mode(std::uint8_t mode);
+
+// --- graphics library --------------------------------------------------------------------------
+// Non-zero when a display the viewer can drive exists; sets the mode found again afterwards.
+int gfx_detect();
+// Video memory in KB as found by gfx_detect (0 before detection ran).
+int gfx_video_memory();
+// 320 x 200 x 256, clip window 0-319 x 0-199. Returns 1 on success.
+int gfx_set_320x200();
+// 640 x 480 x 256, clip window 0-639 x 0-479. Returns 1 on success.
+int gfx_set_640x480();
+// DAC entries first..last take table[3*i..3*i+2] (6-bit red, green, blue) unchanged.
+void gfx_load_palette(const std::uint8_t* table, int first, int last);
+// One pixel; outside the clip window it is skipped.
+void gfx_plot(PixelMode mode, int colour, int x, int y);
+// Every pixel between both corners, corners included, either order; clipped like gfx_plot.
+void gfx_fill_box(PixelMode mode, int colour, int x1, int y1, int x2, int y2);
+
+// --- console -----------------------------------------------------------------------------------
+// Places the text cursor at a character cell; the next text output begins there.
+void move_cursor(int column, int row);
+// Writes text (code page 437 bytes) at the cursor: over the picture in a graphics mode,
+// to the terminal in text mode. "\n" goes to the start of the next row.
+void con_write(const char* text);
+// printf-style formatting into con_write; output longer than 1023 bytes is cut.
+void con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Reads characters up to Enter, echoed at the cursor, into buffer (at most size - 1 kept,
+// NUL-terminated). Returns the number stored, or -1 when input ended before any character
+// came, in which case buffer is left as it was.
+int con_read_line(char* buffer, int size);
+// One keystroke, not echoed: 1-255 for an ordinary key; 0 then the PC scan code for an
+// extended key. Once input has ended (window closed, script exhausted) it returns Esc (27).
+int con_read_key();
+// One read key whose value is dropped, with the scan code of an extended key.
+void con_wait_key();
+// True once input has ended; every read then returns at once.
+bool con_input_ended();
+
+// --- the viewer's own text operations ----------------------------------------------------------
+// 39 spaces and "\n": wipes columns 0-38 of the row and moves to the next.
+void blank_line();
+// The same 39 spaces without the newline.
+void blank_field();

@@ -1,0 +1,249 @@
+// Key input of the SDL2 backend: window events turned into the PC console's key codes, or,
+// without a window, keys read from the terminal. Printable characters come from text input
+// (so that they follow the keyboard layout and count once), Esc, Enter, Backspace, Tab and
+// the extended keys from key-down events by scancode.
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "screen/backend.h"
+#include "screen/cp437.h"
+#include "screen/sdl/sdl_internal.h"
+
+namespace {
+
+constexpr int NO_KEY = -2; // an event that is not a key
+constexpr int END = -1;
+
+bool ended = false;
+int pending_scan = -1;    // scan code owed after the 0 of an extended key
+std::string pending_text; // CP437 bytes of a text input event not yet returned
+bool drop_text = false;   // the next event may be the text of a stale key repeat: drop it
+
+// PC scan code of each SDL scancode that is an extended key; 0 for every other.
+constexpr std::array<std::uint8_t, 128> EXTENDED = [] {
+    std::array<std::uint8_t, 128> t{};
+    for (int i = 0; i < 10; ++i) {
+        t[SDL_SCANCODE_F1 + i] = static_cast<std::uint8_t>(59 + i); // F1-F10: 59-68
+    }
+    t[SDL_SCANCODE_F11] = 133;
+    t[SDL_SCANCODE_F12] = 134;
+    t[SDL_SCANCODE_HOME] = 71;
+    t[SDL_SCANCODE_UP] = 72;
+    t[SDL_SCANCODE_PAGEUP] = 73;
+    t[SDL_SCANCODE_LEFT] = 75;
+    t[SDL_SCANCODE_RIGHT] = 77;
+    t[SDL_SCANCODE_END] = 79;
+    t[SDL_SCANCODE_DOWN] = 80;
+    t[SDL_SCANCODE_PAGEDOWN] = 81;
+    t[SDL_SCANCODE_INSERT] = 82;
+    t[SDL_SCANCODE_DELETE] = 83;
+    // The keypad's navigation keys, which count only while NumLock is off.
+    t[SDL_SCANCODE_KP_7] = 71;
+    t[SDL_SCANCODE_KP_8] = 72;
+    t[SDL_SCANCODE_KP_9] = 73;
+    t[SDL_SCANCODE_KP_4] = 75;
+    t[SDL_SCANCODE_KP_6] = 77;
+    t[SDL_SCANCODE_KP_1] = 79;
+    t[SDL_SCANCODE_KP_2] = 80;
+    t[SDL_SCANCODE_KP_3] = 81;
+    t[SDL_SCANCODE_KP_0] = 82;
+    t[SDL_SCANCODE_KP_PERIOD] = 83;
+    return t;
+}();
+
+bool is_keypad_digit_or_point(SDL_Scancode code) {
+    return code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_PERIOD;
+}
+
+// PC scan code of an extended key, or 0 when the key is none (or a keypad key with NumLock
+// on, which types its digit instead).
+int scan_code_of(const SDL_Keysym& key) {
+    const auto index = static_cast<std::size_t>(key.scancode);
+    if (index >= EXTENDED.size()) {
+        return 0;
+    }
+    if (is_keypad_digit_or_point(key.scancode) && (key.mod & KMOD_NUM) != 0) {
+        return 0;
+    }
+    return EXTENDED[index];
+}
+
+// True when a repeat of a held key is stale: a later repeat of the same key is already
+// queued, or the key's release is. Taking only the newest repeat keeps a held key from
+// running ahead of the repaints, and dropping those that came before the release makes the
+// viewer stop once the repaint under way when the key was let go is done.
+bool stale_repeat(SDL_Scancode code) {
+    SDL_PumpEvents(); // take in what arrived while the last key was being handled
+    SDL_Event queued[64];
+    const int count = SDL_PeepEvents(queued, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP);
+    for (int i = 0; i < count; ++i) {
+        const SDL_KeyboardEvent& key = queued[i].key;
+        if (key.keysym.scancode == code && (key.type == SDL_KEYUP || key.repeat != 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Key code of a key-down event: 27, 13, 8, 9, or 0 with the scan code kept for the next
+// read; NO_KEY for keys that arrive as text input, Alt+Enter (which switches full screen) and
+// stale repeats.
+int key_of_key_down(const SDL_KeyboardEvent& event) {
+    const SDL_Keysym& key = event.keysym;
+    if (event.repeat != 0 && stale_repeat(key.scancode)) {
+        drop_text = true;
+        return NO_KEY;
+    }
+    drop_text = false;
+    const bool enter = key.scancode == SDL_SCANCODE_RETURN ||
+                       key.scancode == SDL_SCANCODE_KP_ENTER ||
+                       key.scancode == SDL_SCANCODE_RETURN2;
+    if (enter && (key.mod & KMOD_ALT) != 0) {
+        if (event.repeat == 0) {
+            sdl_toggle_fullscreen();
+        }
+        return NO_KEY;
+    }
+    if (enter) {
+        return 13;
+    }
+    switch (key.scancode) {
+    case SDL_SCANCODE_ESCAPE:
+        return 27;
+    case SDL_SCANCODE_BACKSPACE:
+        return 8;
+    case SDL_SCANCODE_TAB:
+        return 9;
+    default:
+        break;
+    }
+    const int scan = scan_code_of(key);
+    if (scan == 0) {
+        return NO_KEY;
+    }
+    pending_scan = scan;
+    return 0;
+}
+
+// First CP437 byte of a text input event (the rest kept for the next reads); NO_KEY when
+// none of its characters exists in CP437.
+int key_of_text(const char* utf8) {
+    if (drop_text) {
+        drop_text = false;
+        return NO_KEY;
+    }
+    for (const char byte : utf8_to_cp437(utf8)) {
+        if (byte != '\0') { // a 0 would read as the prefix of an extended key
+            pending_text.push_back(byte);
+        }
+    }
+    if (pending_text.empty()) {
+        return NO_KEY;
+    }
+    const auto first = static_cast<unsigned char>(pending_text.front());
+    pending_text.erase(0, 1);
+    return first;
+}
+
+// Key code of any event: as above, END for the end of input (quit, window closed), NO_KEY
+// for everything else, after redrawing the window where the event asks for it.
+int key_of_event(const SDL_Event& event) {
+    // The text of a key comes right after its key-down event; anything else in between means
+    // the dropped repeat had none (an arrow key), and the next text belongs to another key.
+    if (event.type != SDL_TEXTINPUT && event.type != SDL_KEYDOWN) {
+        drop_text = false;
+    }
+    switch (event.type) {
+    case SDL_QUIT:
+        return END;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            return END;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            sdl_redraw();
+            break;
+        default:
+            break;
+        }
+        return NO_KEY;
+    case SDL_RENDER_TARGETS_RESET:
+        sdl_redraw();
+        return NO_KEY;
+    case SDL_KEYDOWN:
+        return key_of_key_down(event.key);
+    case SDL_TEXTINPUT:
+        return key_of_text(event.text.text);
+    default:
+        return NO_KEY;
+    }
+}
+
+// One key from the terminal (text mode): as backend_read_key.
+int terminal_key() {
+    for (;;) {
+        int scan = 0;
+        const int key = terminal_read_key(scan);
+        if (key < 0) {
+            return END;
+        }
+        if (key != 0) {
+            return key;
+        }
+        if (scan > 0) {
+            pending_scan = scan;
+            return 0;
+        }
+        // A NUL byte is no key: it would read as the prefix of an extended key.
+    }
+}
+
+} // namespace
+
+// Next key: 1-255, or 0 and then the scan code of an extended key, or -1 once input has ended
+// (the window was closed, SIGINT or SIGTERM came, the terminal's input ended or failed); from
+// then on -1 at once, for ever. With a window open it presents the framebuffer and then
+// blocks in SDL_WaitEvent until a key comes.
+int backend_read_key() {
+    if (ended || sdl_interrupted()) {
+        ended = true;
+        return END;
+    }
+    if (pending_scan >= 0) {
+        const int scan = pending_scan;
+        pending_scan = -1;
+        return scan;
+    }
+    if (!pending_text.empty()) {
+        const auto first = static_cast<unsigned char>(pending_text.front());
+        pending_text.erase(0, 1);
+        return first;
+    }
+    if (!sdl_display_is_open()) {
+        const int key = terminal_key();
+        ended = key == END;
+        return key;
+    }
+    backend_present();
+    for (;;) {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 0 || sdl_interrupted()) {
+            ended = true;
+            return END;
+        }
+        const int key = key_of_event(event);
+        if (key == END) {
+            ended = true;
+            return END;
+        }
+        if (key != NO_KEY) {
+            return key;
+        }
+    }
+}

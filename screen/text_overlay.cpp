@@ -1,0 +1,93 @@
+#include "screen/text_overlay.h"
+
+#include <string>
+
+#include "screen/cp437.h"
+#include "screen/platform.h"
+#include "viewer/state.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr int STATUS_ROW = 23;
+constexpr int LAST_ROW = 24;
+
+constexpr const char* HELP_LINES[] = {
+    "F1, ?       This help screen\n",       "Esc         Quit\n",
+    "Left, Right Incr/decr shape\n",        "Up, Down    Incr/decr shape by 10\n",
+    "PgUp, PgDn  Incr/decr shape by 100\n", "Home, End   Goto to first/last shape\n",
+    "-, +        Incr/decr frame\n",        "/, *        Incr/decr palette\n",
+    "G           Goto new shape\n",         "L           Load new .vga or .flx file\n",
+    "P           Toggle palette file\n",    "C           Toggle color 255 on/off\n",
+    "R           Rotate image\n",           "Space       Toggle shape status on/off\n",
+};
+
+// A 16-bit field shown as "%X" shows its 16 bits: -1 is FFFF.
+unsigned hex16(std::int32_t value) {
+    return static_cast<std::uint16_t>(to_i16(value));
+}
+
+} // namespace
+
+void clear_status() {
+    move_cursor(0, STATUS_ROW);
+    blank_line();
+    blank_field();
+}
+
+void show_status() {
+    if (viewer.status_on != 1) {
+        return;
+    }
+    clear_status();
+    move_cursor(0, STATUS_ROW);
+    con_printf("0x%X/0x%X %d/%d ", hex16(viewer.shape), hex16(viewer.last_shape), viewer.shape,
+               to_i16(viewer.last_shape));
+    con_write(viewer.rotated == 1 ? "Rotated" : "       ");
+    con_write("\n");
+    con_printf("f:%d/%d w:%d h:%d p:%d/%d", viewer.frame, viewer.last_frame, viewer.box_width,
+               viewer.box_height, viewer.palette_index, to_i16(viewer.palette_count));
+}
+
+void show_help() {
+    move_cursor(0, 0);
+    for (int i = 0; i < 15; ++i) {
+        blank_line();
+    }
+    move_cursor(0, 0);
+    for (const char* line : HELP_LINES) {
+        con_write(line);
+    }
+    con_wait_key();
+    move_cursor(0, 0);
+    for (int i = 0; i < 14; ++i) {
+        blank_line();
+    }
+}
+
+void prompt_load_file() {
+    move_cursor(0, 0);
+    con_write("Enter path and filename to load\n");
+    con_write("i.e. \\varkand7\\static\\shapes.vga\n");
+    con_read_line(viewer.line_buffer, LINE_BUFFER_SIZE);
+    move_cursor(0, 0);
+    blank_line();
+    blank_line();
+    blank_line();
+    // The line holds code page 437 characters as typed; the file system names files in UTF-8.
+    const std::string path =
+        cp437_to_utf8(viewer.line_buffer, std::char_traits<char>::length(viewer.line_buffer));
+    viewer.candidate_file = archive_open(path.c_str());
+    if (viewer.candidate_file == nullptr) {
+        move_cursor(0, LAST_ROW);
+        blank_line();
+        move_cursor(0, LAST_ROW);
+        con_printf("Couldn't load %-25s", viewer.line_buffer);
+        con_wait_key();
+        return;
+    }
+    archive_close(viewer.shape_file);
+    viewer.shape_file = viewer.candidate_file;
+    viewer.candidate_file = nullptr;
+    choose_shape();
+}

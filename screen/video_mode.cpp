@@ -1,0 +1,83 @@
+// Video modes: text mode is the terminal, a graphics mode is the framebuffer shown by the
+// backend's display.
+#include "screen/video_mode.h"
+
+#include "screen/backend.h"
+#include "screen/console_grid.h"
+#include "screen/framebuffer.h"
+#include "screen/platform.h"
+
+namespace {
+std::uint8_t current_mode = MODE_TEXT;
+bool detected = false;
+int video_memory_kb = 0;
+
+// Enters a graphics mode of the given size with a cleared screen and text grid.
+void enter_graphics(std::uint8_t mode, int width, int height) {
+    current_mode = mode;
+    screen_reset(width, height);
+    console_grid_reset(width, height);
+    backend_open_display(width, height);
+}
+} // namespace
+
+std::uint8_t video_mode_current() {
+    return current_mode;
+}
+
+void video_mode_reset() {
+    current_mode = MODE_TEXT;
+    detected = false;
+    video_memory_kb = 0;
+    screen_reset(0, 0);
+    console_reset();
+}
+
+std::uint8_t bios_get_mode() {
+    return current_mode;
+}
+
+void bios_set_mode(std::uint8_t mode) {
+    switch (mode) {
+    case MODE_320X200:
+        enter_graphics(mode, 320, 200);
+        break;
+    case MODE_640X480:
+        enter_graphics(mode, 640, 480);
+        break;
+    default:
+        // Any other mode is text: the window closes and the terminal is the screen again.
+        if (current_mode != MODE_TEXT) {
+            backend_close_display();
+        }
+        current_mode = MODE_TEXT;
+        screen_reset(0, 0);
+        console_grid_reset(0, 0);
+        break;
+    }
+}
+
+int gfx_detect() {
+    detected = backend_start();
+    video_memory_kb = detected ? backend_video_memory_kb() : 0;
+    // Detection ends by setting the mode it found again, as the old library did.
+    bios_set_mode(current_mode);
+    return detected ? 1 : 0;
+}
+
+int gfx_video_memory() {
+    return video_memory_kb;
+}
+
+int gfx_set_320x200() {
+    bios_set_mode(MODE_320X200);
+    return 1;
+}
+
+int gfx_set_640x480() {
+    if (!detected) {
+        return 0;
+    }
+    bios_set_mode(MODE_640X480);
+    return 1;
+}

@@ -1,0 +1,320 @@
+// export: one indexed PNG per frame and a manifest.json, on every core.
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "tools/morvel_tool/commands.h"
+#include "tools/morvel_tool/output_files.h"
+#include "tools/morvel_tool/png_encode.h"
+#include "tools/morvel_tool/progress.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct Job {
+    std::size_t entry = 0; // index into the selected entries
+    std::size_t frame = 0; // index into that entry's frames
+    std::string file;      // empty for a frame whose box has no pixels
+};
+
+struct JobResult {
+    bool written = false;
+    int width = 0;
+    int height = 0;
+    int hot_x = 0;
+    int hot_y = 0;
+    int transparent_index = -1;
+    bool no_free_index = false; // uncovered pixels, but every colour index is in use
+    bool damaged = false;       // the span list turned out unclosed while drawn
+    std::string error;          // set when the file could not be made
+};
+
+std::string frame_file_name(std::int64_t shape, std::int64_t frame) {
+    return fmt::format("shape{:05}_frame{:03}.png", shape, frame);
+}
+
+// Draws, encodes and writes one frame. Runs on the worker threads: touches only its own job,
+// result and scratch buffers.
+void run_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, const Job& job,
+             const ExportOptions& options, const ToolPalette& palette, const OutputDir& dir,
+             FrameImage& image, std::vector<std::uint8_t>& png, JobResult& result) {
+    const FrameInfo& frame = entry.frames[job.frame];
+    const RenderResult drawn = render_frame(bytes, entry, frame, options.rotated, image);
+    if (drawn == RenderResult::damaged) {
+        result.damaged = true;
+        return;
+    }
+    if (drawn == RenderResult::no_pixels) {
+        // A box without pixels: nothing to write; the manifest lists it with no file.
+        result.width = options.rotated ? frame.height : frame.width;
+        result.height = options.rotated ? frame.width : frame.height;
+        result.hot_x = options.rotated ? frame.hot_y : frame.hot_x;
+        result.hot_y = options.rotated ? frame.hot_x : frame.hot_y;
+        return;
+    }
+    result.width = image.width;
+    result.height = image.height;
+    result.hot_x = image.hot_x;
+    result.hot_y = image.hot_y;
+    if (!options.opaque && image.uncovered > 0) {
+        result.transparent_index = free_colour_index(image);
+        if (result.transparent_index < 0) {
+            result.no_free_index = true;
+        } else {
+            fill_uncovered(image, static_cast<std::uint8_t>(result.transparent_index));
+        }
+    }
+    // (Uncovered pixels of an opaque image are already 0, as the image starts.)
+    std::string error;
+    if (!encode_indexed_png(image.width, image.height, image.pixels.data(), image.width,
+                            palette.rgb, result.transparent_index, png, error) ||
+        !write_output_file(dir, job.file, png.data(), png.size(), options.force, error)) {
+        result.error = error;
+        return;
+    }
+    result.written = true;
+}
+
+json palette_json(const ToolPalette& palette) {
+    if (palette.file.empty()) {
+        return {{"builtin", "grey"}};
+    }
+    return {{"file", palette.file},
+            {"index", palette.index},
+            {"format", palette.intro ? "intro" : "main"}};
+}
+
+} // namespace
+
+int run_export(const ExportOptions& options, ToolIo& io) {
+    ShapeArchive archive;
+    ToolPalette palette;
+    std::size_t problems = 0;
+    if (const int status = open_for_pictures(options.archive, options.shapes, options.palette,
+                                             archive, palette, problems, io);
+        status != 0) {
+        return status;
+    }
+    std::string error;
+
+    // The entries in range and their frames in range; problems are reported as they are found.
+    json damaged = json::array();
+    std::vector<EntryInfo> entries;
+    std::vector<std::uint8_t> bytes;
+    std::vector<Job> jobs;
+    const std::int64_t last = std::min(options.shapes.last, archive.listed - 1);
+    for (std::int64_t k = options.shapes.first; k <= last; ++k) {
+        // Span lists are checked as they are drawn, saving one walk of each.
+        EntryInfo entry = inspect_entry(archive, k, bytes, SpanListCheck::when_drawn);
+        for (const std::string& problem : entry.problems) {
+            report_error(io, fmt::format("{}: entry {}: {}", archive.path, k, problem));
+            damaged.push_back({{"shape", k}, {"problem", problem}});
+            ++problems;
+        }
+        if (static_cast<std::int64_t>(jobs.size() + entry.frames.size()) > options.max_frames) {
+            report_error(io, fmt::format("{}: more than {} frames to export: nothing written; "
+                                         "export fewer shapes at a time with --shapes",
+                                         archive.path, options.max_frames));
+            return EXIT_DAMAGED;
+        }
+        bool used = false;
+        for (std::size_t f = 0; f < entry.frames.size(); ++f) {
+            const FrameInfo& frame = entry.frames[f];
+            if (!options.frames.contains(frame.index)) {
+                continue;
+            }
+            if (frame.damaged) {
+                report_error(io, fmt::format("{}: entry {} frame {}: damaged: {}", archive.path, k,
+                                             frame.index, frame.problem));
+                damaged.push_back(
+                    {{"shape", k}, {"frame", frame.index}, {"problem", frame.problem}});
+                ++problems;
+                continue;
+            }
+            Job job;
+            job.entry = entries.size();
+            job.frame = f;
+            if (frame.width > 0 && frame.height > 0) {
+                job.file = frame_file_name(k, frame.index);
+            }
+            jobs.push_back(std::move(job));
+            used = true;
+        }
+        if (used) {
+            entries.push_back(std::move(entry));
+        }
+    }
+
+    OutputDir dir;
+    if (!open_output_dir(options.out, dir, error)) {
+        report_error(io, error);
+        return EXIT_DAMAGED;
+    }
+    // Nothing is written when any file would be replaced without --force.
+    if (!options.force) {
+        std::vector<std::string> existing;
+        for (const Job& job : jobs) {
+            if (!job.file.empty() && output_exists(dir, job.file)) {
+                existing.push_back(job.file);
+            }
+        }
+        if (output_exists(dir, "manifest.json")) {
+            existing.emplace_back("manifest.json");
+        }
+        if (!existing.empty()) {
+            const std::string others =
+                existing.size() == 1
+                    ? std::string(" exists")
+                    : fmt::format(" and {} other file{} exist", existing.size() - 1,
+                                  existing.size() == 2 ? "" : "s");
+            report_error(io, fmt::format("{}/{}{} already: nothing written (--force replaces "
+                                         "them)",
+                                         options.out, existing.front(), others));
+            close_output_dir(dir);
+            return EXIT_DAMAGED;
+        }
+    }
+
+    // Workers take the next job in turn; the calling thread keeps the progress bar.
+    std::vector<JobResult> results(jobs.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::int64_t> done{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    unsigned running = 0;
+    unsigned workers = options.jobs > 0 ? static_cast<unsigned>(options.jobs)
+                                        : std::max(1U, std::thread::hardware_concurrency());
+    workers = static_cast<unsigned>(std::min<std::size_t>(workers, jobs.size()));
+    running = workers;
+    // Each worker reads the entries it draws through a handle of its own, into its own buffer.
+    std::atomic<bool> reopen_failed{false};
+    auto work = [&] {
+        FrameImage image;
+        std::vector<std::uint8_t> png;
+        std::vector<std::uint8_t> entry_bytes;
+        std::size_t entry_read = entries.size(); // none yet
+        ArchiveFile* file = archive_open(archive.path.c_str());
+        if (file == nullptr) {
+            reopen_failed.store(true);
+            stop.store(true);
+        }
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= jobs.size() || stop.load()) {
+                break;
+            }
+            const Job& job = jobs[i];
+            if (job.entry != entry_read) {
+                read_entry_bytes(file, entries[job.entry], entry_bytes);
+                entry_read = job.entry;
+            }
+            run_job(entry_bytes, entries[job.entry], job, options, palette, dir, image, png,
+                    results[i]);
+            if (!results[i].error.empty()) {
+                stop.store(true); // a full disk would fail every other frame the same way
+            }
+            done.fetch_add(1);
+        }
+        archive_close(file);
+        const std::lock_guard<std::mutex> lock(mutex);
+        --running;
+        finished.notify_all();
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (unsigned w = 0; w < workers; ++w) {
+        threads.emplace_back(work);
+    }
+    ProgressBar bar(io.err, io.err_is_tty, static_cast<std::int64_t>(jobs.size()), "exporting");
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (running > 0) {
+            finished.wait_for(lock, std::chrono::milliseconds(100));
+            bar.show(done.load());
+        }
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    bar.finish(done.load());
+    if (reopen_failed.load()) {
+        report_error(io, fmt::format("can't read {} again: it went away", archive.path));
+        problems += 1;
+    }
+
+    // The manifest, in archive order.
+    int status = problems > 0 ? EXIT_DAMAGED : EXIT_OK;
+    json frames = json::array();
+    std::int64_t written = 0;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const Job& job = jobs[i];
+        const JobResult& result = results[i];
+        const EntryInfo& entry = entries[job.entry];
+        const FrameInfo& frame = entry.frames[job.frame];
+        if (!result.error.empty()) {
+            report_error(io, result.error);
+            status = EXIT_DAMAGED;
+        }
+        if (result.damaged) {
+            report_error(io, fmt::format("{}: entry {} frame {}: damaged: {}", archive.path,
+                                         entry.index, frame.index, UNCLOSED_SPAN_LIST));
+            damaged.push_back(
+                {{"shape", entry.index}, {"frame", frame.index}, {"problem", UNCLOSED_SPAN_LIST}});
+            ++problems;
+            status = EXIT_DAMAGED;
+            continue;
+        }
+        if (result.no_free_index) {
+            io.err << fmt::format("morvel-tool: warning: shape {} frame {} uses all 256 colours: "
+                                  "written opaque, uncovered pixels colour 0\n",
+                                  entry.index, frame.index);
+        }
+        if (!result.written && !job.file.empty()) {
+            continue;
+        }
+        json item;
+        item["shape"] = entry.index;
+        item["frame"] = frame.index;
+        item["file"] = job.file.empty() ? json(nullptr) : json(job.file);
+        item["width"] = result.width;
+        item["height"] = result.height;
+        item["hot_x"] = result.hot_x;
+        item["hot_y"] = result.hot_y;
+        item["transparent_index"] =
+            result.transparent_index >= 0 ? json(result.transparent_index) : json(nullptr);
+        frames.push_back(std::move(item));
+        written += job.file.empty() ? 0 : 1;
+    }
+    // Damage found while drawing joins that found before, in archive order.
+    std::stable_sort(damaged.begin(), damaged.end(), [](const json& a, const json& b) {
+        return std::make_pair(a["shape"].get<std::int64_t>(), a.value("frame", std::int64_t{-1})) <
+               std::make_pair(b["shape"].get<std::int64_t>(), b.value("frame", std::int64_t{-1}));
+    });
+    json manifest;
+    manifest["archive"] = archive.path;
+    manifest["palette"] = palette_json(palette);
+    manifest["rotated"] = options.rotated;
+    manifest["opaque"] = options.opaque;
+    manifest["frames"] = std::move(frames);
+    manifest["damaged"] = std::move(damaged);
+    const std::string text = manifest.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    if (!write_output_file(dir, "manifest.json", text.data(), text.size(), options.force, error)) {
+        report_error(io, error);
+        status = EXIT_DAMAGED;
+    }
+    close_output_dir(dir);
+    io.out << fmt::format("{}: {} PNG file{} and manifest.json written to {}\n", archive.path,
+                          written, written == 1 ? "" : "s", options.out);
+    if (problems > 0) {
+        report_error(io, fmt::format("{}: {} problem{} in the shapes exported", archive.path,
+                                     problems, problems == 1 ? "" : "s"));
+    }
+    return status;
+}

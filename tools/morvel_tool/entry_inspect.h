@@ -1,0 +1,120 @@
+// A shape archive as the tool sees it: its entries and their frames with boxes and hot spots,
+// every field checked against the bytes that are really there, and frames drawn into an image
+// of their box by the viewer's own span and tile decoders.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/archive_file.h"
+
+// A frame box wider or higher than this is taken for damage, not drawn.
+constexpr int MAX_FRAME_SIDE = 4096;
+// The viewer keeps frame indices in 16 bits: a shape with more frames than this is damaged.
+constexpr std::int64_t MAX_FRAMES = 32768;
+// Archives are addressed with signed 32-bit offsets; a larger file can't be one.
+constexpr std::int64_t MAX_ARCHIVE_BYTES = 0x7FFFFFFF;
+
+enum class EntryKind { empty, span_coded, tile, damaged };
+
+// "empty", "span-coded", "tile" or "damaged".
+const char* entry_kind_name(EntryKind kind);
+
+struct FrameInfo {
+    std::int64_t index = 0;
+    bool header_read = false; // the box fields below are known
+    int width = 0;            // the box, upright
+    int height = 0;
+    int hot_x = 0; // the hot spot within the box (0, 0 for a tile)
+    int hot_y = 0;
+    bool has_extents = false; // span-coded frames: the four stored extents
+    std::int16_t extent_right = 0;
+    std::int16_t extent_left = 0;
+    std::int16_t extent_up = 0;
+    std::int16_t extent_down = 0;
+    std::size_t data_offset = 0; // within the entry: the tile, or the first span header
+    std::size_t data_size = 0;   // bytes from there to the end of the entry (a tile: 64)
+    bool damaged = false;
+    std::string problem; // why it is damaged
+};
+
+struct EntryInfo {
+    std::int64_t index = 0;
+    std::int32_t offset = 0;
+    std::int32_t length = 0;
+    EntryKind kind = EntryKind::empty;
+    std::vector<FrameInfo> frames;
+    // Faults of the entry as a whole. A damaged entry has at least one and no frames; other
+    // kinds may have some too (a tile length that is not a multiple of 64, for example).
+    std::vector<std::string> problems;
+};
+
+// An open shape archive, read through the viewer's bounded reader: entries are read one at a
+// time, so memory stays that of one entry whatever the file holds.
+struct ShapeArchive {
+    std::string path;
+    ArchiveFile* file = nullptr;       // closed with the archive
+    std::int64_t size = 0;             // of the file, when it was opened
+    std::int32_t count_field = 0;      // the entry count as stored
+    std::int64_t listed = 0;           // records that lie inside the file, at most the count
+    std::vector<std::string> problems; // faults of the header and the entry table
+
+    ShapeArchive() = default;
+    ~ShapeArchive();
+    ShapeArchive(const ShapeArchive&) = delete;
+    ShapeArchive& operator=(const ShapeArchive&) = delete;
+};
+
+// Opens path (a regular file only, as archive_open allows) and reads its header. Returns false
+// with a reason when it can't be opened or is too large for an archive.
+bool open_shape_archive(const std::string& path, ShapeArchive& archive, std::string& error);
+
+// How inspect_entry checks span lists: walked to their closing header at once (info, check),
+// or left to render_frame, which finds an unclosed list as it draws (export: one walk less).
+enum class SpanListCheck { walk, when_drawn };
+
+// The problem of a span list that has no closing header inside its entry.
+extern const char* const UNCLOSED_SPAN_LIST;
+
+// Entry k (0 <= k < archive.listed) with its kind, frames and problems. bytes receives the
+// entry's bytes (none for an empty or damaged entry), which render_frame draws from.
+EntryInfo inspect_entry(ShapeArchive& archive, std::int64_t k, std::vector<std::uint8_t>& bytes,
+                        SpanListCheck check = SpanListCheck::walk);
+
+// Reads the bytes of an entry inspected before, through another handle of the same file (one
+// per thread). Bytes the file no longer has read as 0.
+void read_entry_bytes(ArchiveFile* file, const EntryInfo& entry, std::vector<std::uint8_t>& bytes);
+
+// One frame drawn into an image of its box (transposed: the box turned about its diagonal).
+struct FrameImage {
+    int width = 0;
+    int height = 0;
+    int hot_x = 0; // the hot spot in image coordinates
+    int hot_y = 0;
+    std::vector<std::uint8_t> pixels; // width * height colour indices, row by row; 0 where
+                                      // nothing was drawn
+    // Non-zero where no span or tile pixel landed, row by row like pixels.
+    std::vector<std::uint8_t> uncovered_mask;
+    std::int64_t uncovered = 0; // pixels no span covers
+};
+
+enum class RenderResult {
+    drawn,
+    no_pixels, // a box of width or height 0: image 0 x 0
+    damaged,   // a damaged frame, or a span list found unclosed while drawn (UNCLOSED_SPAN_LIST)
+};
+
+// Draws frame of entry into image through decode_spans / decode_tile. The image's buffers are
+// reused, so one image can serve frame after frame without new allocations.
+RenderResult render_frame(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry,
+                          const FrameInfo& frame, bool transposed, FrameImage& image);
+
+// The colour index that can stand for "not covered" in an indexed image of this frame: 255
+// when no covered pixel uses it (the viewer paints uncovered pixels of the box 255 under its
+// backdrop), else the highest unused index; -1 when every index is in use.
+int free_colour_index(const FrameImage& image);
+
+// Gives every uncovered pixel of image the colour c.
+void fill_uncovered(FrameImage& image, std::uint8_t c);

@@ -1,0 +1,14 @@
+// morvel-tool: lists, checks and exports the shapes of an archive. See tool.h.
+#include <unistd.h>
+
+#include <iostream>
+
+#include "tools/morvel_tool/tool.h"
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    ToolIo io{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1};
+    const int status = run_tool(argc, argv, io);
+    std::cout.flush();
+    return std::cout.fail() ? EXIT_DAMAGED : status;
+}

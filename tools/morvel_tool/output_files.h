@@ -1,0 +1,30 @@
+// Where the tool writes: files created inside one directory, never over an existing file
+// unless asked, never through a symbolic link, never outside that directory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+struct OutputDir {
+    int fd = -1;
+    std::string path;
+};
+
+// Opens path as the output directory, creating it and its parents when missing. Returns false
+// with a reason when it can't be made or is not a directory.
+bool open_output_dir(const std::string& path, OutputDir& dir, std::string& error);
+void close_output_dir(OutputDir& dir);
+
+// Whether the directory holds an entry of this name (a file, a link, anything).
+bool output_exists(const OutputDir& dir, const std::string& name);
+
+// Creates name (a plain name, no '/') inside dir with these bytes. An existing entry of that
+// name is an error unless replace is set; then it is removed first (a symbolic link is removed,
+// not followed; a directory is never removed). A file left half written by a failed write is
+// removed. Returns false with a reason.
+bool write_output_file(const OutputDir& dir, const std::string& name, const void* data,
+                       std::size_t size, bool replace, std::string& error);
+
+// The same for one file named by a path, in its existing parent directory.
+bool write_output_path(const std::string& path, const void* data, std::size_t size, bool replace,
+                       std::string& error);

@@ -1,0 +1,27 @@
+// A one-line progress bar on a terminal: redrawn in place with a carriage return, at most ten
+// times a second, and nothing at all when it is off (standard error is not a terminal).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+class ProgressBar {
+  public:
+    ProgressBar(std::ostream& out, bool enabled, std::int64_t total, std::string label);
+    // Redraws for done items of total, unless the last redraw was under 100 ms ago.
+    void show(std::int64_t done);
+    // The last redraw, at done items, and the end of the line.
+    void finish(std::int64_t done);
+
+  private:
+    void draw(std::int64_t done);
+
+    std::ostream& out_;
+    bool enabled_;
+    std::int64_t total_;
+    std::string label_;
+    std::int64_t shown_ = -1;
+    std::chrono::steady_clock::time_point last_{};
+};

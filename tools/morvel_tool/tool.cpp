@@ -1,0 +1,200 @@
+#include "tools/morvel_tool/tool.h"
+
+#include <CLI/CLI.hpp>
+
+#include "tools/morvel_tool/commands.h"
+
+#ifndef MORVEL_VERSION
+#define MORVEL_VERSION "unknown"
+#endif
+
+namespace {
+
+// Validators that make a malformed value a usage error, reported by CLI11 like any other.
+CLI::Validator range_validator() {
+    return CLI::Validator(
+        [](std::string& text) {
+            IndexRange range;
+            std::string error;
+            return parse_index_range(text, range, error) ? std::string() : error;
+        },
+        "", "range");
+}
+
+CLI::Validator palette_validator() {
+    return CLI::Validator(
+        [](std::string& text) {
+            PaletteChoice choice;
+            std::string error;
+            return parse_palette_option(text, false, choice, error) ? std::string() : error;
+        },
+        "", "palette");
+}
+
+IndexRange range_of(const std::string& text) {
+    IndexRange range;
+    std::string error;
+    if (!text.empty()) {
+        parse_index_range(text, range, error); // already validated
+    }
+    return range;
+}
+
+// The palette from --palette or --intro, whichever was given.
+std::optional<PaletteChoice> palette_of(const std::string& main, const std::string& intro) {
+    if (main.empty() && intro.empty()) {
+        return std::nullopt;
+    }
+    PaletteChoice choice;
+    std::string error;
+    parse_palette_option(main.empty() ? intro : main, main.empty(), choice, error);
+    return choice;
+}
+
+struct PaletteFlags {
+    std::string main;
+    std::string intro;
+};
+
+void add_palette_options(CLI::App* command, PaletteFlags& flags) {
+    CLI::Option* main = command
+                            ->add_option("--palette", flags.main,
+                                         "Palette entry K (default 0) of a main palette file "
+                                         "(768 bytes an entry, like palettes.flx)")
+                            ->type_name("FILE[:K]")
+                            ->check(palette_validator());
+    CLI::Option* intro = command
+                             ->add_option("--intro", flags.intro,
+                                          "Palette entry K (default 0) of an intro palette file "
+                                          "(16-bit components, like intropal.dat)")
+                             ->type_name("FILE[:K]")
+                             ->check(palette_validator());
+    main->excludes(intro);
+}
+
+} // namespace
+
+int run_tool(int argc, const char* const* argv, ToolIo& io) {
+    CLI::App app{"Lists, checks and exports the shapes of Varkand 7.x shape archives (shapes.vga) "
+                 "and their palettes.",
+                 "morvel-tool"};
+    app.set_version_flag("--version", MORVEL_VERSION);
+    app.require_subcommand(1);
+    app.footer("Exit status: 0 on success, 1 on a damaged or unreadable input (or an output not "
+               "written), 2 on a usage error.");
+
+    InfoOptions info;
+    CLI::App* info_cmd =
+        app.add_subcommand("info", "List the entries, frames, boxes and hot spots");
+    info_cmd->add_option("archive", info.archive, "Shape archive")->required();
+    info_cmd->add_flag("--json", info.json, "One JSON document instead of text");
+
+    CheckOptions check;
+    CLI::App* check_cmd = app.add_subcommand("check", "Validate every entry; one line per problem");
+    check_cmd->add_option("archives", check.archives, "Shape archives")->required();
+
+    ExportOptions exporting;
+    std::string export_shapes;
+    std::string export_frames;
+    PaletteFlags export_palette;
+    CLI::App* export_cmd =
+        app.add_subcommand("export", "Write one indexed PNG per frame and a manifest.json");
+    export_cmd->add_option("archive", exporting.archive, "Shape archive")->required();
+    export_cmd->add_option("--out", exporting.out, "Directory to write into (made if missing)")
+        ->required()
+        ->type_name("DIR");
+    export_cmd->add_option("--shapes", export_shapes, "Shapes A to B only (A, A-B or A-)")
+        ->type_name("A-B")
+        ->check(range_validator());
+    export_cmd->add_option("--frames", export_frames, "Frames A to B of each shape only")
+        ->type_name("A-B")
+        ->check(range_validator());
+    add_palette_options(export_cmd, export_palette);
+    export_cmd->add_flag("--rotated", exporting.rotated,
+                         "Frames transposed, as the viewer's R key shows them");
+    export_cmd->add_flag("--opaque", exporting.opaque,
+                         "No transparency: pixels no span covers get colour 0");
+    export_cmd->add_flag("--force", exporting.force, "Replace files that exist");
+    export_cmd->add_option("--jobs", exporting.jobs, "Worker threads (default: one per core)")
+        ->check(CLI::Range(1, 1024));
+
+    SheetOptions sheet;
+    std::string sheet_shapes;
+    std::string sheet_frames = "first";
+    PaletteFlags sheet_palette;
+    CLI::App* sheet_cmd =
+        app.add_subcommand("sheet", "Write a contact sheet of every shape, labelled");
+    sheet_cmd->add_option("archive", sheet.archive, "Shape archive")->required();
+    sheet_cmd->add_option("--out", sheet.out, "PNG file to write")->required()->type_name("FILE");
+    sheet_cmd->add_option("--shapes", sheet_shapes, "Shapes A to B only (A, A-B or A-)")
+        ->type_name("A-B")
+        ->check(range_validator());
+    add_palette_options(sheet_cmd, sheet_palette);
+    sheet_cmd->add_option("--frames", sheet_frames, "First frame of each shape, or all frames")
+        ->check(CLI::IsMember({"all", "first"}))
+        ->capture_default_str();
+    sheet_cmd->add_option("--columns", sheet.columns, "Cells per row")
+        ->check(CLI::Range(1, 4096))
+        ->capture_default_str();
+    sheet_cmd->add_flag("--force", sheet.force, "Replace the file if it exists");
+
+    PaletteOptions palette;
+    CLI::App* palette_cmd = app.add_subcommand("palette", "Write a 16x16 swatch of one palette");
+    palette_cmd->add_option("file", palette.file, "Palette file (palettes.flx, intropal.dat)")
+        ->required();
+    palette_cmd->add_flag("--intro", palette.intro, "16-bit components, as in intropal.dat");
+    palette_cmd->add_option("--index", palette.index, "Palette entry")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    palette_cmd->add_option("--out", palette.out, "PNG file to write")
+        ->required()
+        ->type_name("FILE");
+    palette_cmd->add_option("--cell", palette.cell, "Pixels a side of each colour square")
+        ->check(CLI::Range(1, 256))
+        ->capture_default_str();
+    palette_cmd->add_flag("--force", palette.force, "Replace the file if it exists");
+
+    DemoOptions demo;
+    CLI::App* demo_cmd = app.add_subcommand(
+        "demo", "Write the demo data set (shapes.vga, palettes.flx, intropal.dat)");
+    demo_cmd->add_option("dir", demo.dir, "Directory (made if missing)")->required();
+    demo_cmd->add_flag("--force", demo.force, "Replace files that exist");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e, io.out, io.err) == 0 ? EXIT_OK : EXIT_USAGE;
+    }
+
+    if (info_cmd->parsed()) {
+        return run_info(info, io);
+    }
+    if (check_cmd->parsed()) {
+        return run_check(check, io);
+    }
+    if (export_cmd->parsed()) {
+        exporting.shapes = range_of(export_shapes);
+        exporting.frames = range_of(export_frames);
+        exporting.palette = palette_of(export_palette.main, export_palette.intro);
+        return run_export(exporting, io);
+    }
+    if (sheet_cmd->parsed()) {
+        sheet.shapes = range_of(sheet_shapes);
+        sheet.all_frames = sheet_frames == "all";
+        sheet.palette = palette_of(sheet_palette.main, sheet_palette.intro);
+        return run_sheet(sheet, io);
+    }
+    if (palette_cmd->parsed()) {
+        return run_palette(palette, io);
+    }
+    return run_demo(demo, io);
+}
+
+int run_tool(const std::vector<std::string>& args, ToolIo& io) {
+    std::vector<const char*> argv{"morvel-tool"};
+    for (const std::string& arg : args) {
+        argv.push_back(arg.c_str());
+    }
+    argv.push_back(nullptr);
+    return run_tool(static_cast<int>(argv.size() - 1), argv.data(), io);
+}

@@ -1,0 +1,22 @@
+// morvel-tool: lists, checks and exports the shapes of an archive; the command line and the
+// subcommands, callable in-process with any output streams.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct ToolIo {
+    std::ostream& out;
+    std::ostream& err;
+    bool err_is_tty = false; // a progress bar is shown on err only when it is a terminal
+};
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_DAMAGED = 1; // a damaged or unreadable input, or an output not written
+constexpr int EXIT_USAGE = 2;
+
+// Runs one command line (argv[0] is the program name). Returns the exit status.
+int run_tool(int argc, const char* const* argv, ToolIo& io);
+// The same with the arguments after the program name.
+int run_tool(const std::vector<std::string>& args, ToolIo& io);

@@ -1,0 +1,201 @@
+// The key commands of the browsing loop: which key changes which field, and what the next
+// pass repaints.
+#include "data/palette.h"
+#include "data/shape_draw.h"
+#include "screen/platform.h"
+#include "screen/text_overlay.h"
+#include "viewer/state.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+// PC keyboard scan codes of the extended keys with a command.
+enum ScanCode : int {
+    SCAN_F1 = 59,
+    SCAN_HOME = 71,
+    SCAN_UP = 72,
+    SCAN_PGUP = 73,
+    SCAN_LEFT = 75,
+    SCAN_RIGHT = 77,
+    SCAN_END = 79,
+    SCAN_DOWN = 80,
+    SCAN_PGDN = 81,
+};
+
+// Moves to another shape: every such move starts at frame 0.
+void step_shape(int delta) {
+    viewer.frame = 0;
+    viewer.shape = to_i16(viewer.shape + delta);
+}
+
+int help_redraw() {
+    show_help();
+    return viewer.status_on == 1 ? REDRAW_SHAPE | REDRAW_STATUS : REDRAW_SHAPE;
+}
+
+void extended_key(int scan, int& redraw) {
+    switch (scan) {
+    case SCAN_F1:
+        redraw = help_redraw();
+        break;
+    case SCAN_HOME:
+        viewer.frame = 0;
+        viewer.shape = 0;
+        break;
+    case SCAN_UP:
+        step_shape(10);
+        break;
+    case SCAN_PGUP:
+        step_shape(100);
+        break;
+    case SCAN_LEFT:
+        step_shape(-1);
+        break;
+    case SCAN_RIGHT:
+        step_shape(1);
+        break;
+    case SCAN_END:
+        viewer.frame = 0;
+        viewer.shape = to_i16(viewer.last_shape);
+        break;
+    case SCAN_DOWN:
+        step_shape(-10);
+        break;
+    case SCAN_PGDN:
+        step_shape(-100);
+        break;
+    default:
+        redraw = REDRAW_NONE;
+        break;
+    }
+}
+
+void next_frame(int& redraw) {
+    if (viewer.last_frame == 0) {
+        redraw = REDRAW_NONE;
+        return;
+    }
+    viewer.frame = to_i16(viewer.frame + 1);
+    if (viewer.frame > viewer.last_frame) {
+        viewer.frame = 0;
+    }
+}
+
+void previous_frame(int& redraw) {
+    if (viewer.last_frame == 0) {
+        redraw = REDRAW_NONE;
+        return;
+    }
+    viewer.frame = to_i16(viewer.frame - 1);
+    if (viewer.frame < 0) {
+        viewer.frame = viewer.last_frame;
+    }
+}
+
+void next_palette(int& redraw) {
+    viewer.palette_index = to_i16(viewer.palette_index + 1);
+    if (viewer.palette_index > viewer.palette_count) {
+        viewer.palette_index = 0;
+    }
+    reload_palette();
+    redraw = REDRAW_STATUS;
+}
+
+void previous_palette(int& redraw) {
+    viewer.palette_index = to_i16(viewer.palette_index - 1);
+    if (viewer.palette_index < 0) {
+        viewer.palette_index = to_i16(viewer.palette_count);
+    }
+    reload_palette();
+    redraw = REDRAW_STATUS;
+}
+
+void toggle_palette_file(int& redraw) {
+    redraw = REDRAW_STATUS;
+    viewer.palette_source = viewer.palette_source == PALETTE_MAIN ? PALETTE_INTRO : PALETTE_MAIN;
+    if (reload_palette() == 1) {
+        viewer.palette_source =
+            viewer.palette_source == PALETTE_MAIN ? PALETTE_INTRO : PALETTE_MAIN;
+        redraw |= REDRAW_SHAPE;
+    }
+    if (viewer.palette_index > viewer.palette_count) {
+        viewer.palette_index = to_i16(viewer.palette_count);
+    }
+}
+
+void toggle_status(int& redraw) {
+    viewer.status_on = viewer.status_on == 1 ? 0 : 1;
+    // Turning the lines off wipes them, then repaints the frame they may have covered.
+    redraw = viewer.status_on == 1 ? REDRAW_STATUS : REDRAW_CLEAR_STATUS | REDRAW_SHAPE;
+}
+
+void toggle_backdrop(int& redraw) {
+    viewer.backdrop_on = viewer.backdrop_on == 1 ? 0 : 1;
+    redraw = REDRAW_SHAPE;
+    if (viewer.backdrop_on == 0) {
+        redraw |= REDRAW_ERASE;
+    }
+    if (viewer.status_on == 1) {
+        redraw |= REDRAW_STATUS;
+    }
+}
+
+void toggle_rotation(int& redraw) {
+    // Erase with the box now on the screen, before the toggle changes what the box means.
+    erase_shape(0, 0);
+    viewer.rotated = viewer.rotated == 1 ? 0 : 1;
+    redraw = REDRAW_SHAPE | REDRAW_STATUS;
+}
+
+} // namespace
+
+void run_key_command(int key, int& redraw) {
+    switch (key) {
+    case '+':
+        next_frame(redraw);
+        break;
+    case '-':
+        previous_frame(redraw);
+        break;
+    case '*':
+        next_palette(redraw);
+        break;
+    case '/':
+        previous_palette(redraw);
+        break;
+    case '?':
+        redraw = help_redraw();
+        break;
+    case ' ':
+        toggle_status(redraw);
+        break;
+    case 'C':
+    case 'c':
+        toggle_backdrop(redraw);
+        break;
+    case 'R':
+    case 'r':
+        toggle_rotation(redraw);
+        break;
+    case 'G':
+    case 'g':
+        viewer.shape = prompt_shape_number();
+        viewer.frame = 0;
+        break;
+    case 'L':
+    case 'l':
+        prompt_load_file();
+        redraw = REDRAW_SHAPE | REDRAW_STATUS;
+        break;
+    case 'P':
+    case 'p':
+        toggle_palette_file(redraw);
+        break;
+    case 0:
+        extended_key(con_read_key(), redraw);
+        break;
+    default:
+        redraw = REDRAW_NONE;
+        break;
+    }
+}

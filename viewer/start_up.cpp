@@ -1,0 +1,179 @@
+// Start-up, the command line, the shape prompt and shutdown.
+#include <cctype>
+#include <cstring>
+
+#include "data/flx.h"
+#include "data/palette.h"
+#include "screen/platform.h"
+#include "screen/video_mode.h"
+#include "viewer/state.h"
+#include "viewer/viewer.h"
+
+#ifndef MORVEL_AUTHOR
+#define MORVEL_AUTHOR "the morvel developers"
+#endif
+#ifndef MORVEL_EMAIL
+#define MORVEL_EMAIL "morvel@example.org"
+#endif
+
+namespace {
+
+constexpr const char* DEFAULT_ARCHIVE = "shapes.vga";
+
+std::uint8_t saved_mode = MODE_TEXT;
+
+enum class Outcome { Go, Exit };
+
+// Makes file the shape archive, closing the one it replaces.
+void use_archive(ArchiveFile* file) {
+    archive_close(viewer.shape_file);
+    viewer.shape_file = file;
+}
+
+// "-f PATH": the named archive, or "shapes.vga" when it can't be opened. Returns Exit (with
+// status set) when neither opens.
+Outcome open_named_archive(const char* path, int& status) {
+    ArchiveFile* file = archive_open(path);
+    if (file == nullptr) {
+        con_write("Couldn't open specified file.\nTrying shapes.vga...");
+        file = archive_open(DEFAULT_ARCHIVE);
+        if (file == nullptr) {
+            con_write("Couldn't open shapes.vga file.\n");
+            con_wait_key();
+            status = quit_viewer(1);
+            return Outcome::Exit;
+        }
+    }
+    use_archive(file);
+    return Outcome::Go;
+}
+
+// Reads the arguments left to right. Returns Exit with status set when the run ends here.
+Outcome read_command_line(int argc, char** argv, int& svga, int& status) {
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "-svga") == 0) {
+            if (gfx_video_memory() >= 512) {
+                svga = 1;
+            } else {
+                con_write("Less than 512K VGA memory detected. Using 320x200\n ");
+                con_write("Press a key to continue...\n");
+                con_wait_key();
+            }
+        }
+        if (std::strcmp(argument, "-?") == 0 || std::strcmp(argument, "/?") == 0) {
+            print_banner();
+            con_write("\n");
+            print_usage();
+            con_write("\n");
+            status = 0;
+            return Outcome::Exit;
+        }
+        if (std::strcmp(argument, "-f") == 0 && i + 1 < argc) {
+            ++i;
+            if (open_named_archive(argv[i], status) == Outcome::Exit) {
+                return Outcome::Exit;
+            }
+        }
+    }
+    return Outcome::Go;
+}
+
+} // namespace
+
+std::int32_t parse_decimal(const char* text) {
+    const char* p = text;
+    while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p)) != 0) {
+        ++p;
+    }
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    std::int64_t value = 0;
+    while (*p >= '0' && *p <= '9') {
+        value = value * 10 + (*p - '0');
+        if (value > INT32_MAX) {
+            return negative ? INT32_MIN : INT32_MAX;
+        }
+        ++p;
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+void print_banner() {
+    con_write("Varkand 7.x Shapes Viewer ver 1.00 \xE1\n");
+    con_write("By " MORVEL_AUTHOR "\n\n");
+    con_write("Email bug reports to me at " MORVEL_EMAIL ", Subject: morvel\n");
+}
+
+void print_usage() {
+    con_write("Usage: morvel [-svga] [-f filename.vga]\n\n");
+    con_write("-svga             display bitmaps in 640x480 256 colors.\n");
+    con_write("-f filename.vga   load bitmaps from filename.vga\n");
+}
+
+int quit_viewer(int status) {
+    archive_close(viewer.shape_file);
+    viewer.shape_file = nullptr;
+    archive_close(viewer.candidate_file);
+    viewer.candidate_file = nullptr;
+    bios_set_mode(saved_mode);
+    print_banner();
+    return status;
+}
+
+std::int16_t prompt_shape_number() {
+    move_cursor(0, 0);
+    con_write("Enter shape number to display\n");
+    con_read_line(viewer.line_buffer, LINE_BUFFER_SIZE);
+    const std::int32_t number = parse_decimal(viewer.line_buffer);
+    move_cursor(0, 0);
+    blank_line();
+    blank_line();
+    return to_i16(number);
+}
+
+void choose_shape() {
+    viewer.shape = prompt_shape_number();
+    viewer.last_shape = flx_last_entry(viewer.shape_file);
+    if (viewer.shape > viewer.last_shape) {
+        viewer.shape = to_i16(viewer.last_shape);
+    }
+}
+
+int run_viewer(int argc, char** argv) {
+    reset_viewer_state();
+    video_mode_reset();
+    saved_mode = bios_get_mode();
+    if (gfx_detect() == 0) {
+        con_write("Couldn't detect a VGA card. This program requires a VGA card.\n");
+        return 1;
+    }
+    int svga = 0;
+    int status = 0;
+    if (read_command_line(argc, argv, svga, status) == Outcome::Exit) {
+        // A "-?" may follow an earlier "-f": its archive is not needed any more.
+        archive_close(viewer.shape_file);
+        viewer.shape_file = nullptr;
+        return status;
+    }
+    if (viewer.shape_file == nullptr) {
+        viewer.shape_file = archive_open(DEFAULT_ARCHIVE);
+        if (viewer.shape_file == nullptr) {
+            con_write("Couldn't open shapes.vga file.\n");
+            con_wait_key();
+            return quit_viewer(1);
+        }
+    }
+    if (svga == 1) {
+        gfx_set_640x480();
+    } else {
+        gfx_set_320x200();
+    }
+    load_main_palette(0);
+    choose_shape();
+    browse_loop();
+    return quit_viewer(0);
+}
