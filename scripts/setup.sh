@@ -18,10 +18,12 @@ for p in "${PACKAGES[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO -E apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # As root apt-get runs directly; otherwise through sudo, keeping the environment so that
+  # DEBIAN_FRONTEND reaches it.
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo -E)
+  "${as_root[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 BUILD=${BUILD_DIR:-build}
