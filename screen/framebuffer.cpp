@@ -104,9 +104,14 @@ inline void clear_text_row(Canvas& canvas, int x, int y, int count) {
     }
 }
 
-// Clears the text marks under a column write of count pixels from (x, y).
-void clear_text_column(Canvas& canvas, int x, int y, int count) {
+// Clears the text marks under a column write of count pixels from (x, y). Inline, with the
+// screen's common case (no text on any row the column crosses) decided before any loop, as
+// column groups ask this for each of their sixteen columns.
+inline void clear_text_column(Canvas& canvas, int x, int y, int count) {
     if (canvas.text_mask == screen_text) {
+        if (y >= text_bottom || y + count <= text_top) {
+            return;
+        }
         const int from = std::max(y, text_top);
         const int to = std::min(y + count, text_bottom);
         for (int row = from; row < to; ++row) {
