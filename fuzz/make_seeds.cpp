@@ -163,6 +163,22 @@ void draw_shape_seeds(Writer& out) {
         out.put(draw_shape_input(0, shape, 1, 0, 0, damaged));
         shape = static_cast<std::int16_t>(1 - shape);
     }
+    // A transposed frame whose run-coded spans come close to filling the decoder's stage
+    // before it is handed on: two spans of the longest length and two short ones, all repeat
+    // runs. Random mutations make about two pixels a byte, far from that size on their own,
+    // so without this seed a fault in the stage's bound would go unnoticed.
+    Frame full;
+    full.extent_right = 10;
+    full.extent_down = 10;
+    for (int i = 0; i < 4; ++i) {
+        Span span;
+        span.dy = static_cast<std::int16_t>(i);
+        span.run_coded = true;
+        span.pixels.assign(static_cast<std::size_t>(i < 2 ? MAX_SPAN_PIXELS : 100),
+                           static_cast<std::uint8_t>(7 + i));
+        full.spans.push_back(span);
+    }
+    out.put(draw_shape_input(DRAW_ROTATED, 0, 0, 0, 0, flx_build({encode_span_shape({full})})));
 }
 
 void palette_seeds(Writer& out) {
