@@ -27,7 +27,8 @@ Frame picture_frame(int w, int h, int hot_x, int hot_y, int base, bool run_coded
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const bool corner = (x + y < 2) || (w - 1 - x + y < 2);
-            pixels[static_cast<std::size_t>(y * w + x)] =
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                   static_cast<std::size_t>(x)] =
                 corner ? 0 : static_cast<std::uint8_t>(base + (x / 4 + y) % 5);
         }
     }
