@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The real viewer's ways out and its key reads on the terminal:
+# - SIGINT and SIGTERM, at the shape prompt and while browsing, end the run as Escape does
+#   (status 0, the banner on the terminal);
+# - the key wait after "Couldn't open shapes.vga file." happens on the terminal, before any
+#   window: one byte from a pipe, the end of input, or one key from a real terminal (a pty),
+#   read unechoed and with the terminal's settings as they were afterwards.
+#
+#   tests/window/signals_terminal.sh BUILD_DIR
+set -u
+# shellcheck source=tests/window/lib.sh
+. "$(dirname "$0")/lib.sh"
+wt_init signals_terminal "${1:-}"
+command -v script >/dev/null || wt_fail "script (util-linux) is not installed"
+wt_start_x 800x600
+wt_demo_data
+
+# --- signals ------------------------------------------------------------------------------
+for signal in INT TERM; do
+    WT_CONTEXT="SIG$signal at the shape prompt"
+    wt_start_viewer "$WT_WORK/demo" ""
+    kill -"$signal" "$WT_VIEWER_PID"
+    wt_wait_exit "SIG$signal at the shape prompt"
+
+    WT_CONTEXT="SIG$signal while browsing"
+    wt_start_viewer "$WT_WORK/demo" ""
+    wt_keys 40 0 Return Right
+    # The keys have been read once the window shows a picture beside the text.
+    deadline=$((SECONDS + WT_SETTLE_SECONDS))
+    while :; do
+        wt_shot "$WT_WORK/browse.png"
+        colours=$(identify -format %k "$WT_WORK/browse.png" 2>/dev/null || echo 0)
+        [ "$colours" -ge 3 ] && break
+        wt_before "$deadline" || wt_fail "no picture within $WT_SETTLE_SECONDS s of the keys"
+        sleep "$WT_POLL"
+    done
+    kill -"$signal" "$WT_VIEWER_PID"
+    wt_wait_exit "SIG$signal while browsing"
+done
+WT_CONTEXT=""
+
+# --- the key wait on the terminal -----------------------------------------------------------
+mkdir -p "$WT_WORK/empty"
+MESSAGE="Couldn't open shapes.vga file."
+
+# check_without_archive WHAT STATUS OUTPUT: a run in a folder without shapes.vga ended with
+# status 1, and its output holds the message and, after the key, the banner.
+check_without_archive() {
+    local what=$1 status=$2 out=$3
+    [ "$status" -eq 1 ] || wt_fail "$what: status $status, expected 1; it printed: $(cat "$out")"
+    grep -qF "$MESSAGE" "$out" || wt_fail "$what: no \"$MESSAGE\"; it printed: $(cat "$out")"
+    grep -q 'Varkand 7.x Shapes Viewer ver 1.00' "$out" ||
+        wt_fail "$what: no banner after the key; it printed: $(cat "$out")"
+}
+
+(cd "$WT_WORK/empty" && timeout 10 "$WT_VIEWER" </dev/null >"$WT_WORK/eof.out" 2>&1)
+check_without_archive "input at its end" $? "$WT_WORK/eof.out"
+
+(cd "$WT_WORK/empty" && printf 'k' | timeout 10 "$WT_VIEWER" >"$WT_WORK/pipe.out" 2>&1)
+check_without_archive "one byte from a pipe" $? "$WT_WORK/pipe.out"
+
+# A real terminal: script gives the viewer a pty and copies what reaches it, echo included,
+# into the typescript. The key is sent only once the message is there.
+mkfifo "$WT_WORK/keys"
+(
+    cd "$WT_WORK/empty" &&
+        exec timeout 20 script -q -e -f -c \
+            "stty -a >'$WT_WORK/before'; '$WT_VIEWER'; status=\$?; stty -a >'$WT_WORK/after'; exit \$status" \
+            "$WT_WORK/typescript" <"$WT_WORK/keys" >/dev/null 2>&1
+) &
+script_pid=$!
+exec 5>"$WT_WORK/keys" # held open so that the pty sees no end of input before the key
+deadline=$((SECONDS + WT_START_SECONDS))
+until grep -qF "$MESSAGE" "$WT_WORK/typescript" 2>/dev/null; do
+    kill -0 "$script_pid" 2>/dev/null || wt_fail "on a terminal: the run ended before the message"
+    wt_before "$deadline" || wt_fail "on a terminal: no \"$MESSAGE\" within $WT_START_SECONDS s"
+    sleep "$WT_POLL"
+done
+printf 'k' >&5
+deadline=$((SECONDS + WT_START_SECONDS))
+while kill -0 "$script_pid" 2>/dev/null; do
+    wt_before "$deadline" || {
+        kill "$script_pid"
+        wt_fail "on a terminal: the key did not end the wait within $WT_START_SECONDS s"
+    }
+    sleep "$WT_POLL"
+done
+wait "$script_pid"
+status=$?
+exec 5>&-
+check_without_archive "on a terminal" "$status" "$WT_WORK/typescript"
+# Unechoed: nothing reaches the terminal between the message and the banner.
+# The line after the message is the banner's first, from its first character on.
+after_message=$(tr -d '\r' <"$WT_WORK/typescript" | grep -A1 -xF "$MESSAGE" | sed -n 2p)
+case "$after_message" in
+Varkand*) ;;
+*) wt_fail "on a terminal: the key was echoed or more was written: $(printf '%q' "$after_message")" ;;
+esac
+cmp -s "$WT_WORK/before" "$WT_WORK/after" ||
+    wt_fail "on a terminal: its settings changed: $(diff "$WT_WORK/before" "$WT_WORK/after")"
+
+wt_note "ok (SIGINT and SIGTERM end the run as Escape does; the key wait reads a pipe, its end and a terminal)"
