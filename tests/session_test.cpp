@@ -401,6 +401,37 @@ TEST_F(Session, LoadPromptSwitchesArchivesAndAsksForAShape) {
     EXPECT_EQ(pixel_at(last(r), 5, 25), 12) << "the old frame is not erased";
 }
 
+TEST_F(Session, PaletteFilesAreReadFromTheCurrentFolderWhereverTheArchiveIs) {
+    // A folder with an archive and palette files of its own, which must not be used: the
+    // palette files are always those of the folder the viewer runs in, which has 5 main
+    // palettes and 2 intro ones; art/ has 2 and 7.
+    ::mkdir("art", 0700);
+    dir.write("art/shapes.vga", browse_archive());
+    dir.write("art/palettes.flx", test_palette_file(2, false));
+    dir.write("art/intropal.dat", test_palette_file(7, true));
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {"-f", {"-f", "art/shapes.vga"}, key_script({keys::line("0"), {'p', keys::ESC}})},
+        {"L",
+         {},
+         key_script({keys::line("0"),
+                     {'L'},
+                     keys::line("art/shapes.vga"),
+                     keys::line("0"),
+                     {'p', keys::ESC}})},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run_session(c.args, c.keys);
+        const KeySnapshot& main_file = r.screens[r.screens.size() - 2];
+        EXPECT_TRUE(main_file.rows[24].ends_with("p:0/5")) << c.what << ": " << main_file.rows[24];
+        EXPECT_TRUE(last(r).rows[24].ends_with("p:0/2")) << c.what << ": " << last(r).rows[24];
+    }
+}
+
 TEST_F(Session, LoadPromptReportsAPathThatCantBeOpened) {
     const std::string long_path(30, 'q');
     struct Case {
