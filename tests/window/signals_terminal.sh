@@ -89,8 +89,7 @@ wait "$script_pid"
 status=$?
 exec 5>&-
 check_without_archive "on a terminal" "$status" "$WT_WORK/typescript"
-# Unechoed: nothing reaches the terminal between the message and the banner.
-# The line after the message is the banner's first, from its first character on.
+# Unechoed: the line after the message is the banner's, from its first character on.
 after_message=$(tr -d '\r' <"$WT_WORK/typescript" | grep -A1 -xF "$MESSAGE" | sed -n 2p)
 case "$after_message" in
 Varkand*) ;;
