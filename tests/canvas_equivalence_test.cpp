@@ -18,6 +18,7 @@
 #include "data/flx.h"
 #include "data/shape_draw.h"
 #include "data/span_decoder.h"
+#include "screen/canvas_reference.h"
 #include "screen/framebuffer.h"
 #include "screen/platform.h"
 #include "screen/video_mode.h"
@@ -42,20 +43,19 @@ struct Pair {
     std::vector<std::uint8_t> model_pixels;
     std::vector<std::uint8_t> model_mask;
     Canvas canvas;
+    Canvas model;
 
     Pair(int w, int h, int extra)
         : width(w), height(h), pitch(w + extra),
           pixels(static_cast<std::size_t>(pitch * h), UNTOUCHED),
           mask(static_cast<std::size_t>(pitch * h), MARKED), model_pixels(pixels),
-          model_mask(mask), canvas{pixels.data(), mask.data(), pitch, w, h, false} {}
+          model_mask(mask), canvas{pixels.data(), mask.data(), pitch, w, h, false},
+          model{model_pixels.data(), model_mask.data(), pitch, w, h, false} {}
+    Pair(const Pair&) = delete;
+    Pair& operator=(const Pair&) = delete;
 
     void model_plot(std::uint8_t colour, std::int64_t x, std::int64_t y) {
-        if (x < 0 || y < 0 || x >= width || y >= height) {
-            return;
-        }
-        const auto at = static_cast<std::size_t>(y * pitch + x);
-        model_pixels[at] = colour;
-        model_mask[at] = TEXT_NONE;
+        reference_plot(model, colour, x, y);
     }
     [[nodiscard]] bool same() const { return pixels == model_pixels && mask == model_mask; }
 };
@@ -102,14 +102,7 @@ void write_both(Pair& p, Write kind, const std::vector<std::uint8_t>& colours, i
     } else {
         canvas_fill_column(p.canvas, colour, count, x, y);
     }
-    for (std::int64_t j = 0; j < count; ++j) {
-        const std::uint8_t c = fill ? colour : colours[static_cast<std::size_t>(j)];
-        if (column) {
-            p.model_plot(c, x, y + j);
-        } else {
-            p.model_plot(c, x + j, y);
-        }
-    }
+    reference_span(p.model, fill ? nullptr : colours.data(), colour, count, x, y, column);
 }
 
 // Lengths around the sizes where the copies change method, and longer than the canvas.
@@ -220,10 +213,7 @@ TEST(CanvasEquivalence, SeededRandomBatchesMatchThePlotPerPixelModel) {
             canvas_write_batch(p.canvas, writes.data(), n, column);
             // Later writes win where they overlap, as in the batch's order.
             for (const CanvasWrite& w : writes) {
-                for (int j = 0; j < w.count; ++j) {
-                    const std::uint8_t c = w.colours != nullptr ? w.colours[j] : w.colour;
-                    p.model_plot(c, column ? w.x : w.x + j, column ? w.y + j : w.y);
-                }
+                reference_span(p.model, w.colours, w.colour, w.count, w.x, w.y, column);
             }
             ASSERT_TRUE(p.same()) << (column ? "columns" : "rows") << ", round " << round;
         }
@@ -583,6 +573,7 @@ std::vector<std::uint8_t> model_screen(const Bytes& file, int shape, int frame, 
                                           file.begin() + static_cast<std::ptrdiff_t>(end));
     Pair p(w, h, 0);
     p.model_pixels = before;
+    p.model.pixels = p.model_pixels.data();
     p.model_plot(0, 639, 479);
     p.model_plot(0, 0, 0);
     if (backdrop) {
