@@ -3,24 +3,12 @@
 #include "data/palette.h"
 #include "data/shape_draw.h"
 #include "screen/platform.h"
+#include "screen/scan_codes.h"
 #include "screen/text_overlay.h"
 #include "viewer/state.h"
 #include "viewer/viewer.h"
 
 namespace {
-
-// PC keyboard scan codes of the extended keys with a command.
-enum ScanCode : int {
-    SCAN_F1 = 59,
-    SCAN_HOME = 71,
-    SCAN_UP = 72,
-    SCAN_PGUP = 73,
-    SCAN_LEFT = 75,
-    SCAN_RIGHT = 77,
-    SCAN_END = 79,
-    SCAN_DOWN = 80,
-    SCAN_PGDN = 81,
-};
 
 // Moves to another shape: every such move starts at frame 0.
 void step_shape(int delta) {

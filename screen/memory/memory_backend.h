@@ -6,38 +6,40 @@
 #include <string>
 #include <vector>
 
+#include "screen/scan_codes.h"
+
 // Key codes as the console delivers them: extended keys are 0 followed by the scan code.
 namespace keys {
-constexpr int ESC = 27;
-constexpr int ENTER = 13;
-constexpr int BACKSPACE = 8;
+constexpr int ESC = KEY_ESC;
+constexpr int ENTER = KEY_ENTER;
+constexpr int BACKSPACE = KEY_BACKSPACE;
 std::vector<int> extended(int scan);
 inline std::vector<int> f1() {
-    return extended(59);
+    return extended(SCAN_F1);
 }
 inline std::vector<int> home() {
-    return extended(71);
+    return extended(SCAN_HOME);
 }
 inline std::vector<int> up() {
-    return extended(72);
+    return extended(SCAN_UP);
 }
 inline std::vector<int> pgup() {
-    return extended(73);
+    return extended(SCAN_PGUP);
 }
 inline std::vector<int> left() {
-    return extended(75);
+    return extended(SCAN_LEFT);
 }
 inline std::vector<int> right() {
-    return extended(77);
+    return extended(SCAN_RIGHT);
 }
 inline std::vector<int> end() {
-    return extended(79);
+    return extended(SCAN_END);
 }
 inline std::vector<int> down() {
-    return extended(80);
+    return extended(SCAN_DOWN);
 }
 inline std::vector<int> pgdn() {
-    return extended(81);
+    return extended(SCAN_PGDN);
 }
 // The characters of text followed by Enter, as typed at a prompt.
 std::vector<int> line(const std::string& text);

@@ -10,6 +10,7 @@
 
 #include "screen/backend.h"
 #include "screen/cp437.h"
+#include "screen/scan_codes.h"
 #include "screen/sdl/sdl_internal.h"
 
 namespace {
@@ -26,31 +27,31 @@ bool drop_text = false;   // the next event may be the text of a stale key repea
 constexpr std::array<std::uint8_t, 128> EXTENDED = [] {
     std::array<std::uint8_t, 128> t{};
     for (int i = 0; i < 10; ++i) {
-        t[SDL_SCANCODE_F1 + i] = static_cast<std::uint8_t>(59 + i); // F1-F10: 59-68
+        t[SDL_SCANCODE_F1 + i] = static_cast<std::uint8_t>(scan_of_function_key(i + 1));
     }
-    t[SDL_SCANCODE_F11] = 133;
-    t[SDL_SCANCODE_F12] = 134;
-    t[SDL_SCANCODE_HOME] = 71;
-    t[SDL_SCANCODE_UP] = 72;
-    t[SDL_SCANCODE_PAGEUP] = 73;
-    t[SDL_SCANCODE_LEFT] = 75;
-    t[SDL_SCANCODE_RIGHT] = 77;
-    t[SDL_SCANCODE_END] = 79;
-    t[SDL_SCANCODE_DOWN] = 80;
-    t[SDL_SCANCODE_PAGEDOWN] = 81;
-    t[SDL_SCANCODE_INSERT] = 82;
-    t[SDL_SCANCODE_DELETE] = 83;
+    t[SDL_SCANCODE_F11] = SCAN_F11;
+    t[SDL_SCANCODE_F12] = SCAN_F12;
+    t[SDL_SCANCODE_HOME] = SCAN_HOME;
+    t[SDL_SCANCODE_UP] = SCAN_UP;
+    t[SDL_SCANCODE_PAGEUP] = SCAN_PGUP;
+    t[SDL_SCANCODE_LEFT] = SCAN_LEFT;
+    t[SDL_SCANCODE_RIGHT] = SCAN_RIGHT;
+    t[SDL_SCANCODE_END] = SCAN_END;
+    t[SDL_SCANCODE_DOWN] = SCAN_DOWN;
+    t[SDL_SCANCODE_PAGEDOWN] = SCAN_PGDN;
+    t[SDL_SCANCODE_INSERT] = SCAN_INSERT;
+    t[SDL_SCANCODE_DELETE] = SCAN_DELETE;
     // The keypad's navigation keys, which count only while NumLock is off.
-    t[SDL_SCANCODE_KP_7] = 71;
-    t[SDL_SCANCODE_KP_8] = 72;
-    t[SDL_SCANCODE_KP_9] = 73;
-    t[SDL_SCANCODE_KP_4] = 75;
-    t[SDL_SCANCODE_KP_6] = 77;
-    t[SDL_SCANCODE_KP_1] = 79;
-    t[SDL_SCANCODE_KP_2] = 80;
-    t[SDL_SCANCODE_KP_3] = 81;
-    t[SDL_SCANCODE_KP_0] = 82;
-    t[SDL_SCANCODE_KP_PERIOD] = 83;
+    t[SDL_SCANCODE_KP_7] = SCAN_HOME;
+    t[SDL_SCANCODE_KP_8] = SCAN_UP;
+    t[SDL_SCANCODE_KP_9] = SCAN_PGUP;
+    t[SDL_SCANCODE_KP_4] = SCAN_LEFT;
+    t[SDL_SCANCODE_KP_6] = SCAN_RIGHT;
+    t[SDL_SCANCODE_KP_1] = SCAN_END;
+    t[SDL_SCANCODE_KP_2] = SCAN_DOWN;
+    t[SDL_SCANCODE_KP_3] = SCAN_PGDN;
+    t[SDL_SCANCODE_KP_0] = SCAN_INSERT;
+    t[SDL_SCANCODE_KP_PERIOD] = SCAN_DELETE;
     return t;
 }();
 
@@ -108,15 +109,15 @@ int key_of_key_down(const SDL_KeyboardEvent& event) {
         return NO_KEY;
     }
     if (enter) {
-        return 13;
+        return KEY_ENTER;
     }
     switch (key.scancode) {
     case SDL_SCANCODE_ESCAPE:
-        return 27;
+        return KEY_ESC;
     case SDL_SCANCODE_BACKSPACE:
-        return 8;
+        return KEY_BACKSPACE;
     case SDL_SCANCODE_TAB:
-        return 9;
+        return KEY_TAB;
     default:
         break;
     }

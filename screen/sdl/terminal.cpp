@@ -9,6 +9,7 @@
 #include <csignal>
 #include <string>
 
+#include "screen/scan_codes.h"
 #include "screen/sdl/sdl_internal.h"
 
 namespace {
@@ -59,25 +60,25 @@ int read_byte(int timeout_ms) {
 int scan_of_sequence(const std::string& params, int final_byte) {
     switch (final_byte) {
     case 'A':
-        return 72; // Up
+        return SCAN_UP;
     case 'B':
-        return 80; // Down
+        return SCAN_DOWN;
     case 'C':
-        return 77; // Right
+        return SCAN_RIGHT;
     case 'D':
-        return 75; // Left
+        return SCAN_LEFT;
     case 'H':
-        return 71; // Home
+        return SCAN_HOME;
     case 'F':
-        return 79; // End
+        return SCAN_END;
     case 'P':
-        return 59; // F1
+        return scan_of_function_key(1);
     case 'Q':
-        return 60; // F2
+        return scan_of_function_key(2);
     case 'R':
-        return 61; // F3
+        return scan_of_function_key(3);
     case 'S':
-        return 62; // F4
+        return scan_of_function_key(4);
     case '~':
         break;
     default:
@@ -97,10 +98,26 @@ int scan_of_sequence(const std::string& params, int final_byte) {
         int number;
         int scan;
     };
-    static constexpr Tilde TILDE[] = {{1, 71},  {7, 71},  {4, 79},  {8, 79},   {2, 82},
-                                      {3, 83},  {5, 73},  {6, 81},  {11, 59},  {12, 60},
-                                      {13, 61}, {14, 62}, {15, 63}, {17, 64},  {18, 65},
-                                      {19, 66}, {20, 67}, {21, 68}, {23, 133}, {24, 134}};
+    static constexpr Tilde TILDE[] = {{1, SCAN_HOME},
+                                      {7, SCAN_HOME},
+                                      {4, SCAN_END},
+                                      {8, SCAN_END},
+                                      {2, SCAN_INSERT},
+                                      {3, SCAN_DELETE},
+                                      {5, SCAN_PGUP},
+                                      {6, SCAN_PGDN},
+                                      {11, scan_of_function_key(1)},
+                                      {12, scan_of_function_key(2)},
+                                      {13, scan_of_function_key(3)},
+                                      {14, scan_of_function_key(4)},
+                                      {15, scan_of_function_key(5)},
+                                      {17, scan_of_function_key(6)},
+                                      {18, scan_of_function_key(7)},
+                                      {19, scan_of_function_key(8)},
+                                      {20, scan_of_function_key(9)},
+                                      {21, scan_of_function_key(10)},
+                                      {23, SCAN_F11},
+                                      {24, SCAN_F12}};
     for (const Tilde& t : TILDE) {
         if (t.number == number) {
             return t.scan;
@@ -127,7 +144,7 @@ int read_sequence(int introducer) {
             if (letter == END) {
                 return END;
             }
-            return letter >= 'A' && letter <= 'E' ? 59 + (letter - 'A') : 0;
+            return letter >= 'A' && letter <= 'E' ? scan_of_function_key(1 + letter - 'A') : 0;
         }
         if (byte >= 0x40 && byte <= 0x7E) {
             return scan_of_sequence(params, byte);
@@ -145,19 +162,19 @@ int read_tty_key(int& scan_code) {
         if (byte < 0) {
             byte = read_byte(-1);
         }
-        if (byte != 27) {
+        if (byte != KEY_ESC) {
             return byte; // a byte, or END
         }
         const int next = read_byte(SEQUENCE_MS);
         if (next == TIMED_OUT) {
-            return 27; // Esc on its own
+            return KEY_ESC; // Esc on its own
         }
         if (next == END) {
-            return 27; // the Esc still counts; the end shows at the next read
+            return KEY_ESC; // the Esc still counts; the end shows at the next read
         }
         if (next != '[' && next != 'O') {
             pushed_back = next; // Alt+key: Esc now, the key next
-            return 27;
+            return KEY_ESC;
         }
         const int scan = read_sequence(next);
         if (scan == END) {
