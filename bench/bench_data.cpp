@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "data/flx.h"
 #include "data/shape_draw.h"
+#include "formats/flx_file.h"
 #include "screen/platform.h"
 #include "screen/text_overlay.h"
 #include "screen/video_mode.h"

@@ -1,15 +1,14 @@
 #include "data/palette.h"
 
-#include "data/flx.h"
+#include "formats/flx_file.h"
+#include "formats/palette_entry.h"
 #include "screen/platform.h"
 #include "viewer/state.h"
 
 namespace {
 
-constexpr int COLOURS = 256;
-
-// Both loaders: open, count, find entry k, read 768 components of the given width.
-int load_palette(const char* path, const char* failure, std::int32_t k, bool wide_components) {
+// Both loaders: open, count, find entry k, read its 768 components in the file's layout.
+int load_palette(const char* path, const char* failure, std::int32_t k, PaletteLayout layout) {
     ArchiveFile* file = archive_open(path);
     if (file == nullptr) {
         con_write(failure);
@@ -21,16 +20,10 @@ int load_palette(const char* path, const char* failure, std::int32_t k, bool wid
     viewer.entry_offset = record.offset;
     viewer.entry_length = record.length;
     archive_seek(file, record.offset);
-    if (wide_components) {
-        std::uint8_t raw[2 * PALETTE_BYTES];
-        archive_read(file, raw, sizeof raw);
-        for (int i = 0; i < PALETTE_BYTES; ++i) {
-            viewer.palette_buffer[i] = raw[2 * i];
-        }
-    } else {
-        archive_read(file, viewer.palette_buffer, PALETTE_BYTES);
-    }
-    gfx_load_palette(viewer.palette_buffer, 0, COLOURS - 1);
+    std::uint8_t raw[INTRO_PALETTE_SIZE];
+    archive_read(file, raw, palette_entry_size(layout));
+    decode_palette(raw, layout, viewer.palette_buffer);
+    gfx_load_palette(viewer.palette_buffer, 0, PALETTE_COLOURS - 1);
     archive_close(file);
     return 0;
 }
@@ -38,11 +31,13 @@ int load_palette(const char* path, const char* failure, std::int32_t k, bool wid
 } // namespace
 
 int load_main_palette(std::int32_t k) {
-    return load_palette("palettes.flx", "Couldn't open palettes.flx palette.\n", k, false);
+    return load_palette("palettes.flx", "Couldn't open palettes.flx palette.\n", k,
+                        PaletteLayout::main);
 }
 
 int load_intro_palette(std::int32_t k) {
-    return load_palette("intropal.dat", "Couldn't open intropal.dat palette.\n", k, true);
+    return load_palette("intropal.dat", "Couldn't open intropal.dat palette.\n", k,
+                        PaletteLayout::intro);
 }
 
 int reload_palette() {

@@ -4,22 +4,14 @@
 #include <memory>
 #include <new>
 
-#include "data/flx.h"
-#include "data/span_decoder.h"
+#include "formats/flx_file.h"
+#include "formats/shape_entry.h"
+#include "formats/span_decoder.h"
 #include "screen/framebuffer.h"
 #include "screen/platform.h"
 #include "viewer/state.h"
 
 namespace {
-
-// Entry-relative positions are 32-bit values that wrap, as the file's fields are.
-std::int32_t add32(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-// a - b with the same wrap; negating b first would overflow for the lowest value.
-std::int32_t sub32(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
 
 void empty_box() {
     viewer.box_width = 0;
@@ -35,7 +27,7 @@ void corner_plots() {
 }
 
 void draw_tile_frame(int x0, int y0) {
-    viewer.last_frame = to_i16((viewer.entry_length >> 6) - 1);
+    viewer.last_frame = to_i16(tile_count(viewer.entry_length) - 1);
     if (viewer.frame > viewer.last_frame) {
         viewer.frame = 0;
     }
@@ -69,9 +61,8 @@ struct SpanFrame {
     std::int16_t height;
 };
 
-// Backdrop and spans of the frame from its bytes (the frame's first span header on).
-void paint_span_frame(const std::uint8_t* bytes, std::size_t count, void* context) {
-    const SpanFrame& f = *static_cast<const SpanFrame*>(context);
+// Backdrop and spans of the frame from its count bytes (the frame's first span header on).
+void paint_span_frame(const std::uint8_t* bytes, std::size_t count, const SpanFrame& f) {
     if (viewer.rotated == 1) {
         if (viewer.backdrop_on == 1) {
             gfx_fill_box(PIXEL_SET, 255, f.y0, f.x0, f.y0 + f.height, f.x0 + f.width);
@@ -85,63 +76,52 @@ void paint_span_frame(const std::uint8_t* bytes, std::size_t count, void* contex
     }
 }
 
-std::int16_t i16_at(const std::uint8_t* b) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8U)));
-}
-
-void draw_span_frame(std::int32_t total_length, int x0, int y0) {
-    ArchiveFile* file = viewer.shape_file;
-    const auto offset0 = static_cast<std::int32_t>(read_u32(file));
-    viewer.last_frame = to_i16(add32(offset0, -8) >> 2);
-    if (viewer.frame > viewer.last_frame) {
-        viewer.frame = 0;
-    }
+// Moves to frame viewer.frame of the span-coded entry whose frame 0 offset was just read.
+void seek_span_frame(ArchiveFile* file) {
     if (viewer.frame >= 1) {
         // The table of frame offsets starts here; the frame's own is its entry frame - 1.
-        archive_seek(file, archive_tell(file) + 4 * static_cast<std::int64_t>(viewer.frame - 1));
+        archive_seek(file,
+                     archive_tell(file) + span_offset_position(viewer.frame) - SPAN_TABLE_START);
         const auto frame_offset = static_cast<std::int32_t>(read_u32(file));
         archive_seek(file, add32(viewer.entry_offset, frame_offset));
     } else {
         // Frame 0 starts where the table of frame offsets ends. A negative frame selects no
         // offset of its own and is read from the same place.
-        const std::int32_t table = 4 * std::max<std::int32_t>(viewer.last_frame, 0);
-        archive_seek(file, add32(add32(viewer.entry_offset, 8), table));
+        archive_seek(file, add32(viewer.entry_offset, span_frame0_position(viewer.last_frame)));
     }
+}
 
-    std::uint8_t header[8];
+void draw_span_frame(std::int32_t total_length, int x0, int y0) {
+    ArchiveFile* file = viewer.shape_file;
+    const auto offset0 = static_cast<std::int32_t>(read_u32(file));
+    viewer.last_frame = to_i16(span_last_frame(offset0));
+    if (viewer.frame > viewer.last_frame) {
+        viewer.frame = 0;
+    }
+    seek_span_frame(file);
+
+    std::uint8_t header[FRAME_HEADER_BYTES];
     archive_read(file, header, sizeof header);
-    const std::int16_t extent_right = i16_at(header);
-    const std::int16_t extent_left = i16_at(header + 2);
-    const std::int16_t extent_up = i16_at(header + 4);
-    const std::int16_t extent_down = i16_at(header + 6);
-    SpanFrame frame{x0,
-                    y0,
-                    extent_left,
-                    extent_up,
-                    to_i16(extent_left + std::max<int>(extent_right, 0)),
-                    to_i16(extent_up + std::max<int>(extent_down, 0))};
+    const FrameHeader extents = frame_header_of(header);
+    const FrameBox box = frame_box_of(extents);
+    const SpanFrame frame{
+        x0, y0, extents.extent_left, extents.extent_up, to_i16(box.width), to_i16(box.height)};
 
     // The frame's bytes: all frames' worth from here on, but never more than the file still
-    // has, so that a damaged length field can't make the viewer allocate without bound. They
-    // are drawn in place from the mapped file when it can be (the walk stops at the frame's
-    // closing header, so the bytes past it are never touched), else read into a buffer.
+    // has, so that a damaged length field can't make the viewer allocate without bound. A file
+    // that shrinks meanwhile gives fewer, and only those are drawn from.
     const std::int64_t wanted = sub32(total_length, offset0);
-    const std::int64_t start = archive_tell(file);
-    if (wanted <= 0 || !archive_lend(file, wanted, paint_span_frame, &frame)) {
-        archive_seek(file, start);
-        const std::int64_t size = std::min(wanted, archive_remaining(file));
-        std::unique_ptr<std::uint8_t[]> buffer;
-        if (size > 0) {
-            buffer.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
-        }
-        if (!buffer) {
-            report_no_buffer();
-            return;
-        }
-        const auto bytes = static_cast<std::size_t>(size);
-        archive_read(file, buffer.get(), bytes);
-        paint_span_frame(buffer.get(), bytes, &frame);
+    const std::int64_t size = std::min(wanted, archive_remaining(file));
+    std::unique_ptr<std::uint8_t[]> buffer;
+    if (size > 0) {
+        buffer.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
     }
+    if (!buffer) {
+        report_no_buffer();
+        return;
+    }
+    const std::size_t got = archive_read_some(file, buffer.get(), static_cast<std::size_t>(size));
+    paint_span_frame(buffer.get(), got, frame);
     if (viewer.rotated == 1) {
         viewer.box_width = frame.height;
         viewer.box_height = frame.width;
@@ -170,14 +150,23 @@ int draw_shape(int x0, int y0) {
         return 0;
     }
     archive_seek(viewer.shape_file, record.offset);
-    const auto first = static_cast<std::int32_t>(read_u32(viewer.shape_file));
+    const std::uint32_t first = read_u32(viewer.shape_file);
     corner_plots();
-    if (first != record.length) {
+    if (shape_kind_of(first, record.length) == ShapeKind::tile) {
         draw_tile_frame(x0, y0);
     } else {
-        draw_span_frame(first, x0, y0);
+        draw_span_frame(static_cast<std::int32_t>(first), x0, y0);
     }
     return 0;
+}
+
+void draw_spans(const std::uint8_t* data, std::size_t size, int x0, int y0, int hot_x, int hot_y) {
+    decode_spans(data, size, x0, y0, hot_x, hot_y, false, screen_canvas());
+}
+
+void draw_spans_transposed(const std::uint8_t* data, std::size_t size, int x0, int y0, int hot_x,
+                           int hot_y) {
+    decode_spans(data, size, x0, y0, hot_x, hot_y, true, screen_canvas());
 }
 
 void erase_shape(int x0, int y0) {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "data/archive_file.h"
-#include "data/flx.h"
 #include "data/shape_draw.h"
-#include "data/span_decoder.h"
+#include "formats/archive_file.h"
+#include "formats/flx_file.h"
+#include "formats/span_decoder.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/harnesses.h"

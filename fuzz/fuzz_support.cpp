@@ -189,19 +189,3 @@ std::int32_t InputReader::i32() {
     }
     return static_cast<std::int32_t>(value);
 }
-
-std::uint8_t ByteView::u8(std::int64_t position) const {
-    if (position < 0 || position >= static_cast<std::int64_t>(size)) {
-        return 0;
-    }
-    return data[position];
-}
-
-std::uint16_t ByteView::u16(std::int64_t position) const {
-    return static_cast<std::uint16_t>(u8(position) | (u8(position + 1) << 8U));
-}
-
-std::uint32_t ByteView::u32(std::int64_t position) const {
-    return static_cast<std::uint32_t>(u16(position)) |
-           (static_cast<std::uint32_t>(u16(position + 2)) << 16U);
-}

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/layout.h"
+
 // --- checks -------------------------------------------------------------------------------------
 // A failed check records its message; in a fuzzer (the default) it also prints it and aborts,
 // so that libFuzzer keeps the input. The regression test turns aborting off and reads the
@@ -76,21 +78,10 @@ struct InputReader {
 };
 
 // --- the archive bytes as the reference models see them ---------------------------------------
-// Bytes outside [0, size) read as 0, as they do through the viewer's file reader.
-struct ByteView {
-    const std::uint8_t* data;
-    std::size_t size;
-
-    [[nodiscard]] std::uint8_t u8(std::int64_t position) const;
-    [[nodiscard]] std::uint16_t u16(std::int64_t position) const;
-    [[nodiscard]] std::uint32_t u32(std::int64_t position) const;
-};
+// ByteView (formats/layout.h): bytes outside [0, size) read as 0, as they do through the
+// viewer's file reader.
 
 // 32-bit two's complement wrap of a wider value.
 constexpr std::int32_t wrap32(std::int64_t value) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
-}
-// 16-bit two's complement wrap.
-constexpr std::int16_t wrap16(std::int64_t value) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(value)));
 }

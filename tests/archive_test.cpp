@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "data/archive_file.h"
-#include "data/flx.h"
+#include "formats/archive_file.h"
+#include "formats/flx_file.h"
 #include "tests/test_support.h"
 #include "writer/flx_writer.h"
 
@@ -32,6 +32,34 @@ TEST(ArchiveFile, ReadsLittleEndianAndZerosOutsideTheFile) {
     archive_seek(file, 3);
     EXPECT_EQ(archive_remaining(file), 2);
     EXPECT_EQ(read_u8(file), 0x04) << "the stream recovers after reads past the end";
+    archive_close(file);
+}
+
+// Every read is of the file as it is now: after it shrinks, the bytes it lost read as 0 (or
+// are not counted by archive_read_some); after it grows, the new bytes are there.
+TEST(ArchiveFile, ReadsTheFileAsItIsAtEachRead) {
+    ScratchDir dir;
+    Bytes bytes(100);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i + 1);
+    }
+    ArchiveFile* file = open_bytes(dir, bytes);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(::truncate("a.flx", 40), 0);
+    Bytes out(50, 0xEE);
+    archive_seek(file, 20);
+    EXPECT_EQ(archive_read_some(file, out.data(), out.size()), 20U);
+    EXPECT_EQ(archive_tell(file), 70);
+    EXPECT_EQ(out[0], 21);
+    EXPECT_EQ(out[19], 40);
+    EXPECT_EQ(out[20], 0xEE) << "bytes the file doesn't have are left as they were";
+    archive_seek(file, 38);
+    EXPECT_EQ(read_u32(file), 0x00002827U) << "39, 40, then zeros";
+    archive_seek(file, -4);
+    EXPECT_EQ(archive_read_some(file, out.data(), 8), 0U) << "nothing counted before the start";
+    dir.write("a.flx", bytes);
+    archive_seek(file, 96);
+    EXPECT_EQ(read_u32(file), 0x64636261U) << "the grown file's bytes";
     archive_close(file);
 }
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "data/flx.h"
 #include "data/shape_draw.h"
-#include "data/span_decoder.h"
+#include "formats/flx_file.h"
+#include "formats/span_decoder.h"
 #include "screen/canvas_reference.h"
 #include "screen/framebuffer.h"
 #include "screen/platform.h"

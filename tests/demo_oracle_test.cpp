@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "data/flx.h"
 #include "data/shape_draw.h"
+#include "formats/flx_file.h"
 #include "screen/framebuffer.h"
 #include "screen/platform.h"
 #include "screen/video_mode.h"

@@ -1,8 +1,9 @@
 // draw_shape and erase_shape on archives built in the test, drawn onto the in-memory screen.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include "data/flx.h"
 #include "data/shape_draw.h"
+#include "formats/flx_file.h"
 #include "screen/console_grid.h"
 #include "screen/framebuffer.h"
 #include "screen/platform.h"
@@ -54,6 +55,24 @@ TEST_F(DrawShape, SpanFrameLandsAroundItsHotSpotAndRecordsItsBox) {
         EXPECT_EQ(at(r, r), 20 + r) << "row " << r;
         EXPECT_EQ(at(r + 2 + r, r), 20 + r);
         EXPECT_EQ(at(r + 3 + r, r), 200) << "one past the span";
+    }
+}
+
+// The archive shrinks after it was opened, in the middle of the frame's spans: the draw uses
+// the bytes the file still has and no more, as it would for a file that short from the start.
+TEST_F(DrawShape, FileThatShrankAfterOpeningDrawsWhatItStillHolds) {
+    const Bytes archive = flx_build({encode_span_shape({sample_frame(20)})});
+    open(archive);
+    // The entry at 136: length and frame 0 offset, the frame header, then the spans of rows 0
+    // (raw, 6 + 3 bytes) and 1 (run-coded, 6 + 2 bytes); the cut leaves those two.
+    const std::size_t cut = flx_data_start(1) + 8 + 8 + 9 + 8;
+    ASSERT_LT(cut, archive.size());
+    ASSERT_EQ(::truncate("shapes.vga", static_cast<off_t>(cut)), 0);
+    paint_screen(200);
+    ASSERT_EQ(draw_shape(0, 0), 0);
+    EXPECT_EQ(viewer.box_width, 10) << "the header was still there";
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(at(2 * r, r), r < 2 ? 20 + r : 200) << "row " << r;
     }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/span_decoder.h"
+#include "formats/span_decoder.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/layout.h"
 #include "screen/cp437.h"
 
 namespace {
@@ -68,9 +69,7 @@ std::vector<std::uint8_t> read_gzip(const std::string& path) {
 }
 
 std::uint32_t le32(const std::vector<std::uint8_t>& d, std::size_t at) {
-    return static_cast<std::uint32_t>(d[at]) | static_cast<std::uint32_t>(d[at + 1]) << 8U |
-           static_cast<std::uint32_t>(d[at + 2]) << 16U |
-           static_cast<std::uint32_t>(d[at + 3]) << 24U;
+    return le_u32(d.data() + at);
 }
 
 // Records that glyph shows code point cp, unless an earlier glyph already does.
@@ -105,7 +104,7 @@ void parse_psf1(const std::vector<std::uint8_t>& d, Font& font) {
             if (at + 2 > d.size()) {
                 throw Failure{font.name + ": truncated Unicode table"};
             }
-            const unsigned value = d[at] | static_cast<unsigned>(d[at + 1]) << 8U;
+            const unsigned value = le_u16(d.data() + at);
             at += 2;
             if (value == 0xFFFF) {
                 break;

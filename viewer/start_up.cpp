@@ -2,8 +2,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "data/flx.h"
 #include "data/palette.h"
+#include "formats/flx_file.h"
 #include "screen/platform.h"
 #include "screen/video_mode.h"
 #include "viewer/state.h"

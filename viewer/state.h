@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "data/archive_file.h"
+#include "formats/archive_file.h"
+#include "formats/layout.h"
 
 enum RedrawMask : int {
     REDRAW_NONE = 0,
@@ -18,7 +19,7 @@ enum RedrawMask : int {
 enum PaletteSource : std::int16_t { PALETTE_MAIN = 0, PALETTE_INTRO = 1 };
 
 constexpr int LINE_BUFFER_SIZE = 80;
-constexpr int PALETTE_BYTES = 768;
+constexpr int PALETTE_BYTES = PALETTE_COMPONENTS;
 
 struct ViewerState {
     std::int32_t last_shape = 0;    // entry count minus one, from its low 16 bits

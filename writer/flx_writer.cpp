@@ -32,10 +32,7 @@ std::uint32_t get_u32(const std::vector<std::uint8_t>& bytes, std::size_t pos) {
     if (pos > bytes.size() || bytes.size() - pos < 4) {
         return 0;
     }
-    return static_cast<std::uint32_t>(bytes[pos]) |
-           (static_cast<std::uint32_t>(bytes[pos + 1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[pos + 2]) << 16) |
-           (static_cast<std::uint32_t>(bytes[pos + 3]) << 24);
+    return le_u32(bytes.data() + pos);
 }
 
 std::size_t flx_data_start(std::size_t count) {

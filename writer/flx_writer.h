@@ -9,16 +9,10 @@
 #include <string>
 #include <vector>
 
-constexpr std::size_t FLX_HEADER_SIZE = 128;
-constexpr std::size_t FLX_COUNT_OFFSET = 84;
-constexpr std::size_t FLX_TITLE_SIZE = 84;
-constexpr std::size_t FLX_RECORD_SIZE = 8;
+#include "formats/flx_archive.h"
 
 // One entry table record as it is stored: both values signed 32-bit, written little-endian.
-struct FlxRecord {
-    std::int32_t offset = 0;
-    std::int32_t length = 0;
-};
+using FlxRecord = EntryRecord;
 
 // Appends v to out as one byte. Never fails.
 void put_u8(std::vector<std::uint8_t>& out, std::uint8_t v);

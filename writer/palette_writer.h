@@ -10,8 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-constexpr std::size_t MAIN_PALETTE_SIZE = 768;
-constexpr std::size_t INTRO_PALETTE_SIZE = 1536;
+#include "formats/layout.h"
 
 struct Rgb6 {
     std::uint8_t r = 0;

@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "formats/shape_entry.h"
 #include "writer/flx_writer.h"
 
 std::vector<std::uint8_t> encode_runs(const std::vector<std::uint8_t>& pixels) {
@@ -153,7 +154,9 @@ Frame frame_from_image(int width, int height, const std::uint8_t* pixels, int ho
 }
 
 bool reads_as_span_coded(const std::vector<std::uint8_t>& entry) {
-    return entry.size() >= 4 && get_u32(entry, 0) == entry.size();
+    return entry.size() >= 4 &&
+           shape_kind_of(le_u32(entry.data()), static_cast<std::int32_t>(entry.size())) ==
+               ShapeKind::span_coded;
 }
 
 std::vector<std::uint8_t> encode_tile_shape(const std::vector<Tile>& tiles) {

@@ -19,10 +19,8 @@
 #include <cstdint>
 #include <vector>
 
-// The most pixels one span can carry: its header (count << 1 | flag) must stay positive as int16.
-constexpr int MAX_SPAN_PIXELS = 16383;
-// The most pixels one run of a run-coded span can carry.
-constexpr int MAX_RUN_PIXELS = 127;
+#include "formats/layout.h"
+
 // A run of at least this many equal colours is stored as a repeat run, shorter ones as literals.
 constexpr int MIN_REPEAT_RUN = 3;
 

@@ -1,6 +1,6 @@
 // A shape archive as the tool sees it: its entries and their frames with boxes and hot spots,
-// every field checked against the bytes that are really there, and frames drawn into an image
-// of their box by the viewer's own span and tile decoders.
+// read from the file and checked by formats/shape_entry.h, and frames drawn into an image of
+// their box by the same span and tile decoders as the viewer's.
 #pragma once
 
 #include <cstddef>
@@ -8,48 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/archive_file.h"
-
-// A frame box wider or higher than this is taken for damage, not drawn.
-constexpr int MAX_FRAME_SIDE = 4096;
-// The viewer keeps frame indices in 16 bits: a shape with more frames than this is damaged.
-constexpr std::int64_t MAX_FRAMES = 32768;
-// Archives are addressed with signed 32-bit offsets; a larger file can't be one.
-constexpr std::int64_t MAX_ARCHIVE_BYTES = 0x7FFFFFFF;
-
-enum class EntryKind { empty, span_coded, tile, damaged };
-
-// "empty", "span-coded", "tile" or "damaged".
-const char* entry_kind_name(EntryKind kind);
-
-struct FrameInfo {
-    std::int64_t index = 0;
-    bool header_read = false; // the box fields below are known
-    int width = 0;            // the box, upright
-    int height = 0;
-    int hot_x = 0; // the hot spot within the box (0, 0 for a tile)
-    int hot_y = 0;
-    bool has_extents = false; // span-coded frames: the four stored extents
-    std::int16_t extent_right = 0;
-    std::int16_t extent_left = 0;
-    std::int16_t extent_up = 0;
-    std::int16_t extent_down = 0;
-    std::size_t data_offset = 0; // within the entry: the tile, or the first span header
-    std::size_t data_size = 0;   // bytes from there to the end of the entry (a tile: 64)
-    bool damaged = false;
-    std::string problem; // why it is damaged
-};
-
-struct EntryInfo {
-    std::int64_t index = 0;
-    std::int32_t offset = 0;
-    std::int32_t length = 0;
-    EntryKind kind = EntryKind::empty;
-    std::vector<FrameInfo> frames;
-    // Faults of the entry as a whole. A damaged entry has at least one and no frames; other
-    // kinds may have some too (a tile length that is not a multiple of 64, for example).
-    std::vector<std::string> problems;
-};
+#include "formats/archive_file.h"
+#include "formats/shape_inspect.h"
 
 // An open shape archive, read through the viewer's bounded reader: entries are read one at a
 // time, so memory stays that of one entry whatever the file holds.
@@ -70,13 +30,6 @@ struct ShapeArchive {
 // Opens path (a regular file only, as archive_open allows) and reads its header. Returns false
 // with a reason when it can't be opened or is too large for an archive.
 bool open_shape_archive(const std::string& path, ShapeArchive& archive, std::string& error);
-
-// How inspect_entry checks span lists: walked to their closing header at once (info, check),
-// or left to render_frame, which finds an unclosed list as it draws (export: one walk less).
-enum class SpanListCheck { walk, when_drawn };
-
-// The problem of a span list that has no closing header inside its entry.
-extern const char* const UNCLOSED_SPAN_LIST;
 
 // Entry k (0 <= k < archive.listed) with its kind, frames and problems. bytes receives the
 // entry's bytes (none for an empty or damaged entry), which render_frame draws from.

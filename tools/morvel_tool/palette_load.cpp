@@ -11,13 +11,13 @@
 
 #include <fmt/format.h>
 
-#include "data/archive_file.h"
-#include "data/flx.h"
+#include "formats/archive_file.h"
+#include "formats/archive_inspect.h"
+#include "formats/flx_file.h"
+#include "formats/palette_entry.h"
 #include "screen/framebuffer.h"
 
 namespace {
-
-constexpr std::size_t COMPONENTS = 768;
 
 bool is_regular(const std::string& path) {
     struct stat st {};
@@ -76,19 +76,22 @@ bool load_tool_palette(const PaletteChoice& choice, ToolPalette& palette, std::s
         return false;
     }
     const std::int64_t size = archive_size(file);
-    const std::int32_t count = flx_entry_count(file);
-    const std::int64_t table_room =
-        size >= FLX_TABLE_POSITION ? (size - FLX_TABLE_POSITION) / 8 : 0;
-    if (choice.index < 0 || choice.index >= count || choice.index >= table_room) {
+    const FlxTable table = flx_table_of(flx_entry_count(file), size);
+    const std::int32_t count = table.count_field;
+    if (choice.index < 0 || choice.index >= table.listed) {
         archive_close(file);
-        error = fmt::format("palette {} is not in {} ({} entries{})", choice.index, choice.file,
-                            count, table_room < count ? ", table cut short by the file's end" : "");
+        error =
+            fmt::format("palette {} is not in {} ({} entries{})", choice.index, choice.file, count,
+                        table.listed < count ? ", table cut short by the file's end" : "");
         return false;
     }
     // The record is read at 128 + 8k as the viewer does, with an index not limited to 16 bits.
-    archive_seek(file, FLX_TABLE_POSITION + 8 * choice.index);
-    const auto offset = static_cast<std::int32_t>(read_u32(file));
-    const std::int64_t need = choice.intro ? 2 * COMPONENTS : COMPONENTS;
+    std::uint8_t record_bytes[FLX_RECORD_SIZE];
+    archive_seek(file, flx_record_position(choice.index));
+    archive_read(file, record_bytes, sizeof record_bytes);
+    const std::int32_t offset = flx_record_of(record_bytes).offset;
+    const PaletteLayout layout = choice.intro ? PaletteLayout::intro : PaletteLayout::main;
+    const auto need = static_cast<std::int64_t>(palette_entry_size(layout));
     if (offset == 0) {
         archive_close(file);
         error = fmt::format("palette {} of {} is an empty entry", choice.index, choice.file);
@@ -101,13 +104,14 @@ bool load_tool_palette(const PaletteChoice& choice, ToolPalette& palette, std::s
                             choice.index, choice.file, offset, need, size);
         return false;
     }
-    std::uint8_t raw[2 * COMPONENTS];
+    std::uint8_t raw[INTRO_PALETTE_SIZE];
     archive_seek(file, offset);
     archive_read(file, raw, static_cast<std::size_t>(need));
     archive_close(file);
-    for (std::size_t i = 0; i < COMPONENTS; ++i) {
-        const std::uint8_t v = choice.intro ? raw[2 * i] : raw[i];
-        palette.rgb[i] = dac_to_8bit(v);
+    std::uint8_t components[PALETTE_COMPONENTS];
+    decode_palette(raw, layout, components);
+    for (std::size_t i = 0; i < PALETTE_COMPONENTS; ++i) {
+        palette.rgb[i] = dac_to_8bit(components[i]);
     }
     return true;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/layout.h"
+
 struct PaletteChoice {
     std::string file;
     std::int64_t index = 0;
@@ -18,8 +20,8 @@ bool parse_palette_option(const std::string& text, bool intro, PaletteChoice& ch
                           std::string& error);
 
 struct ToolPalette {
-    std::uint8_t rgb[768] = {}; // red, green, blue of colours 0 to 255, 8-bit
-    std::string file;           // empty for the built-in grey ramp
+    std::uint8_t rgb[PALETTE_COMPONENTS] = {}; // red, green, blue of colours 0 to 255, 8-bit
+    std::string file;                          // empty for the built-in grey ramp
     std::int64_t index = 0;
     bool intro = false;
 };

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "data/flx.h"
 #include "data/shape_draw.h"
+#include "formats/flx_file.h"
 #include "screen/framebuffer.h"
 #include "screen/memory/memory_backend.h"
 #include "screen/platform.h"

@@ -1,13 +1,12 @@
-// Decoding of span lists and tiles onto a canvas: one decoder for the screen and for images.
+// The span walk of a span-coded frame and the 8 x 8 tile, decoded onto a canvas: one decoder
+// for the screen, for images and for checking a list without drawing it (a 0 x 0 canvas).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/layout.h"
 #include "screen/framebuffer.h"
-
-constexpr int TILE_SIZE = 8;
-constexpr int TILE_BYTES = 64;
 
 struct SpanListResult {
     bool closed = false;        // the list ended at a 0 header, inside the data
@@ -21,10 +20,5 @@ struct SpanListResult {
 SpanListResult decode_spans(const std::uint8_t* data, std::size_t size, int x0, int y0, int hot_x,
                             int hot_y, bool transposed, Canvas& canvas);
 
-// A 64-byte tile at (x0, y0): row r, column i takes byte 8r + i, or 8i + r when rotated.
-void decode_tile(const std::uint8_t* tile, int x0, int y0, bool rotated, Canvas& canvas);
-
-// The two span walks of the viewer, onto the screen.
-void draw_spans(const std::uint8_t* data, std::size_t size, int x0, int y0, int hot_x, int hot_y);
-void draw_spans_transposed(const std::uint8_t* data, std::size_t size, int x0, int y0, int hot_x,
-                           int hot_y);
+// A 64-byte tile at (x0, y0): row r, column i takes byte 8r + i, or 8i + r when transposed.
+void decode_tile(const std::uint8_t* tile, int x0, int y0, bool transposed, Canvas& canvas);

@@ -1,9 +1,7 @@
-#include "data/span_decoder.h"
+#include "formats/span_decoder.h"
 
 #include <algorithm>
 #include <cstring>
-
-#include "viewer/state.h"
 
 namespace {
 
@@ -15,9 +13,9 @@ struct ByteCursor {
 
     [[nodiscard]] std::size_t left() const { return size - at; }
     std::int16_t i16() {
-        const auto value = static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8U));
+        const std::int16_t value = le_i16(data + at);
         at += 2;
-        return static_cast<std::int16_t>(value);
+        return value;
     }
 };
 
@@ -236,8 +234,8 @@ SpanListResult decode_spans(const std::uint8_t* data, std::size_t size, int x0, 
         const int dx = in.i16();
         const int dy = in.i16();
         const int count = header >> 1;
-        const int u = to_i16(x0 + dx + hot_x);
-        const int v = to_i16(y0 + dy + hot_y);
+        const int u = wrap16(x0 + dx + hot_x);
+        const int v = wrap16(y0 + dy + hot_y);
         if ((header & 1) != 0) {
             if (!decode_runs(in, count, u, v, batch)) {
                 break;
@@ -256,22 +254,13 @@ SpanListResult decode_spans(const std::uint8_t* data, std::size_t size, int x0, 
     return result;
 }
 
-void decode_tile(const std::uint8_t* tile, int x0, int y0, bool rotated, Canvas& canvas) {
+void decode_tile(const std::uint8_t* tile, int x0, int y0, bool transposed, Canvas& canvas) {
     for (int r = 0; r < TILE_SIZE; ++r) {
-        // Upright, tile row r is screen row r; rotated, tile row r becomes screen column r.
-        if (rotated) {
+        // Upright, tile row r is screen row r; transposed, tile row r becomes screen column r.
+        if (transposed) {
             canvas_column(canvas, tile + TILE_SIZE * r, TILE_SIZE, x0 + r, y0);
         } else {
             canvas_row(canvas, tile + TILE_SIZE * r, TILE_SIZE, x0, y0 + r);
         }
     }
-}
-
-void draw_spans(const std::uint8_t* data, std::size_t size, int x0, int y0, int hot_x, int hot_y) {
-    decode_spans(data, size, x0, y0, hot_x, hot_y, false, screen_canvas());
-}
-
-void draw_spans_transposed(const std::uint8_t* data, std::size_t size, int x0, int y0, int hot_x,
-                           int hot_y) {
-    decode_spans(data, size, x0, y0, hot_x, hot_y, true, screen_canvas());
 }

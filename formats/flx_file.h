@@ -1,18 +1,11 @@
-// The FLX archive container: a 128-byte header with the entry count at byte 84, then from byte
-// 128 a table of (offset, length) records, one per entry. An offset of 0 marks an empty entry.
+// The readers of the FLX archive container over an open file: the entry count and
+// the entry records, read where formats/flx_archive.h says they lie.
 #pragma once
 
 #include <cstdint>
 
-#include "data/archive_file.h"
-
-constexpr std::int64_t FLX_COUNT_POSITION = 84;
-constexpr std::int64_t FLX_TABLE_POSITION = 128;
-
-struct EntryRecord {
-    std::int32_t offset = 0;
-    std::int32_t length = 0;
-};
+#include "formats/archive_file.h"
+#include "formats/flx_archive.h"
 
 // The entry count exactly as stored (0 for a file too short to hold it).
 std::int32_t flx_entry_count(ArchiveFile* file);

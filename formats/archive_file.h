@@ -1,16 +1,15 @@
-// A data file open for binary reading, with bounded little-endian readers. Every byte asked
-// for outside the file (past its end, or before its start) reads as 0, so callers that trust
-// the file's fields never see anything but zeros beyond it.
+// A data file open for binary reading, with bounded little-endian readers. Every read is one
+// positioned read of the file as it is at that moment (no mapping, no buffer kept between
+// reads), so what a reader gets is what the file held when it asked. Every byte asked for
+// outside the file (past its end, or before its start) reads as 0.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 struct ArchiveFile {
-    std::FILE* stream = nullptr;
-    std::int64_t position = 0;         // where the next read starts; may lie outside the file
-    std::int64_t stream_position = -1; // where the stream stands, -1 when unknown
+    int descriptor = -1;
+    std::int64_t position = 0; // where the next read starts; may lie outside the file
 };
 
 // Opens a regular file for reading. Returns nullptr when the path can't be opened or is not a
@@ -29,15 +28,11 @@ std::int64_t archive_remaining(const ArchiveFile* file);
 
 // Reads count bytes into out; bytes outside the file read as 0. The position advances by count.
 void archive_read(ArchiveFile* file, std::uint8_t* out, std::size_t count);
-
-// Lends the bytes from the read position on, at most count of them and no more than the
-// file holds, to use(bytes, n, context) in place, without copying them, and advances the
-// position by n. Returns false without calling use when the bytes can't be lent (a file that
-// isn't mapped, a position outside the file), and also when the file turned out to be shorter
-// while use ran, which ends use early: the caller then reads them with archive_read. use must
-// own nothing that needs destroying, since it may be left by a jump.
-using ArchiveLendFn = void (*)(const std::uint8_t* bytes, std::size_t n, void* context);
-bool archive_lend(ArchiveFile* file, std::int64_t count, ArchiveLendFn use, void* context);
+// Reads at most count bytes from the read position into out and returns how many the file
+// really had there (0 when the position lies outside it); out past those is left as it was.
+// The position advances by count. For a file that may shrink while it is read: the caller
+// uses the bytes it got and nothing more.
+std::size_t archive_read_some(ArchiveFile* file, std::uint8_t* out, std::size_t count);
 
 // The next byte, or 0 outside the file.
 std::uint8_t read_u8(ArchiveFile* file);
