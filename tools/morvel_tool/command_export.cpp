@@ -90,34 +90,31 @@ json palette_json(const ToolPalette& palette) {
             {"format", palette.intro ? "intro" : "main"}};
 }
 
-} // namespace
-
-int run_export(const ExportOptions& options, ToolIo& io) {
-    ShapeArchive archive;
-    ToolPalette palette;
-    std::size_t problems = 0;
-    if (const int status = open_for_pictures(options.archive, options.shapes, options.palette,
-                                             archive, palette, problems, io);
-        status != 0) {
-        return status;
-    }
-    std::string error;
-
-    // The entries in range and their frames in range; problems are reported as they are found.
-    json damaged = json::array();
+// What an export will do: the entries in range with their frames in range, one job per frame,
+// and the damage found on the way (as manifest items), counted in problems.
+struct ExportPlan {
     std::vector<EntryInfo> entries;
-    std::vector<std::uint8_t> bytes;
     std::vector<Job> jobs;
+    json damaged = json::array();
+    std::size_t problems = 0;
+};
+
+// Reads the entries of options.shapes and plans a job for each frame of options.frames,
+// reporting each problem as it is found. Returns EXIT_OK, or EXIT_DAMAGED (with the message
+// given) when there are more than options.max_frames frames.
+int plan_export(const ExportOptions& options, ShapeArchive& archive, ToolIo& io, ExportPlan& plan) {
+    std::vector<std::uint8_t> bytes;
     const std::int64_t last = std::min(options.shapes.last, archive.listed - 1);
     for (std::int64_t k = options.shapes.first; k <= last; ++k) {
         // Span lists are checked as they are drawn, saving one walk of each.
         EntryInfo entry = inspect_entry(archive, k, bytes, SpanListCheck::when_drawn);
         for (const std::string& problem : entry.problems) {
             report_error(io, fmt::format("{}: entry {}: {}", archive.path, k, problem));
-            damaged.push_back({{"shape", k}, {"problem", problem}});
-            ++problems;
+            plan.damaged.push_back({{"shape", k}, {"problem", problem}});
+            ++plan.problems;
         }
-        if (static_cast<std::int64_t>(jobs.size() + entry.frames.size()) > options.max_frames) {
+        if (static_cast<std::int64_t>(plan.jobs.size() + entry.frames.size()) >
+            options.max_frames) {
             report_error(io, fmt::format("{}: more than {} frames to export: nothing written; "
                                          "export fewer shapes at a time with --shapes",
                                          archive.path, options.max_frames));
@@ -132,75 +129,79 @@ int run_export(const ExportOptions& options, ToolIo& io) {
             if (frame.damaged) {
                 report_error(io, fmt::format("{}: entry {} frame {}: damaged: {}", archive.path, k,
                                              frame.index, frame.problem));
-                damaged.push_back(
+                plan.damaged.push_back(
                     {{"shape", k}, {"frame", frame.index}, {"problem", frame.problem}});
-                ++problems;
+                ++plan.problems;
                 continue;
             }
             Job job;
-            job.entry = entries.size();
+            job.entry = plan.entries.size();
             job.frame = f;
             if (frame.width > 0 && frame.height > 0) {
                 job.file = frame_file_name(k, frame.index);
             }
-            jobs.push_back(std::move(job));
+            plan.jobs.push_back(std::move(job));
             used = true;
         }
         if (used) {
-            entries.push_back(std::move(entry));
+            plan.entries.push_back(std::move(entry));
         }
     }
+    return EXIT_OK;
+}
 
-    OutputDir dir;
-    if (!open_output_dir(options.out, dir, error)) {
-        report_error(io, error);
-        return EXIT_DAMAGED;
+// True, with the message given, when a file of the plan or manifest.json already exists in
+// dir and options.force is not set: then nothing is written.
+bool would_replace(const ExportOptions& options, const OutputDir& dir, const std::vector<Job>& jobs,
+                   ToolIo& io) {
+    if (options.force) {
+        return false;
     }
-    // Nothing is written when any file would be replaced without --force.
-    if (!options.force) {
-        std::vector<std::string> existing;
-        for (const Job& job : jobs) {
-            if (!job.file.empty() && output_exists(dir, job.file)) {
-                existing.push_back(job.file);
-            }
-        }
-        if (output_exists(dir, "manifest.json")) {
-            existing.emplace_back("manifest.json");
-        }
-        if (!existing.empty()) {
-            const std::string others =
-                existing.size() == 1
-                    ? std::string(" exists")
-                    : fmt::format(" and {} other file{} exist", existing.size() - 1,
-                                  existing.size() == 2 ? "" : "s");
-            report_error(io, fmt::format("{}/{}{} already: nothing written (--force replaces "
-                                         "them)",
-                                         options.out, existing.front(), others));
-            close_output_dir(dir);
-            return EXIT_DAMAGED;
+    std::vector<std::string> existing;
+    for (const Job& job : jobs) {
+        if (!job.file.empty() && output_exists(dir, job.file)) {
+            existing.push_back(job.file);
         }
     }
+    if (output_exists(dir, "manifest.json")) {
+        existing.emplace_back("manifest.json");
+    }
+    if (existing.empty()) {
+        return false;
+    }
+    const std::string others = existing.size() == 1
+                                   ? std::string(" exists")
+                                   : fmt::format(" and {} other file{} exist", existing.size() - 1,
+                                                 existing.size() == 2 ? "" : "s");
+    report_error(io, fmt::format("{}/{}{} already: nothing written (--force replaces them)",
+                                 options.out, existing.front(), others));
+    return true;
+}
 
-    // Workers take the next job in turn; the calling thread keeps the progress bar.
-    std::vector<JobResult> results(jobs.size());
+// Runs the jobs of plan on the worker threads, each reading the entries it draws through a
+// handle of its own, while the calling thread keeps the progress bar. Returns false when a
+// worker could not open the archive again (the jobs it would have run have no result).
+bool run_jobs(const ExportPlan& plan, const std::string& path, const ExportOptions& options,
+              const ToolPalette& palette, const OutputDir& dir, ToolIo& io,
+              std::vector<JobResult>& results) {
+    const std::vector<Job>& jobs = plan.jobs;
+    results.assign(jobs.size(), JobResult{});
     std::atomic<std::size_t> next{0};
     std::atomic<std::int64_t> done{0};
     std::atomic<bool> stop{false};
+    std::atomic<bool> reopen_failed{false};
     std::mutex mutex;
     std::condition_variable finished;
-    unsigned running = 0;
     unsigned workers = options.jobs > 0 ? static_cast<unsigned>(options.jobs)
                                         : std::max(1U, std::thread::hardware_concurrency());
     workers = static_cast<unsigned>(std::min<std::size_t>(workers, jobs.size()));
-    running = workers;
-    // Each worker reads the entries it draws through a handle of its own, into its own buffer.
-    std::atomic<bool> reopen_failed{false};
+    unsigned running = workers;
     auto work = [&] {
         FrameImage image;
         std::vector<std::uint8_t> png;
         std::vector<std::uint8_t> entry_bytes;
-        std::size_t entry_read = entries.size(); // none yet
-        ArchiveFile* file = archive_open(archive.path.c_str());
+        std::size_t entry_read = plan.entries.size(); // none yet
+        ArchiveFile* file = archive_open(path.c_str());
         if (file == nullptr) {
             reopen_failed.store(true);
             stop.store(true);
@@ -212,10 +213,10 @@ int run_export(const ExportOptions& options, ToolIo& io) {
             }
             const Job& job = jobs[i];
             if (job.entry != entry_read) {
-                read_entry_bytes(file, entries[job.entry], entry_bytes);
+                read_entry_bytes(file, plan.entries[job.entry], entry_bytes);
                 entry_read = job.entry;
             }
-            run_job(entry_bytes, entries[job.entry], job, options, palette, dir, image, png,
+            run_job(entry_bytes, plan.entries[job.entry], job, options, palette, dir, image, png,
                     results[i]);
             if (!results[i].error.empty()) {
                 stop.store(true); // a full disk would fail every other frame the same way
@@ -244,30 +245,30 @@ int run_export(const ExportOptions& options, ToolIo& io) {
         thread.join();
     }
     bar.finish(done.load());
-    if (reopen_failed.load()) {
-        report_error(io, fmt::format("can't read {} again: it went away", archive.path));
-        problems += 1;
-    }
+    return !reopen_failed.load();
+}
 
-    // The manifest, in archive order.
-    int status = problems > 0 ? EXIT_DAMAGED : EXIT_OK;
-    json frames = json::array();
+// The manifest items of the jobs, in archive order, with the damage found while drawing added
+// to plan (reported, counted). Returns the number of PNG files written; status becomes
+// EXIT_DAMAGED when a job failed or found damage.
+std::int64_t collect_results(const std::string& path, const std::vector<JobResult>& results,
+                             ExportPlan& plan, ToolIo& io, json& frames, int& status) {
     std::int64_t written = 0;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const Job& job = jobs[i];
+    for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+        const Job& job = plan.jobs[i];
         const JobResult& result = results[i];
-        const EntryInfo& entry = entries[job.entry];
+        const EntryInfo& entry = plan.entries[job.entry];
         const FrameInfo& frame = entry.frames[job.frame];
         if (!result.error.empty()) {
             report_error(io, result.error);
             status = EXIT_DAMAGED;
         }
         if (result.damaged) {
-            report_error(io, fmt::format("{}: entry {} frame {}: damaged: {}", archive.path,
-                                         entry.index, frame.index, UNCLOSED_SPAN_LIST));
-            damaged.push_back(
+            report_error(io, fmt::format("{}: entry {} frame {}: damaged: {}", path, entry.index,
+                                         frame.index, UNCLOSED_SPAN_LIST));
+            plan.damaged.push_back(
                 {{"shape", entry.index}, {"frame", frame.index}, {"problem", UNCLOSED_SPAN_LIST}});
-            ++problems;
+            ++plan.problems;
             status = EXIT_DAMAGED;
             continue;
         }
@@ -293,28 +294,74 @@ int run_export(const ExportOptions& options, ToolIo& io) {
         written += job.file.empty() ? 0 : 1;
     }
     // Damage found while drawing joins that found before, in archive order.
-    std::stable_sort(damaged.begin(), damaged.end(), [](const json& a, const json& b) {
+    std::stable_sort(plan.damaged.begin(), plan.damaged.end(), [](const json& a, const json& b) {
         return std::make_pair(a["shape"].get<std::int64_t>(), a.value("frame", std::int64_t{-1})) <
                std::make_pair(b["shape"].get<std::int64_t>(), b.value("frame", std::int64_t{-1}));
     });
+    return written;
+}
+
+// Writes manifest.json into dir. Returns false, with the message given, when it can't be.
+bool write_manifest(const ExportOptions& options, const std::string& path,
+                    const ToolPalette& palette, json frames, json damaged, const OutputDir& dir,
+                    ToolIo& io) {
     json manifest;
-    manifest["archive"] = archive.path;
+    manifest["archive"] = path;
     manifest["palette"] = palette_json(palette);
     manifest["rotated"] = options.rotated;
     manifest["opaque"] = options.opaque;
     manifest["frames"] = std::move(frames);
     manifest["damaged"] = std::move(damaged);
     const std::string text = manifest.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    std::string error;
     if (!write_output_file(dir, "manifest.json", text.data(), text.size(), options.force, error)) {
         report_error(io, error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int run_export(const ExportOptions& options, ToolIo& io) {
+    ShapeArchive archive;
+    ToolPalette palette;
+    ExportPlan plan;
+    if (const int status = open_for_pictures(options.archive, options.shapes, options.palette,
+                                             archive, palette, plan.problems, io);
+        status != 0) {
+        return status;
+    }
+    if (plan_export(options, archive, io, plan) != EXIT_OK) {
+        return EXIT_DAMAGED;
+    }
+    OutputDir dir;
+    std::string error;
+    if (!open_output_dir(options.out, dir, error)) {
+        report_error(io, error);
+        return EXIT_DAMAGED;
+    }
+    if (would_replace(options, dir, plan.jobs, io)) {
+        close_output_dir(dir);
+        return EXIT_DAMAGED;
+    }
+    std::vector<JobResult> results;
+    if (!run_jobs(plan, archive.path, options, palette, dir, io, results)) {
+        report_error(io, fmt::format("can't read {} again: it went away", archive.path));
+        plan.problems += 1;
+    }
+    int status = plan.problems > 0 ? EXIT_DAMAGED : EXIT_OK;
+    json frames = json::array();
+    const std::int64_t written = collect_results(archive.path, results, plan, io, frames, status);
+    if (!write_manifest(options, archive.path, palette, std::move(frames), plan.damaged, dir, io)) {
         status = EXIT_DAMAGED;
     }
     close_output_dir(dir);
     io.out << fmt::format("{}: {} PNG file{} and manifest.json written to {}\n", archive.path,
                           written, written == 1 ? "" : "s", options.out);
-    if (problems > 0) {
+    if (plan.problems > 0) {
         report_error(io, fmt::format("{}: {} problem{} in the shapes exported", archive.path,
-                                     problems, problems == 1 ? "" : "s"));
+                                     plan.problems, plan.problems == 1 ? "" : "s"));
     }
     return status;
 }

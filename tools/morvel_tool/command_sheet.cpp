@@ -75,22 +75,11 @@ void paint_frame(Sheet& sheet, const FrameImage& image, const ToolPalette& palet
     }
 }
 
-} // namespace
-
-int run_sheet(const SheetOptions& options, ToolIo& io) {
-    ShapeArchive archive;
-    ToolPalette palette;
-    std::size_t problems = 0;
-    if (const int status = open_for_pictures(options.archive, options.shapes, options.palette,
-                                             archive, palette, problems, io);
-        status != 0) {
-        return status;
-    }
-    std::string error;
-
-    // The cells, in archive order.
-    std::vector<EntryInfo> entries;
-    std::vector<Cell> cells;
+// The cells of options.shapes in archive order, with the entries they show; problems are
+// reported and counted as they are found. Returns EXIT_OK, or EXIT_DAMAGED (with the message
+// given) when there are no cells or more than one sheet can hold.
+int plan_cells(const SheetOptions& options, ShapeArchive& archive, ToolIo& io,
+               std::vector<EntryInfo>& entries, std::vector<Cell>& cells, std::size_t& problems) {
     std::vector<std::uint8_t> bytes;
     const std::int64_t last = std::min(options.shapes.last, archive.listed - 1);
     for (std::int64_t k = options.shapes.first; k <= last; ++k) {
@@ -129,9 +118,19 @@ int run_sheet(const SheetOptions& options, ToolIo& io) {
         report_error(io, fmt::format("{}: no shapes to put on a sheet", archive.path));
         return EXIT_DAMAGED;
     }
+    return EXIT_OK;
+}
 
-    // Column widths and row heights from the cells they hold.
-    const std::size_t columns = static_cast<std::size_t>(options.columns);
+// Where the cells go: the left edge of each column and the top of each row, the sheet's
+// width and height last (column_x[columns], row_y[rows]).
+struct SheetLayout {
+    std::size_t columns = 1;
+    std::vector<std::int64_t> column_x;
+    std::vector<std::int64_t> row_y;
+};
+
+// Column widths and row heights from the cells they hold.
+SheetLayout lay_out(const std::vector<Cell>& cells, std::size_t columns) {
     const std::size_t rows = (cells.size() + columns - 1) / columns;
     std::vector<std::int64_t> column_width(columns, 0);
     std::vector<std::int64_t> row_height(rows, 0);
@@ -143,34 +142,31 @@ int run_sheet(const SheetOptions& options, ToolIo& io) {
         row_height[i / columns] =
             std::max(row_height[i / columns], std::int64_t{LABEL_HEIGHT + LABEL_GAP + cell.height});
     }
-    std::vector<std::int64_t> column_x(columns + 1, GAP);
-    std::vector<std::int64_t> row_y(rows + 1, GAP);
+    SheetLayout layout;
+    layout.columns = columns;
+    layout.column_x.assign(columns + 1, GAP);
+    layout.row_y.assign(rows + 1, GAP);
     for (std::size_t c = 0; c < columns; ++c) {
-        column_x[c + 1] = column_x[c] + column_width[c] + (column_width[c] > 0 ? GAP : 0);
+        layout.column_x[c + 1] =
+            layout.column_x[c] + column_width[c] + (column_width[c] > 0 ? GAP : 0);
     }
     for (std::size_t r = 0; r < rows; ++r) {
-        row_y[r + 1] = row_y[r] + row_height[r] + GAP;
+        layout.row_y[r + 1] = layout.row_y[r] + row_height[r] + GAP;
     }
-    const std::int64_t width = column_x[columns];
-    const std::int64_t height = row_y[rows];
-    if (width > MAX_SHEET_SIDE || height > MAX_SHEET_SIDE || width * height > MAX_SHEET_PIXELS) {
-        report_error(io, fmt::format("a sheet of {}x{} pixels is too large (at most {} pixels, "
-                                     "{} a side): choose fewer shapes with --shapes, or other "
-                                     "--columns",
-                                     width, height, MAX_SHEET_PIXELS, MAX_SHEET_SIDE));
-        return EXIT_DAMAGED;
-    }
+    return layout;
+}
 
-    Sheet sheet;
-    sheet.width = static_cast<int>(width);
-    sheet.height = static_cast<int>(height);
-    sheet.rgba.assign(static_cast<std::size_t>(width * height) * 4, 0);
+// Every cell's label and frame, drawn from the archive entry by entry.
+void paint_cells(Sheet& sheet, const SheetLayout& layout, const std::vector<Cell>& cells,
+                 const std::vector<EntryInfo>& entries, ShapeArchive& archive,
+                 const ToolPalette& palette) {
     FrameImage image;
+    std::vector<std::uint8_t> bytes;
     std::size_t bytes_entry = entries.size(); // none read yet
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const Cell& cell = cells[i];
-        const auto x = static_cast<int>(column_x[i % columns]);
-        const auto y = static_cast<int>(row_y[i / columns]);
+        const auto x = static_cast<int>(layout.column_x[i % layout.columns]);
+        const auto y = static_cast<int>(layout.row_y[i / layout.columns]);
         paint_label(sheet, cell.label, x, y);
         if (cell.frame < 0 || cell.width == 0) {
             continue;
@@ -185,8 +181,42 @@ int run_sheet(const SheetOptions& options, ToolIo& io) {
             paint_frame(sheet, image, palette, x, y + LABEL_HEIGHT + LABEL_GAP);
         }
     }
+}
+
+} // namespace
+
+int run_sheet(const SheetOptions& options, ToolIo& io) {
+    ShapeArchive archive;
+    ToolPalette palette;
+    std::size_t problems = 0;
+    if (const int status = open_for_pictures(options.archive, options.shapes, options.palette,
+                                             archive, palette, problems, io);
+        status != 0) {
+        return status;
+    }
+    std::vector<EntryInfo> entries;
+    std::vector<Cell> cells;
+    if (plan_cells(options, archive, io, entries, cells, problems) != EXIT_OK) {
+        return EXIT_DAMAGED;
+    }
+    const SheetLayout layout = lay_out(cells, static_cast<std::size_t>(options.columns));
+    const std::int64_t width = layout.column_x.back();
+    const std::int64_t height = layout.row_y.back();
+    if (width > MAX_SHEET_SIDE || height > MAX_SHEET_SIDE || width * height > MAX_SHEET_PIXELS) {
+        report_error(io, fmt::format("a sheet of {}x{} pixels is too large (at most {} pixels, "
+                                     "{} a side): choose fewer shapes with --shapes, or other "
+                                     "--columns",
+                                     width, height, MAX_SHEET_PIXELS, MAX_SHEET_SIDE));
+        return EXIT_DAMAGED;
+    }
+    Sheet sheet;
+    sheet.width = static_cast<int>(width);
+    sheet.height = static_cast<int>(height);
+    sheet.rgba.assign(static_cast<std::size_t>(width * height) * 4, 0);
+    paint_cells(sheet, layout, cells, entries, archive, palette);
 
     std::vector<std::uint8_t> png;
+    std::string error;
     if (!encode_rgba_png(sheet.width, sheet.height, sheet.rgba.data(), png, error) ||
         !write_output_path(options.out, png.data(), png.size(), options.force, error)) {
         report_error(io, error);

@@ -72,6 +72,104 @@ void add_palette_options(CLI::App* command, PaletteFlags& flags) {
     main->excludes(intro);
 }
 
+CLI::App* add_info_command(CLI::App& app, InfoOptions& info) {
+    CLI::App* command = app.add_subcommand("info", "List the entries, frames, boxes and hot spots");
+    command->add_option("archive", info.archive, "Shape archive")->required();
+    command->add_flag("--json", info.json, "One JSON document instead of text");
+    return command;
+}
+
+CLI::App* add_check_command(CLI::App& app, CheckOptions& check) {
+    CLI::App* command = app.add_subcommand("check", "Validate every entry; one line per problem");
+    command->add_option("archives", check.archives, "Shape archives")->required();
+    return command;
+}
+
+// The export options, and the texts of those that are parsed once the command line is read.
+struct ExportArgs {
+    ExportOptions options;
+    std::string shapes;
+    std::string frames;
+    PaletteFlags palette;
+};
+
+CLI::App* add_export_command(CLI::App& app, ExportArgs& args) {
+    ExportOptions& exporting = args.options;
+    CLI::App* command =
+        app.add_subcommand("export", "Write one indexed PNG per frame and a manifest.json");
+    command->add_option("archive", exporting.archive, "Shape archive")->required();
+    command->add_option("--out", exporting.out, "Directory to write into (made if missing)")
+        ->required()
+        ->type_name("DIR");
+    command->add_option("--shapes", args.shapes, "Shapes A to B only (A, A-B or A-)")
+        ->type_name("A-B")
+        ->check(range_validator());
+    command->add_option("--frames", args.frames, "Frames A to B of each shape only")
+        ->type_name("A-B")
+        ->check(range_validator());
+    add_palette_options(command, args.palette);
+    command->add_flag("--rotated", exporting.rotated,
+                      "Frames transposed, as the viewer's R key shows them");
+    command->add_flag("--opaque", exporting.opaque,
+                      "No transparency: pixels no span covers get colour 0");
+    command->add_flag("--force", exporting.force, "Replace files that exist");
+    command->add_option("--jobs", exporting.jobs, "Worker threads (default: one per core)")
+        ->check(CLI::Range(1, 1024));
+    return command;
+}
+
+// The sheet options, and the texts of those that are parsed once the command line is read.
+struct SheetArgs {
+    SheetOptions options;
+    std::string shapes;
+    std::string frames = "first";
+    PaletteFlags palette;
+};
+
+CLI::App* add_sheet_command(CLI::App& app, SheetArgs& args) {
+    SheetOptions& sheet = args.options;
+    CLI::App* command =
+        app.add_subcommand("sheet", "Write a contact sheet of every shape, labelled");
+    command->add_option("archive", sheet.archive, "Shape archive")->required();
+    command->add_option("--out", sheet.out, "PNG file to write")->required()->type_name("FILE");
+    command->add_option("--shapes", args.shapes, "Shapes A to B only (A, A-B or A-)")
+        ->type_name("A-B")
+        ->check(range_validator());
+    add_palette_options(command, args.palette);
+    command->add_option("--frames", args.frames, "First frame of each shape, or all frames")
+        ->check(CLI::IsMember({"all", "first"}))
+        ->capture_default_str();
+    command->add_option("--columns", sheet.columns, "Cells per row")
+        ->check(CLI::Range(1, 4096))
+        ->capture_default_str();
+    command->add_flag("--force", sheet.force, "Replace the file if it exists");
+    return command;
+}
+
+CLI::App* add_palette_command(CLI::App& app, PaletteOptions& palette) {
+    CLI::App* command = app.add_subcommand("palette", "Write a 16x16 swatch of one palette");
+    command->add_option("file", palette.file, "Palette file (palettes.flx, intropal.dat)")
+        ->required();
+    command->add_flag("--intro", palette.intro, "16-bit components, as in intropal.dat");
+    command->add_option("--index", palette.index, "Palette entry")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    command->add_option("--out", palette.out, "PNG file to write")->required()->type_name("FILE");
+    command->add_option("--cell", palette.cell, "Pixels a side of each colour square")
+        ->check(CLI::Range(1, 256))
+        ->capture_default_str();
+    command->add_flag("--force", palette.force, "Replace the file if it exists");
+    return command;
+}
+
+CLI::App* add_demo_command(CLI::App& app, DemoOptions& demo) {
+    CLI::App* command = app.add_subcommand(
+        "demo", "Write the demo data set (shapes.vga, palettes.flx, intropal.dat)");
+    command->add_option("dir", demo.dir, "Directory (made if missing)")->required();
+    command->add_flag("--force", demo.force, "Replace files that exist");
+    return command;
+}
+
 } // namespace
 
 int run_tool(int argc, const char* const* argv, ToolIo& io) {
@@ -82,83 +180,18 @@ int run_tool(int argc, const char* const* argv, ToolIo& io) {
     app.require_subcommand(1);
     app.footer("Exit status: 0 on success, 1 on a damaged or unreadable input (or an output not "
                "written), 2 on a usage error.");
-
     InfoOptions info;
-    CLI::App* info_cmd =
-        app.add_subcommand("info", "List the entries, frames, boxes and hot spots");
-    info_cmd->add_option("archive", info.archive, "Shape archive")->required();
-    info_cmd->add_flag("--json", info.json, "One JSON document instead of text");
-
     CheckOptions check;
-    CLI::App* check_cmd = app.add_subcommand("check", "Validate every entry; one line per problem");
-    check_cmd->add_option("archives", check.archives, "Shape archives")->required();
-
-    ExportOptions exporting;
-    std::string export_shapes;
-    std::string export_frames;
-    PaletteFlags export_palette;
-    CLI::App* export_cmd =
-        app.add_subcommand("export", "Write one indexed PNG per frame and a manifest.json");
-    export_cmd->add_option("archive", exporting.archive, "Shape archive")->required();
-    export_cmd->add_option("--out", exporting.out, "Directory to write into (made if missing)")
-        ->required()
-        ->type_name("DIR");
-    export_cmd->add_option("--shapes", export_shapes, "Shapes A to B only (A, A-B or A-)")
-        ->type_name("A-B")
-        ->check(range_validator());
-    export_cmd->add_option("--frames", export_frames, "Frames A to B of each shape only")
-        ->type_name("A-B")
-        ->check(range_validator());
-    add_palette_options(export_cmd, export_palette);
-    export_cmd->add_flag("--rotated", exporting.rotated,
-                         "Frames transposed, as the viewer's R key shows them");
-    export_cmd->add_flag("--opaque", exporting.opaque,
-                         "No transparency: pixels no span covers get colour 0");
-    export_cmd->add_flag("--force", exporting.force, "Replace files that exist");
-    export_cmd->add_option("--jobs", exporting.jobs, "Worker threads (default: one per core)")
-        ->check(CLI::Range(1, 1024));
-
-    SheetOptions sheet;
-    std::string sheet_shapes;
-    std::string sheet_frames = "first";
-    PaletteFlags sheet_palette;
-    CLI::App* sheet_cmd =
-        app.add_subcommand("sheet", "Write a contact sheet of every shape, labelled");
-    sheet_cmd->add_option("archive", sheet.archive, "Shape archive")->required();
-    sheet_cmd->add_option("--out", sheet.out, "PNG file to write")->required()->type_name("FILE");
-    sheet_cmd->add_option("--shapes", sheet_shapes, "Shapes A to B only (A, A-B or A-)")
-        ->type_name("A-B")
-        ->check(range_validator());
-    add_palette_options(sheet_cmd, sheet_palette);
-    sheet_cmd->add_option("--frames", sheet_frames, "First frame of each shape, or all frames")
-        ->check(CLI::IsMember({"all", "first"}))
-        ->capture_default_str();
-    sheet_cmd->add_option("--columns", sheet.columns, "Cells per row")
-        ->check(CLI::Range(1, 4096))
-        ->capture_default_str();
-    sheet_cmd->add_flag("--force", sheet.force, "Replace the file if it exists");
-
+    ExportArgs exporting;
+    SheetArgs sheet;
     PaletteOptions palette;
-    CLI::App* palette_cmd = app.add_subcommand("palette", "Write a 16x16 swatch of one palette");
-    palette_cmd->add_option("file", palette.file, "Palette file (palettes.flx, intropal.dat)")
-        ->required();
-    palette_cmd->add_flag("--intro", palette.intro, "16-bit components, as in intropal.dat");
-    palette_cmd->add_option("--index", palette.index, "Palette entry")
-        ->check(CLI::NonNegativeNumber)
-        ->capture_default_str();
-    palette_cmd->add_option("--out", palette.out, "PNG file to write")
-        ->required()
-        ->type_name("FILE");
-    palette_cmd->add_option("--cell", palette.cell, "Pixels a side of each colour square")
-        ->check(CLI::Range(1, 256))
-        ->capture_default_str();
-    palette_cmd->add_flag("--force", palette.force, "Replace the file if it exists");
-
     DemoOptions demo;
-    CLI::App* demo_cmd = app.add_subcommand(
-        "demo", "Write the demo data set (shapes.vga, palettes.flx, intropal.dat)");
-    demo_cmd->add_option("dir", demo.dir, "Directory (made if missing)")->required();
-    demo_cmd->add_flag("--force", demo.force, "Replace files that exist");
+    const CLI::App* info_cmd = add_info_command(app, info);
+    const CLI::App* check_cmd = add_check_command(app, check);
+    const CLI::App* export_cmd = add_export_command(app, exporting);
+    const CLI::App* sheet_cmd = add_sheet_command(app, sheet);
+    const CLI::App* palette_cmd = add_palette_command(app, palette);
+    add_demo_command(app, demo);
 
     try {
         app.parse(argc, argv);
@@ -173,16 +206,16 @@ int run_tool(int argc, const char* const* argv, ToolIo& io) {
         return run_check(check, io);
     }
     if (export_cmd->parsed()) {
-        exporting.shapes = range_of(export_shapes);
-        exporting.frames = range_of(export_frames);
-        exporting.palette = palette_of(export_palette.main, export_palette.intro);
-        return run_export(exporting, io);
+        exporting.options.shapes = range_of(exporting.shapes);
+        exporting.options.frames = range_of(exporting.frames);
+        exporting.options.palette = palette_of(exporting.palette.main, exporting.palette.intro);
+        return run_export(exporting.options, io);
     }
     if (sheet_cmd->parsed()) {
-        sheet.shapes = range_of(sheet_shapes);
-        sheet.all_frames = sheet_frames == "all";
-        sheet.palette = palette_of(sheet_palette.main, sheet_palette.intro);
-        return run_sheet(sheet, io);
+        sheet.options.shapes = range_of(sheet.shapes);
+        sheet.options.all_frames = sheet.frames == "all";
+        sheet.options.palette = palette_of(sheet.palette.main, sheet.palette.intro);
+        return run_sheet(sheet.options, io);
     }
     if (palette_cmd->parsed()) {
         return run_palette(palette, io);
