@@ -361,7 +361,7 @@ std::int64_t pixels_drawn(const std::vector<FrameBytes>& frames, int width, int 
         if (frame.tile) {
             for (int r = 0; r < 8; ++r) {
                 for (int i = 0; i < 8; ++i) {
-                    // Tiles are rotated in place: their pixels stay within the 8 x 8 box.
+                    // Tiles are transposed in place: their pixels stay within the 8 x 8 box.
                     count(transposed ? r : i, transposed ? i : r);
                 }
             }

@@ -1,5 +1,5 @@
 // The character cells of the graphics screen: their geometry in the current mode and the
-// text that was written into each, which the tests read back.
+// text written into each, which can be read back cell by cell.
 #pragma once
 
 #include <string>

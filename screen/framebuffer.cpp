@@ -427,7 +427,7 @@ void screen_paint_glyph(const std::uint8_t* rows, int height, int x, int y) {
         }
         note_text(py, x_begin, x_end);
         const int offset = py * screen.pitch + x;
-        // The pixel values are those the old text output left: colour 15 on colour 0.
+        // Under its marks, text sets its pixels to colour 15 (ink) and colour 0 (paper).
         if (whole_rows) {
             // All eight pixels of the row at once: ink is 15 and TEXT_INK, paper 0 and
             // TEXT_PAPER.
@@ -566,7 +566,7 @@ std::uint32_t screen_argb_at(int x, int y) {
     return argb_of(screen_palette, screen_pixels[offset], screen_text[offset]);
 }
 
-// --- the graphics library's plot and box fill, with their drawing modes ----------------------
+// --- the plot and box fill of platform.h, with their drawing modes -------------------------
 
 namespace {
 // Combines colour into the pixel at offset as the drawing mode says.

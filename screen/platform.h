@@ -1,12 +1,12 @@
 // The display and console operations the viewer relies on: the video modes, the palette,
 // pixel plots and box fills, the text cursor, text output over the picture and key input.
-// The viewer calls nothing else of the machine; each backend (a window, or memory for tests)
+// The viewer calls nothing else of the machine; each backend (a window, or an in-memory screen)
 // supplies the few functions of backend.h behind these.
 #pragma once
 
 #include <cstdint>
 
-// Video mode numbers as the old BIOS knew them.
+// Video mode numbers as the PC video BIOS numbers them.
 constexpr std::uint8_t MODE_TEXT = 0x03;
 constexpr std::uint8_t MODE_320X200 = 0x13;
 constexpr std::uint8_t MODE_640X480 = 0x65; // low byte of the VESA mode, as the BIOS reports it

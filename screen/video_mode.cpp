@@ -60,7 +60,7 @@ void bios_set_mode(std::uint8_t mode) {
 int gfx_detect() {
     detected = backend_start();
     video_memory_kb = detected ? backend_video_memory_kb() : 0;
-    // Detection ends by setting the mode it found again, as the old library did.
+    // Detection ends by setting the current mode again, which leaves the screen as it was found.
     bios_set_mode(current_mode);
     return detected ? 1 : 0;
 }

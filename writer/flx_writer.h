@@ -39,8 +39,8 @@ std::size_t flx_data_start(std::size_t count);
 std::vector<std::uint8_t> flx_build(const std::vector<std::vector<std::uint8_t>>& entries,
                                     const std::string& title = "morvel archive");
 
-// Builds a deliberately free-form archive for tests: the header with count_field stored at byte
-// 84 exactly as given (it need not match records.size()), the records from byte 128 as given
+// Builds an archive exactly as described, nothing made consistent: the header with count_field at
+// byte 84 exactly as given (it need not match records.size()), the records from byte 128 as given
 // (offsets may point anywhere, also outside the file), then tail appended directly after the
 // table, that is from flx_data_start(records.size()). Nothing is checked; never fails.
 std::vector<std::uint8_t> flx_build_raw(std::uint32_t count_field,

@@ -20,14 +20,13 @@ struct Rgb6 {
 
 using Palette = std::array<Rgb6, 256>;
 
-// The 768 bytes of a main palette entry. Components are written as given, also above 63, so that
-// tests can store out-of-range values; never fails.
+// The 768 bytes of a main palette entry. Components are written as given, values above 63
+// included; never fails.
 std::vector<std::uint8_t> encode_main_palette(const Palette& palette);
 
 // The 1536 bytes of an intro palette entry. Component i (0 to 767, red, green, blue per colour)
-// gets the high byte high_bytes[i % high_bytes.size()], or 0 when high_bytes is empty; non-zero
-// high bytes let tests show that only the low byte counts. Components are written as given;
-// never fails.
+// gets the high byte high_bytes[i % high_bytes.size()], or 0 when high_bytes is empty (a reader
+// uses only the low byte). Components are written as given; never fails.
 std::vector<std::uint8_t> encode_intro_palette(const Palette& palette,
                                                const std::vector<std::uint8_t>& high_bytes = {});
 

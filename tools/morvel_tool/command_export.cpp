@@ -45,17 +45,17 @@ void run_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, con
              const ExportOptions& options, const ToolPalette& palette, const OutputDir& dir,
              FrameImage& image, std::vector<std::uint8_t>& png, JobResult& result) {
     const FrameInfo& frame = entry.frames[job.frame];
-    const RenderResult drawn = render_frame(bytes, entry, frame, options.rotated, image);
+    const RenderResult drawn = render_frame(bytes, entry, frame, options.transposed, image);
     if (drawn == RenderResult::damaged) {
         result.damaged = true;
         return;
     }
     if (drawn == RenderResult::no_pixels) {
         // A box without pixels: nothing to write; the manifest lists it with no file.
-        result.width = options.rotated ? frame.height : frame.width;
-        result.height = options.rotated ? frame.width : frame.height;
-        result.hot_x = options.rotated ? frame.hot_y : frame.hot_x;
-        result.hot_y = options.rotated ? frame.hot_x : frame.hot_y;
+        result.width = options.transposed ? frame.height : frame.width;
+        result.height = options.transposed ? frame.width : frame.height;
+        result.hot_x = options.transposed ? frame.hot_y : frame.hot_x;
+        result.hot_y = options.transposed ? frame.hot_x : frame.hot_y;
         return;
     }
     result.width = image.width;
@@ -308,7 +308,7 @@ bool write_manifest(const ExportOptions& options, const std::string& path,
     json manifest;
     manifest["archive"] = path;
     manifest["palette"] = palette_json(palette);
-    manifest["rotated"] = options.rotated;
+    manifest["rotated"] = options.transposed;
     manifest["opaque"] = options.opaque;
     manifest["frames"] = std::move(frames);
     manifest["damaged"] = std::move(damaged);

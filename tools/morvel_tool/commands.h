@@ -38,7 +38,8 @@ struct ExportOptions {
     IndexRange shapes;
     IndexRange frames;
     std::optional<PaletteChoice> palette; // none: default_palette
-    bool rotated = false;
+    bool transposed =
+        false; // --rotated: frames mirrored about the diagonal, as the viewer's R shows them
     bool opaque = false;
     bool force = false;
     int jobs = 0; // 0: one worker per core

@@ -108,7 +108,7 @@ CLI::App* add_export_command(CLI::App& app, ExportArgs& args) {
         ->type_name("A-B")
         ->check(range_validator());
     add_palette_options(command, args.palette);
-    command->add_flag("--rotated", exporting.rotated,
+    command->add_flag("--rotated", exporting.transposed,
                       "Frames transposed, as the viewer's R key shows them");
     command->add_flag("--opaque", exporting.opaque,
                       "No transparency: pixels no span covers get colour 0");

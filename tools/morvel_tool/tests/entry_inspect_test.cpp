@@ -267,18 +267,18 @@ TEST(EntryInspect, RendersTilesUprightAndRotated) {
     OpenArchive open(fixture.archive);
     const EntryInfo entry = open.entry(2);
     for (std::size_t f = 0; f < fixture.tiles.size(); ++f) {
-        for (const bool rotated : {false, true}) {
+        for (const bool transposed : {false, true}) {
             FrameImage image;
-            ASSERT_EQ(render_frame(open.bytes, entry, entry.frames[f], rotated, image),
+            ASSERT_EQ(render_frame(open.bytes, entry, entry.frames[f], transposed, image),
                       RenderResult::drawn);
             ASSERT_EQ(image.width, 8);
             ASSERT_EQ(image.height, 8);
             EXPECT_EQ(image.uncovered, 0);
             for (int r = 0; r < 8; ++r) {
                 for (int i = 0; i < 8; ++i) {
-                    // Upright, row r column i is byte 8r + i; rotated, byte 8i + r.
+                    // Upright, row r column i is byte 8r + i; transposed, byte 8i + r.
                     const std::uint8_t want =
-                        fixture.tiles[f][static_cast<std::size_t>(rotated ? 8 * i + r : 8 * r + i)];
+                        fixture.tiles[f][static_cast<std::size_t>(transposed ? 8 * i + r : 8 * r + i)];
                     EXPECT_EQ(image.pixels[static_cast<std::size_t>(8 * r + i)], want);
                 }
             }
@@ -301,9 +301,9 @@ TEST(EntryInspect, ImagesMatchTheViewersDrawing) {
     for (std::int64_t k = 0; k < archive.listed; ++k) {
         const EntryInfo entry = inspect_entry(archive, k, bytes);
         for (const FrameInfo& frame : entry.frames) {
-            for (const bool rotated : {false, true}) {
+            for (const bool transposed : {false, true}) {
                 FrameImage image;
-                if (render_frame(bytes, entry, frame, rotated, image) != RenderResult::drawn ||
+                if (render_frame(bytes, entry, frame, transposed, image) != RenderResult::drawn ||
                     image.width > 640 || image.height > 480) {
                     continue;
                 }
@@ -313,7 +313,7 @@ TEST(EntryInspect, ImagesMatchTheViewersDrawing) {
                 viewer.last_shape = flx_last_entry(viewer.shape_file);
                 viewer.shape = static_cast<std::int16_t>(k);
                 viewer.frame = static_cast<std::int16_t>(frame.index);
-                viewer.rotated = rotated ? 1 : 0;
+                viewer.rotated = transposed ? 1 : 0;
                 gfx_fill_box(PIXEL_SET, 0, 0, 0, 639, 479);
                 ASSERT_EQ(draw_shape(0, 0), 0);
                 archive_close(viewer.shape_file);
@@ -326,7 +326,7 @@ TEST(EntryInspect, ImagesMatchTheViewersDrawing) {
                         ASSERT_EQ(screen.pixels[y * screen.pitch + x],
                                   image.pixels[static_cast<std::size_t>(y) * image.width + x])
                             << "shape " << k << " frame " << frame.index << " at " << x << "," << y
-                            << (rotated ? " rotated" : "");
+                            << (transposed ? " transposed" : "");
                     }
                 }
                 ++compared;

@@ -28,7 +28,7 @@ struct Expected {
 };
 
 // The box of a fixture frame as it should come out, built from the fixture's sources.
-Expected expected_frame(const Fixture& fixture, int shape, int frame, bool rotated) {
+Expected expected_frame(const Fixture& fixture, int shape, int frame, bool transposed) {
     Expected upright;
     if (shape == 2) {
         upright.width = 8;
@@ -36,7 +36,7 @@ Expected expected_frame(const Fixture& fixture, int shape, int frame, bool rotat
         const Tile& tile = fixture.tiles[static_cast<std::size_t>(frame)];
         upright.pixels.assign(tile.begin(), tile.end());
         upright.covered.assign(64, true);
-        if (rotated) {
+        if (transposed) {
             // Rotated tiles take byte 8i + r at row r, column i: the transposed tile.
             Expected turned = upright;
             for (int r = 0; r < 8; ++r) {
@@ -56,8 +56,8 @@ Expected expected_frame(const Fixture& fixture, int shape, int frame, bool rotat
     const int box_w = shape == 3 ? 4 : source.width;
     const int box_h = shape == 3 ? 7 : source.height;
     Expected out;
-    out.width = rotated ? box_h : box_w;
-    out.height = rotated ? box_w : box_h;
+    out.width = transposed ? box_h : box_w;
+    out.height = transposed ? box_w : box_h;
     out.pixels.assign(static_cast<std::size_t>(box_w) * static_cast<std::size_t>(box_h), 0);
     out.covered.assign(static_cast<std::size_t>(box_w) * static_cast<std::size_t>(box_h), false);
     for (int y = 0; y < source.height; ++y) {
@@ -65,8 +65,8 @@ Expected expected_frame(const Fixture& fixture, int shape, int frame, bool rotat
             const std::size_t s =
                 static_cast<std::size_t>(y) * static_cast<std::size_t>(source.width) +
                 static_cast<std::size_t>(x);
-            const int ox = rotated ? y : x;
-            const int oy = rotated ? x : y;
+            const int ox = transposed ? y : x;
+            const int oy = transposed ? x : y;
             const std::size_t o =
                 static_cast<std::size_t>(oy) * static_cast<std::size_t>(out.width) +
                 static_cast<std::size_t>(ox);
@@ -81,7 +81,7 @@ struct ExportCase {
     const char* name;
     std::vector<std::string> options;
     std::vector<std::pair<int, int>> frames; // shape, frame in manifest order
-    bool rotated;
+    bool transposed;
     bool opaque;
     int palette_shift; // the expected palette: test_palette(shift)
 };
@@ -174,7 +174,7 @@ TEST_F(Export, EveryFrameDecodesToItsSource) {
         EXPECT_EQ(run.err, "");
         const json manifest = json::parse(read_file_text(out + "/manifest.json"));
         EXPECT_EQ(manifest["archive"], archive_);
-        EXPECT_EQ(manifest["rotated"], c.rotated);
+        EXPECT_EQ(manifest["rotated"], c.transposed);
         EXPECT_EQ(manifest["opaque"], c.opaque);
         EXPECT_TRUE(manifest["damaged"].empty());
         ASSERT_EQ(manifest["frames"].size(), c.frames.size());
@@ -194,7 +194,7 @@ TEST_F(Export, EveryFrameDecodesToItsSource) {
             char wanted_name[64];
             std::snprintf(wanted_name, sizeof wanted_name, "shape%05d_frame%03d.png", shape, frame);
             EXPECT_EQ(name, wanted_name);
-            const Expected want = expected_frame(fixture_, shape, frame, c.rotated);
+            const Expected want = expected_frame(fixture_, shape, frame, c.transposed);
             check_png(std::string(out).append("/").append(name), want, c.opaque, rgb, item);
         }
     }
