@@ -13,6 +13,19 @@
 
 namespace {
 
+// Holds the shape file for one draw: the draw's small reads share one read of the file, and
+// nothing it read is kept once it is over.
+class HeldFile {
+  public:
+    explicit HeldFile(ArchiveFile* file) : file_(file) { archive_hold(file_); }
+    ~HeldFile() { archive_release(file_); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+  private:
+    ArchiveFile* file_;
+};
+
 void empty_box() {
     viewer.box_width = 0;
     viewer.box_height = 0;
@@ -62,18 +75,29 @@ struct SpanFrame {
 };
 
 // Backdrop and spans of the frame from its count bytes (the frame's first span header on).
-void paint_span_frame(const std::uint8_t* bytes, std::size_t count, const SpanFrame& f) {
+// True when the span list closed within them.
+bool paint_span_frame(const std::uint8_t* bytes, std::size_t count, const SpanFrame& f) {
     if (viewer.rotated == 1) {
         if (viewer.backdrop_on == 1) {
             gfx_fill_box(PIXEL_SET, 255, f.y0, f.x0, f.y0 + f.height, f.x0 + f.width);
         }
-        draw_spans_transposed(bytes, count, f.x0, f.y0, f.hot_x, f.hot_y);
-    } else {
-        if (viewer.backdrop_on == 1) {
-            gfx_fill_box(PIXEL_SET, 255, f.x0, f.y0, f.x0 + f.width, f.y0 + f.height);
-        }
-        draw_spans(bytes, count, f.x0, f.y0, f.hot_x, f.hot_y);
+        return draw_spans_transposed(bytes, count, f.x0, f.y0, f.hot_x, f.hot_y);
     }
+    if (viewer.backdrop_on == 1) {
+        gfx_fill_box(PIXEL_SET, 255, f.x0, f.y0, f.x0 + f.width, f.y0 + f.height);
+    }
+    return draw_spans(bytes, count, f.x0, f.y0, f.hot_x, f.hot_y);
+}
+
+// How many of a frame's bytes to read first: what a frame of its box takes when its rows hold
+// a few spans each, and a little more. The bytes past the frame's closing header are read
+// only when its span list runs on beyond these.
+std::int64_t likely_frame_bytes(const SpanFrame& f) {
+    constexpr std::int64_t SPAN_HEADERS_PER_ROW = 3;
+    constexpr std::int64_t SLACK = 256;
+    const std::int64_t width = std::max<std::int64_t>(f.width, 0);
+    const std::int64_t height = std::max<std::int64_t>(f.height, 0);
+    return width * height + 6 * SPAN_HEADERS_PER_ROW * height + SLACK;
 }
 
 // Moves to frame viewer.frame of the span-coded entry whose frame 0 offset was just read.
@@ -120,8 +144,17 @@ void draw_span_frame(std::int32_t total_length, int x0, int y0) {
         report_no_buffer();
         return;
     }
-    const std::size_t got = archive_read_some(file, buffer.get(), static_cast<std::size_t>(size));
-    paint_span_frame(buffer.get(), got, frame);
+    // Most frames end well before the bytes of the frames after them: those are read first, and
+    // the rest only when the span list runs on past them. Drawing the same list again from its
+    // start then sets the same pixels to the same colours.
+    const std::int64_t first = std::min(size, likely_frame_bytes(frame));
+    std::size_t got = archive_read_some(file, buffer.get(), static_cast<std::size_t>(first));
+    if (!paint_span_frame(buffer.get(), got, frame) && first < size &&
+        got == static_cast<std::size_t>(first)) {
+        got +=
+            archive_read_some(file, buffer.get() + first, static_cast<std::size_t>(size - first));
+        paint_span_frame(buffer.get(), got, frame);
+    }
     if (viewer.rotated == 1) {
         viewer.box_width = frame.height;
         viewer.box_height = frame.width;
@@ -142,6 +175,7 @@ int draw_shape(int x0, int y0) {
         empty_box();
         return 0;
     }
+    const HeldFile held(viewer.shape_file);
     const EntryRecord record = flx_entry_record(viewer.shape_file, viewer.shape);
     viewer.entry_offset = record.offset;
     viewer.entry_length = record.length;
@@ -160,13 +194,13 @@ int draw_shape(int x0, int y0) {
     return 0;
 }
 
-void draw_spans(const std::uint8_t* data, std::size_t size, int x0, int y0, int hot_x, int hot_y) {
-    decode_spans(data, size, x0, y0, hot_x, hot_y, false, screen_canvas());
+bool draw_spans(const std::uint8_t* data, std::size_t size, int x0, int y0, int hot_x, int hot_y) {
+    return decode_spans(data, size, x0, y0, hot_x, hot_y, false, screen_canvas()).closed;
 }
 
-void draw_spans_transposed(const std::uint8_t* data, std::size_t size, int x0, int y0, int hot_x,
+bool draw_spans_transposed(const std::uint8_t* data, std::size_t size, int x0, int y0, int hot_x,
                            int hot_y) {
-    decode_spans(data, size, x0, y0, hot_x, hot_y, true, screen_canvas());
+    return decode_spans(data, size, x0, y0, hot_x, hot_y, true, screen_canvas()).closed;
 }
 
 void erase_shape(int x0, int y0) {

@@ -15,7 +15,8 @@ int draw_shape(int x0, int y0);
 void erase_shape(int x0, int y0);
 
 // The span walks of the frame's spans (data[0..size), never read past) onto the screen, upright
-// or transposed, with the hot spot at (x0 + hot_x, y0 + hot_y).
-void draw_spans(const std::uint8_t* data, std::size_t size, int x0, int y0, int hot_x, int hot_y);
-void draw_spans_transposed(const std::uint8_t* data, std::size_t size, int x0, int y0, int hot_x,
+// or transposed, with the hot spot at (x0 + hot_x, y0 + hot_y). True when the list closed
+// within the bytes.
+bool draw_spans(const std::uint8_t* data, std::size_t size, int x0, int y0, int hot_x, int hot_y);
+bool draw_spans_transposed(const std::uint8_t* data, std::size_t size, int x0, int y0, int hot_x,
                            int hot_y);

@@ -1,5 +1,6 @@
 // Reads are pread(2) calls at the reader's own position: no stream buffer to fall out of
-// step with a file that changes, and no mapping whose pages a shrinking file takes away.
+// step with a file that changes, and no mapping whose pages a shrinking file takes away. A
+// held file keeps the bytes of its last small read until it is released.
 #include "formats/archive_file.h"
 
 #include <algorithm>
@@ -33,6 +34,31 @@ std::size_t read_at(int descriptor, std::uint8_t* out, std::size_t count, std::i
     return done;
 }
 
+// The file's bytes [position, position + count) (position not negative) into out: from the
+// window of a held file, fetched anew when they aren't in it, or straight from the file when
+// the file isn't held or the read is too large for the window. Returns how many of them the
+// file had: count, unless it ends before.
+std::size_t read_bytes(ArchiveFile* file, std::uint8_t* out, std::size_t count,
+                       std::int64_t position) {
+    if (!file->held || position < 0 || count > ARCHIVE_WINDOW_BYTES / 2) {
+        return read_at(file->descriptor, out, count, position);
+    }
+    const std::int64_t end = position + static_cast<std::int64_t>(count);
+    const std::int64_t window_end =
+        file->window_start + static_cast<std::int64_t>(file->window_size);
+    const bool inside = position >= file->window_start &&
+                        (end <= window_end || (file->window_at_end && position <= window_end));
+    if (!inside) {
+        file->window_start = position;
+        file->window_size = read_at(file->descriptor, file->window, ARCHIVE_WINDOW_BYTES, position);
+        file->window_at_end = file->window_size < ARCHIVE_WINDOW_BYTES;
+    }
+    const auto skip = static_cast<std::size_t>(position - file->window_start);
+    const std::size_t have = std::min(count, file->window_size - skip);
+    std::memcpy(out, file->window + skip, have);
+    return have;
+}
+
 } // namespace
 
 ArchiveFile* archive_open(const char* path) {
@@ -64,6 +90,18 @@ void archive_close(ArchiveFile* file) {
     }
     ::close(file->descriptor);
     delete file;
+}
+
+void archive_hold(ArchiveFile* file) {
+    file->held = true;
+    file->window_size = 0;
+    file->window_at_end = false;
+}
+
+void archive_release(ArchiveFile* file) {
+    file->held = false;
+    file->window_size = 0;
+    file->window_at_end = false;
 }
 
 void archive_seek(ArchiveFile* file, std::int64_t position) {
@@ -100,7 +138,7 @@ void archive_read(ArchiveFile* file, std::uint8_t* out, std::size_t count) {
     }
     if (done < count) {
         const std::int64_t start = file->position + static_cast<std::int64_t>(done);
-        const std::size_t got = read_at(file->descriptor, out + done, count - done, start);
+        const std::size_t got = read_bytes(file, out + done, count - done, start);
         std::memset(out + done + got, 0, count - done - got);
     }
     file->position += static_cast<std::int64_t>(count);
@@ -109,7 +147,7 @@ void archive_read(ArchiveFile* file, std::uint8_t* out, std::size_t count) {
 std::size_t archive_read_some(ArchiveFile* file, std::uint8_t* out, std::size_t count) {
     std::size_t got = 0;
     if (file->position >= 0) {
-        got = read_at(file->descriptor, out, count, file->position);
+        got = read_bytes(file, out, count, file->position);
     }
     file->position += static_cast<std::int64_t>(count);
     return got;

@@ -1,15 +1,23 @@
-// A data file open for binary reading, with bounded little-endian readers. Every read is one
-// positioned read of the file as it is at that moment (no mapping, no buffer kept between
-// reads), so what a reader gets is what the file held when it asked. Every byte asked for
-// outside the file (past its end, or before its start) reads as 0.
+// A data file open for binary reading, with bounded little-endian readers. Reads are
+// positioned reads of the file as it is at that moment (no mapping); only while the file is
+// held (archive_hold) are the bytes of one read kept to serve the small reads near it. Every
+// byte asked for outside the file (past its end, or before its start) reads as 0.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+// How many bytes one read of a held file fetches at a time.
+constexpr std::size_t ARCHIVE_WINDOW_BYTES = 512;
+
 struct ArchiveFile {
     int descriptor = -1;
     std::int64_t position = 0; // where the next read starts; may lie outside the file
+    bool held = false;
+    std::int64_t window_start = 0; // the file's bytes window_start.. kept while held
+    std::size_t window_size = 0;   // how many the read had (fewer at the file's end)
+    bool window_at_end = false;    // the read ended at the end of the file
+    std::uint8_t window[ARCHIVE_WINDOW_BYTES];
 };
 
 // Opens a regular file for reading. Returns nullptr when the path can't be opened or is not a
@@ -17,6 +25,13 @@ struct ArchiveFile {
 ArchiveFile* archive_open(const char* path);
 // Closes the file; nullptr is accepted.
 void archive_close(ArchiveFile* file);
+
+// From archive_hold to archive_release, a small read fetches ARCHIVE_WINDOW_BYTES from its
+// position at once and the reads that follow within them are served from those bytes: one
+// system call for the dozen small reads of a draw. Released, every read goes to the file
+// again, so what one draw read is never shown to the next.
+void archive_hold(ArchiveFile* file);
+void archive_release(ArchiveFile* file);
 
 // Moves the read position; any value, also negative, is accepted.
 void archive_seek(ArchiveFile* file, std::int64_t position);

@@ -60,6 +60,23 @@ TEST(ArchiveFile, ReadsTheFileAsItIsAtEachRead) {
     dir.write("a.flx", bytes);
     archive_seek(file, 96);
     EXPECT_EQ(read_u32(file), 0x64636261U) << "the grown file's bytes";
+
+    // Held, small reads are served from one read of the file until it is released.
+    archive_hold(file);
+    archive_seek(file, 0);
+    EXPECT_EQ(read_u8(file), 1);
+    bytes[1] = 0xAA;
+    dir.write("a.flx", bytes);
+    EXPECT_EQ(read_u8(file), 2) << "held: the bytes of the read before";
+    archive_seek(file, 98);
+    EXPECT_EQ(read_u32(file), 0x00006463U) << "held: zeros past the end all the same";
+    archive_release(file);
+    archive_seek(file, 1);
+    EXPECT_EQ(read_u8(file), 0xAA) << "released: the file as it is now";
+    archive_hold(file);
+    archive_seek(file, 1);
+    EXPECT_EQ(read_u8(file), 0xAA) << "held again: read afresh";
+    archive_release(file);
     archive_close(file);
 }
 

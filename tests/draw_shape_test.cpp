@@ -76,6 +76,28 @@ TEST_F(DrawShape, FileThatShrankAfterOpeningDrawsWhatItStillHolds) {
     }
 }
 
+// A frame whose span list is far longer than its box suggests (a 1 x 1 box, 600 spans of ten
+// pixels): every span is drawn, also those whose bytes lie past the first part read.
+TEST_F(DrawShape, SpanListLongerThanItsBoxIsDrawnWhole) {
+    Frame frame{1, 0, 0, 1, {}};
+    constexpr int SPANS = 600;
+    for (int i = 0; i < SPANS; ++i) {
+        Span span;
+        span.dx = static_cast<std::int16_t>((i / 100) * 10);
+        span.dy = static_cast<std::int16_t>(i % 100);
+        span.pixels.assign(10, static_cast<std::uint8_t>(1 + i % 7));
+        frame.spans.push_back(span);
+    }
+    open(flx_build({encode_span_shape({frame, sample_frame(20)})}), true);
+    paint_screen(200);
+    ASSERT_EQ(draw_shape(0, 0), 0);
+    for (const int i : {0, 299, SPANS - 1}) {
+        EXPECT_EQ(at((i / 100) * 10 + 9, i % 100), 1 + i % 7) << "span " << i;
+    }
+    EXPECT_EQ(at(60, 0), 200) << "nothing past the last column of spans";
+    EXPECT_EQ(viewer.box_width, 1);
+}
+
 TEST_F(DrawShape, BackdropCoversOneMoreRowAndColumnThanTheBox) {
     open(flx_build({encode_span_shape({sample_frame(20)}), encode_tile_shape({numbered_tile(1)})}));
     paint_screen(200);
