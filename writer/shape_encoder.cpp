@@ -47,7 +47,7 @@ std::vector<std::uint8_t> encode_runs(const std::vector<std::uint8_t>& pixels) {
     return out;
 }
 
-std::vector<std::uint8_t> encode_frame(const Frame& frame) {
+std::vector<std::uint8_t> encode_frame(const Frame& frame, RunsEncoder runs) {
     std::vector<std::uint8_t> out;
     put_u16(out, static_cast<std::uint16_t>(frame.extent_right));
     put_u16(out, static_cast<std::uint16_t>(frame.extent_left));
@@ -65,8 +65,8 @@ std::vector<std::uint8_t> encode_frame(const Frame& frame) {
         put_u16(out, static_cast<std::uint16_t>(span.dx));
         put_u16(out, static_cast<std::uint16_t>(span.dy));
         if (span.run_coded) {
-            const std::vector<std::uint8_t> runs = encode_runs(span.pixels);
-            out.insert(out.end(), runs.begin(), runs.end());
+            const std::vector<std::uint8_t> data = runs(span.pixels);
+            out.insert(out.end(), data.begin(), data.end());
         } else {
             out.insert(out.end(), span.pixels.begin(), span.pixels.end());
         }
@@ -76,27 +76,37 @@ std::vector<std::uint8_t> encode_frame(const Frame& frame) {
 }
 
 std::vector<std::uint8_t> encode_span_shape(const std::vector<Frame>& frames) {
-    if (frames.empty()) {
+    std::vector<std::vector<std::uint8_t>> encoded;
+    encoded.reserve(frames.size());
+    for (const Frame& frame : frames) {
+        encoded.push_back(encode_frame(frame));
+        if (encoded.back().empty()) {
+            return {};
+        }
+    }
+    return encode_span_shape_from(encoded);
+}
+
+std::vector<std::uint8_t>
+encode_span_shape_from(const std::vector<std::vector<std::uint8_t>>& encoded) {
+    if (encoded.empty()) {
         return {};
     }
     constexpr auto limit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-    if (frames.size() > (limit - 4) / 4) {
+    if (encoded.size() > (limit - 4) / 4) {
         return {};
     }
-    std::vector<std::vector<std::uint8_t>> encoded;
-    encoded.reserve(frames.size());
-    std::size_t total = 4 + 4 * frames.size();
-    for (const Frame& frame : frames) {
-        encoded.push_back(encode_frame(frame));
-        if (encoded.back().empty() || encoded.back().size() > limit - total) {
+    std::size_t total = 4 + 4 * encoded.size();
+    for (const auto& bytes : encoded) {
+        if (bytes.empty() || bytes.size() > limit - total) {
             return {};
         }
-        total += encoded.back().size();
+        total += bytes.size();
     }
     std::vector<std::uint8_t> out;
     out.reserve(total);
     put_u32(out, static_cast<std::uint32_t>(total));
-    std::size_t offset = 4 + 4 * frames.size();
+    std::size_t offset = 4 + 4 * encoded.size();
     for (const auto& bytes : encoded) {
         put_u32(out, static_cast<std::uint32_t>(offset));
         offset += bytes.size();
@@ -113,7 +123,7 @@ static bool fits_i16(long long v) {
 }
 
 Frame frame_from_image(int width, int height, const std::uint8_t* pixels, int hot_x, int hot_y,
-                       int transparent, bool run_coded) {
+                       int transparent, bool run_coded, const std::uint8_t* covered) {
     if (width < 0 || height < 0 || (pixels == nullptr && width > 0 && height > 0)) {
         return {};
     }
@@ -130,11 +140,15 @@ Frame frame_from_image(int width, int height, const std::uint8_t* pixels, int ho
     frame.extent_up = static_cast<std::int16_t>(hot_y);
     frame.extent_down = static_cast<std::int16_t>(h - hot_y);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row =
-            pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        const std::size_t row_start = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        const std::uint8_t* row = pixels + row_start;
+        const auto hole = [&](int x) {
+            return covered != nullptr ? covered[row_start + static_cast<std::size_t>(x)] == 0
+                                      : row[x] == transparent;
+        };
         int x = 0;
         while (x < width) {
-            if (row[x] == transparent) {
+            if (hole(x)) {
                 ++x;
                 continue;
             }
@@ -142,7 +156,7 @@ Frame frame_from_image(int width, int height, const std::uint8_t* pixels, int ho
             span.dx = static_cast<std::int16_t>(x - hot_x);
             span.dy = static_cast<std::int16_t>(y - hot_y);
             span.run_coded = run_coded;
-            while (x < width && row[x] != transparent &&
+            while (x < width && !hole(x) &&
                    span.pixels.size() < static_cast<std::size_t>(MAX_SPAN_PIXELS)) {
                 span.pixels.push_back(row[x]);
                 ++x;

@@ -46,14 +46,22 @@ using Tile = std::array<std::uint8_t, 64>;
 // never fails.
 std::vector<std::uint8_t> encode_runs(const std::vector<std::uint8_t>& pixels);
 
+// Makes the run-coded pixel data of one span.
+using RunsEncoder = std::vector<std::uint8_t> (*)(const std::vector<std::uint8_t>& pixels);
+
 // The bytes of one frame: the four extents, each span (header, dx, dy, pixel data) and the
 // closing 0 header. A span without pixels is left out (its header could read as the end).
-// Returns an empty vector when a span has more than MAX_SPAN_PIXELS pixels.
-std::vector<std::uint8_t> encode_frame(const Frame& frame);
+// Run-coded spans get their runs from runs. Returns an empty vector when a span has more than
+// MAX_SPAN_PIXELS pixels.
+std::vector<std::uint8_t> encode_frame(const Frame& frame, RunsEncoder runs = encode_runs);
 
 // A whole span-coded entry: length, frame offset table, frames in order. Returns an empty
 // vector when there is no frame, a frame can't be encoded, or the entry would pass 2^31 bytes.
 std::vector<std::uint8_t> encode_span_shape(const std::vector<Frame>& frames);
+
+// The same from frames already encoded (encode_frame's bytes, none empty).
+std::vector<std::uint8_t>
+encode_span_shape_from(const std::vector<std::vector<std::uint8_t>>& encoded);
 
 // Turns a width x height image (row by row, pixels[y * width + x]) into a frame whose hot spot
 // lies at (hot_x, hot_y) in image coordinates. Each row's maximal runs of pixels other than
@@ -68,8 +76,10 @@ std::vector<std::uint8_t> encode_span_shape(const std::vector<Frame>& frames);
 // right of or below the image. Returns an empty frame (zero extents, no spans) when width or
 // height is negative, pixels is null for a non-empty image, or an extent, dx or dy would not
 // fit int16.
+// With covered given (width * height bytes like pixels), a pixel is left out where its byte is
+// 0 instead, whatever its colour, so that frames using all 256 colours keep their holes.
 Frame frame_from_image(int width, int height, const std::uint8_t* pixels, int hot_x, int hot_y,
-                       int transparent, bool run_coded);
+                       int transparent, bool run_coded, const std::uint8_t* covered = nullptr);
 
 // True when a reader would take these entry bytes for a span-coded shape: at least four bytes
 // and the first u32 equal to the entry's length.

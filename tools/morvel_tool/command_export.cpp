@@ -12,6 +12,7 @@
 #include "tools/morvel_tool/output_files.h"
 #include "tools/morvel_tool/png_encode.h"
 #include "tools/morvel_tool/progress.h"
+#include "tools/morvel_tool/round_trip_fields.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ struct JobResult {
     int transparent_index = -1;
     bool no_free_index = false; // uncovered pixels, but every colour index is in use
     bool damaged = false;       // the span list turned out unclosed while drawn
+    std::string mask;           // the mask file written for holes the PNG can't show
     std::string error;          // set when the file could not be made
 };
 
@@ -78,6 +80,15 @@ void run_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, con
         result.error = error;
         return;
     }
+    if (image.uncovered > 0 && result.transparent_index < 0) {
+        // Holes the PNG can't show: a mask keeps them for pack.
+        result.mask = mask_file_name(job.file);
+        if (!encode_mask_png(image, png, error) ||
+            !write_output_file(dir, result.mask, png.data(), png.size(), options.force, error)) {
+            result.error = error;
+            return;
+        }
+    }
     result.written = true;
 }
 
@@ -96,6 +107,8 @@ struct ExportPlan {
     std::vector<EntryInfo> entries;
     std::vector<Job> jobs;
     json damaged = json::array();
+    json entries_json = json::array(); // each entry's encoding and frame count, for pack
+    std::int64_t listed = 0;           // the archive's entries (records inside the file)
     std::size_t problems = 0;
 };
 
@@ -104,6 +117,7 @@ struct ExportPlan {
 // given) when there are more than options.max_frames frames.
 int plan_export(const ExportOptions& options, ShapeArchive& archive, ToolIo& io, ExportPlan& plan) {
     std::vector<std::uint8_t> bytes;
+    plan.listed = archive.listed;
     const std::int64_t last = std::min(options.shapes.last, archive.listed - 1);
     for (std::int64_t k = options.shapes.first; k <= last; ++k) {
         // Span lists are checked as they are drawn, saving one walk of each.
@@ -113,6 +127,7 @@ int plan_export(const ExportOptions& options, ShapeArchive& archive, ToolIo& io,
             plan.damaged.push_back({{"shape", k}, {"problem", problem}});
             ++plan.problems;
         }
+        plan.entries_json.push_back(entry_round_trip_json(entry));
         if (static_cast<std::int64_t>(plan.jobs.size() + entry.frames.size()) >
             options.max_frames) {
             report_error(io, fmt::format("{}: more than {} frames to export: nothing written; "
@@ -161,6 +176,9 @@ bool would_replace(const ExportOptions& options, const OutputDir& dir, const std
     for (const Job& job : jobs) {
         if (!job.file.empty() && output_exists(dir, job.file)) {
             existing.push_back(job.file);
+        }
+        if (!job.file.empty() && output_exists(dir, mask_file_name(job.file))) {
+            existing.push_back(mask_file_name(job.file));
         }
     }
     if (output_exists(dir, "manifest.json")) {
@@ -273,9 +291,9 @@ std::int64_t collect_results(const std::string& path, const std::vector<JobResul
             continue;
         }
         if (result.no_free_index) {
-            io.err << fmt::format("morvel-tool: warning: shape {} frame {} uses all 256 colours: "
-                                  "written opaque, uncovered pixels colour 0\n",
-                                  entry.index, frame.index);
+            io.err << fmt::format("morvel-tool: note: shape {} frame {} uses all 256 colours: "
+                                  "written opaque, uncovered pixels colour 0, with {}\n",
+                                  entry.index, frame.index, result.mask);
         }
         if (!result.written && !job.file.empty()) {
             continue;
@@ -284,6 +302,9 @@ std::int64_t collect_results(const std::string& path, const std::vector<JobResul
         item["shape"] = entry.index;
         item["frame"] = frame.index;
         item["file"] = job.file.empty() ? json(nullptr) : json(job.file);
+        if (!result.mask.empty()) {
+            item["mask"] = result.mask;
+        }
         item["width"] = result.width;
         item["height"] = result.height;
         item["hot_x"] = result.hot_x;
@@ -303,15 +324,17 @@ std::int64_t collect_results(const std::string& path, const std::vector<JobResul
 
 // Writes manifest.json into dir. Returns false, with the message given, when it can't be.
 bool write_manifest(const ExportOptions& options, const std::string& path,
-                    const ToolPalette& palette, json frames, json damaged, const OutputDir& dir,
-                    ToolIo& io) {
+                    const ToolPalette& palette, json frames, const ExportPlan& plan,
+                    const OutputDir& dir, ToolIo& io) {
     json manifest;
     manifest["archive"] = path;
     manifest["palette"] = palette_json(palette);
     manifest["rotated"] = options.transposed;
     manifest["opaque"] = options.opaque;
+    manifest["entry_count"] = plan.listed;
+    manifest["entries"] = plan.entries_json;
     manifest["frames"] = std::move(frames);
-    manifest["damaged"] = std::move(damaged);
+    manifest["damaged"] = plan.damaged;
     const std::string text = manifest.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
     std::string error;
     if (!write_output_file(dir, "manifest.json", text.data(), text.size(), options.force, error)) {
@@ -353,7 +376,7 @@ int run_export(const ExportOptions& options, ToolIo& io) {
     int status = plan.problems > 0 ? EXIT_DAMAGED : EXIT_OK;
     json frames = json::array();
     const std::int64_t written = collect_results(archive.path, results, plan, io, frames, status);
-    if (!write_manifest(options, archive.path, palette, std::move(frames), plan.damaged, dir, io)) {
+    if (!write_manifest(options, archive.path, palette, std::move(frames), plan, dir, io)) {
         status = EXIT_DAMAGED;
     }
     close_output_dir(dir);

@@ -49,6 +49,16 @@ struct ExportOptions {
 };
 int run_export(const ExportOptions& options, ToolIo& io);
 
+struct PackOptions {
+    std::string dir; // what export wrote: manifest.json and its PNG files
+    std::string out;
+    std::optional<std::string> base;      // entries the manifest doesn't name come from here
+    std::optional<PaletteChoice> palette; // none: the manifest's
+    bool force = false;
+    bool strict = false; // a colour not in the palette is an error, not the nearest one
+};
+int run_pack(const PackOptions& options, ToolIo& io);
+
 struct SheetOptions {
     std::string archive;
     std::string out;

@@ -118,6 +118,33 @@ CLI::App* add_export_command(CLI::App& app, ExportArgs& args) {
     return command;
 }
 
+// The pack options, and the texts of those that are parsed once the command line is read.
+struct PackArgs {
+    PackOptions options;
+    std::string base;
+    PaletteFlags palette;
+};
+
+CLI::App* add_pack_command(CLI::App& app, PackArgs& args) {
+    PackOptions& pack = args.options;
+    CLI::App* command = app.add_subcommand(
+        "pack", "Put the frames of an export folder (edited or not) back into an archive");
+    command->add_option("dir", pack.dir, "Folder export wrote: manifest.json and its PNG files")
+        ->required();
+    command->add_option("--out", pack.out, "Archive to write")->required()->type_name("FILE");
+    command
+        ->add_option("--base", args.base,
+                     "Archive whose entries the manifest doesn't name are copied byte for byte")
+        ->type_name("ARCHIVE");
+    add_palette_options(command, args.palette);
+    command->add_flag("--strict", pack.strict,
+                      "Fail on a colour the palette lacks instead of taking the nearest");
+    command->add_flag("--force", pack.force,
+                      "Replace FILE if it exists (also the base); it stays whole until the new "
+                      "one is complete");
+    return command;
+}
+
 // The sheet options, and the texts of those that are parsed once the command line is read.
 struct SheetArgs {
     SheetOptions options;
@@ -173,9 +200,10 @@ CLI::App* add_demo_command(CLI::App& app, DemoOptions& demo) {
 } // namespace
 
 int run_tool(int argc, const char* const* argv, ToolIo& io) {
-    CLI::App app{"Lists, checks and exports the shapes of Varkand 7.x shape archives (shapes.vga) "
-                 "and their palettes.",
-                 "morvel-tool"};
+    CLI::App app{
+        "Lists, checks, exports and packs the shapes of Varkand 7.x shape archives (shapes.vga) "
+        "and their palettes.",
+        "morvel-tool"};
     app.set_version_flag("--version", MORVEL_VERSION);
     app.require_subcommand(1);
     app.footer("Exit status: 0 on success, 1 on a damaged or unreadable input (or an output not "
@@ -183,12 +211,14 @@ int run_tool(int argc, const char* const* argv, ToolIo& io) {
     InfoOptions info;
     CheckOptions check;
     ExportArgs exporting;
+    PackArgs pack;
     SheetArgs sheet;
     PaletteOptions palette;
     DemoOptions demo;
     const CLI::App* info_cmd = add_info_command(app, info);
     const CLI::App* check_cmd = add_check_command(app, check);
     const CLI::App* export_cmd = add_export_command(app, exporting);
+    const CLI::App* pack_cmd = add_pack_command(app, pack);
     const CLI::App* sheet_cmd = add_sheet_command(app, sheet);
     const CLI::App* palette_cmd = add_palette_command(app, palette);
     add_demo_command(app, demo);
@@ -210,6 +240,13 @@ int run_tool(int argc, const char* const* argv, ToolIo& io) {
         exporting.options.frames = range_of(exporting.frames);
         exporting.options.palette = palette_of(exporting.palette.main, exporting.palette.intro);
         return run_export(exporting.options, io);
+    }
+    if (pack_cmd->parsed()) {
+        if (!pack.base.empty()) {
+            pack.options.base = pack.base;
+        }
+        pack.options.palette = palette_of(pack.palette.main, pack.palette.intro);
+        return run_pack(pack.options, io);
     }
     if (sheet_cmd->parsed()) {
         sheet.options.shapes = range_of(sheet.shapes);

@@ -1,0 +1,401 @@
+#include "tools/morvel_tool/manifest_read.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <set>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "tools/morvel_tool/entry_inspect.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Reads one field of an object with its checks; the first failure is kept in error.
+class FieldReader {
+  public:
+    FieldReader(const json& object, std::string where, std::string& error)
+        : object_(object), where_(std::move(where)), error_(error) {}
+
+    [[nodiscard]] bool ok() const { return error_.empty(); }
+
+    // An integer field in [low, high]; absent is an error unless optional.
+    std::optional<std::int64_t> integer(const char* name, std::int64_t low, std::int64_t high,
+                                        bool optional = false) {
+        const json* value = find(name, optional);
+        if (value == nullptr) {
+            return std::nullopt;
+        }
+        if (!value->is_number_integer()) {
+            fail(name, "is not a whole number");
+            return std::nullopt;
+        }
+        const bool is_unsigned = value->is_number_unsigned();
+        const auto u = value->get<std::uint64_t>();
+        const auto v = value->get<std::int64_t>();
+        if ((is_unsigned && u > static_cast<std::uint64_t>(high)) || v < low || v > high) {
+            fail(name, fmt::format("{} is out of range {} to {}", value->dump(), low, high));
+            return std::nullopt;
+        }
+        return v;
+    }
+
+    // A string field; null gives an empty string when nullable.
+    std::optional<std::string> text(const char* name, bool nullable, bool optional = false) {
+        const json* value = find(name, optional);
+        if (value == nullptr) {
+            return std::nullopt;
+        }
+        if (nullable && value->is_null()) {
+            return std::string();
+        }
+        if (!value->is_string()) {
+            fail(name, nullable ? "is neither a string nor null" : "is not a string");
+            return std::nullopt;
+        }
+        return value->get<std::string>();
+    }
+
+    std::optional<bool> boolean(const char* name, bool optional = false) {
+        const json* value = find(name, optional);
+        if (value == nullptr) {
+            return std::nullopt;
+        }
+        if (!value->is_boolean()) {
+            fail(name, "is not true or false");
+            return std::nullopt;
+        }
+        return value->get<bool>();
+    }
+
+    void fail(const char* name, const std::string& what) {
+        if (error_.empty()) {
+            error_ = fmt::format("{}.{} {}", where_, name, what);
+        }
+    }
+
+  private:
+    const json* find(const char* name, bool optional) {
+        if (!ok()) {
+            return nullptr;
+        }
+        const auto it = object_.find(name);
+        if (it == object_.end()) {
+            if (!optional) {
+                fail(name, "is missing");
+            }
+            return nullptr;
+        }
+        return &*it;
+    }
+
+    const json& object_;
+    std::string where_;
+    std::string& error_;
+};
+
+constexpr std::int64_t I16_MIN = std::numeric_limits<std::int16_t>::min();
+constexpr std::int64_t I16_MAX = std::numeric_limits<std::int16_t>::max();
+
+bool read_palette(const json& doc, PackManifest& manifest, std::string& field_error) {
+    const auto it = doc.find("palette");
+    if (it == doc.end() || it->is_null()) {
+        return true; // the palette must then be given on the command line
+    }
+    if (!it->is_object()) {
+        field_error = "palette is not an object";
+        return false;
+    }
+    if (it->contains("builtin")) {
+        manifest.grey_palette = true;
+        return true;
+    }
+    FieldReader read(*it, "palette", field_error);
+    const auto file = read.text("file", false);
+    const auto index = read.integer("index", 0, I16_MAX);
+    const auto format = read.text("format", false, true);
+    if (!read.ok()) {
+        return false;
+    }
+    if (format && *format != "main" && *format != "intro") {
+        read.fail("format", fmt::format("is \"{}\", neither \"main\" nor \"intro\"", *format));
+        return false;
+    }
+    PaletteChoice choice;
+    choice.file = *file;
+    choice.index = *index;
+    choice.intro = format && *format == "intro";
+    manifest.palette = choice;
+    return true;
+}
+
+bool read_entries(const json& doc, PackManifest& manifest, std::string& field_error) {
+    const auto it = doc.find("entries");
+    if (it == doc.end()) {
+        return true;
+    }
+    if (!it->is_array()) {
+        field_error = "entries is not an array";
+        return false;
+    }
+    manifest.has_entries = true;
+    std::set<std::int64_t> seen;
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const json& item = (*it)[i];
+        const std::string where = fmt::format("entries[{}]", i);
+        if (!item.is_object()) {
+            field_error = where + " is not an object";
+            return false;
+        }
+        FieldReader read(item, where, field_error);
+        ManifestEntry entry;
+        const auto shape = read.integer("shape", 0, MAX_PACK_ENTRIES - 1);
+        const auto encoding = read.text("encoding", false);
+        const auto frames = read.integer("frames", 0, MAX_FRAMES);
+        if (!read.ok()) {
+            return false;
+        }
+        if (*encoding == "span-coded") {
+            entry.encoding = ManifestEncoding::span_coded;
+        } else if (*encoding == "tile") {
+            entry.encoding = ManifestEncoding::tile;
+        } else if (*encoding == "empty") {
+            entry.encoding = ManifestEncoding::empty;
+        } else if (*encoding == "damaged") {
+            entry.encoding = ManifestEncoding::damaged;
+        } else {
+            read.fail("encoding", fmt::format("is \"{}\", not span-coded, tile, empty or "
+                                              "damaged",
+                                              *encoding));
+            return false;
+        }
+        entry.shape = *shape;
+        entry.frames = *frames;
+        if (!seen.insert(entry.shape).second) {
+            field_error = fmt::format("{}.shape: entry {} is listed twice", where, entry.shape);
+            return false;
+        }
+        manifest.entries.push_back(entry);
+    }
+    std::sort(manifest.entries.begin(), manifest.entries.end(),
+              [](const ManifestEntry& a, const ManifestEntry& b) { return a.shape < b.shape; });
+    return true;
+}
+
+bool read_frames(const json& doc, PackManifest& manifest, std::string& field_error) {
+    const auto it = doc.find("frames");
+    if (it == doc.end()) {
+        field_error = "frames is missing";
+        return false;
+    }
+    if (!it->is_array()) {
+        field_error = "frames is not an array";
+        return false;
+    }
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const json& item = (*it)[i];
+        const std::string where = fmt::format("frames[{}]", i);
+        if (!item.is_object()) {
+            field_error = where + " is not an object";
+            return false;
+        }
+        FieldReader read(item, where, field_error);
+        ManifestFrame frame;
+        const auto shape = read.integer("shape", 0, MAX_PACK_ENTRIES - 1);
+        const auto index = read.integer("frame", 0, MAX_FRAMES - 1);
+        const auto file = read.text("file", true);
+        const auto mask = read.text("mask", true, true);
+        const auto width = read.integer("width", 0, I16_MAX);
+        const auto height = read.integer("height", 0, I16_MAX);
+        const auto hot_x = read.integer("hot_x", I16_MIN, I16_MAX);
+        const auto hot_y = read.integer("hot_y", I16_MIN, I16_MAX);
+        const json* transparent = nullptr;
+        if (read.ok() && item.contains("transparent_index") &&
+            !item["transparent_index"].is_null()) {
+            transparent = &item["transparent_index"];
+        }
+        std::optional<std::int64_t> transparent_index;
+        if (transparent != nullptr) {
+            transparent_index = read.integer("transparent_index", 0, 255);
+        }
+        if (!read.ok()) {
+            return false;
+        }
+        for (const auto& [name, path] :
+             {std::pair{"file", *file}, std::pair{"mask", mask.value_or(std::string())}}) {
+            if (!path.empty() && !safe_relative_path(path)) {
+                read.fail(name, fmt::format("\"{}\" is not a relative path inside the folder "
+                                            "(absolute, empty part or ..)",
+                                            path));
+                return false;
+            }
+        }
+        if (file->empty() && *width > 0 && *height > 0) {
+            read.fail("file",
+                      fmt::format("is null, but the box {}x{} has pixels", *width, *height));
+            return false;
+        }
+        frame.shape = *shape;
+        frame.frame = *index;
+        frame.file = *file;
+        frame.mask = mask ? *mask : std::string();
+        frame.width = static_cast<int>(*width);
+        frame.height = static_cast<int>(*height);
+        frame.hot_x = static_cast<int>(*hot_x);
+        frame.hot_y = static_cast<int>(*hot_y);
+        frame.transparent_index = transparent_index ? static_cast<int>(*transparent_index) : -1;
+        manifest.frames.push_back(std::move(frame));
+    }
+    std::sort(manifest.frames.begin(), manifest.frames.end(),
+              [](const ManifestFrame& a, const ManifestFrame& b) {
+                  return std::pair(a.shape, a.frame) < std::pair(b.shape, b.frame);
+              });
+    for (std::size_t i = 1; i < manifest.frames.size(); ++i) {
+        const ManifestFrame& a = manifest.frames[i - 1];
+        const ManifestFrame& b = manifest.frames[i];
+        if (a.shape == b.shape && a.frame == b.frame) {
+            field_error =
+                fmt::format("frames: shape {} frame {} is listed twice", a.shape, a.frame);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool read_damaged(const json& doc, PackManifest& manifest, std::string& field_error) {
+    const auto it = doc.find("damaged");
+    if (it == doc.end()) {
+        return true;
+    }
+    if (!it->is_array()) {
+        field_error = "damaged is not an array";
+        return false;
+    }
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const json& item = (*it)[i];
+        const std::string where = fmt::format("damaged[{}]", i);
+        if (!item.is_object()) {
+            field_error = where + " is not an object";
+            return false;
+        }
+        FieldReader read(item, where, field_error);
+        const auto shape = read.integer("shape", 0, MAX_PACK_ENTRIES - 1);
+        const auto frame = read.integer("frame", 0, MAX_FRAMES - 1, true);
+        if (!read.ok()) {
+            return false;
+        }
+        if (frame) {
+            manifest.damaged_frames.emplace(*shape, *frame);
+        }
+    }
+    return true;
+}
+
+// Frames beyond the count an entry gives, frames of empty or damaged entries, and an entry
+// count that leaves out a listed shape.
+bool check_consistency(const PackManifest& manifest, std::string& field_error) {
+    std::map<std::int64_t, const ManifestEntry*> by_shape;
+    for (const ManifestEntry& entry : manifest.entries) {
+        by_shape[entry.shape] = &entry;
+        if (manifest.entry_count && entry.shape >= *manifest.entry_count) {
+            field_error = fmt::format("entries: shape {} is not below entry_count {}", entry.shape,
+                                      *manifest.entry_count);
+            return false;
+        }
+    }
+    for (const ManifestFrame& frame : manifest.frames) {
+        if (manifest.entry_count && frame.shape >= *manifest.entry_count) {
+            field_error = fmt::format("frames: shape {} is not below entry_count {}", frame.shape,
+                                      *manifest.entry_count);
+            return false;
+        }
+        if (!manifest.has_entries) {
+            continue;
+        }
+        const auto it = by_shape.find(frame.shape);
+        if (it == by_shape.end()) {
+            field_error = fmt::format("frames: shape {} frame {} has no entry in entries",
+                                      frame.shape, frame.frame);
+            return false;
+        }
+        const ManifestEntry& entry = *it->second;
+        if (frame.frame >= entry.frames) {
+            field_error = fmt::format("frames: shape {} frame {} is beyond the {} frames of "
+                                      "its entry",
+                                      frame.shape, frame.frame, entry.frames);
+            return false;
+        }
+        if (entry.encoding == ManifestEncoding::tile && (frame.width != 8 || frame.height != 8)) {
+            field_error = fmt::format("frames: shape {} frame {} of a tile entry is {}x{}, not "
+                                      "8x8",
+                                      frame.shape, frame.frame, frame.width, frame.height);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool safe_relative_path(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view part = name.substr(start, slash - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            return true;
+        }
+        start = slash + 1;
+    }
+}
+
+bool parse_manifest(std::string_view text, const std::string& shown, PackManifest& manifest,
+                    std::string& error) {
+    manifest = PackManifest{};
+    if (text.size() > MAX_MANIFEST_BYTES) {
+        error = fmt::format("{}: {} bytes, more than a manifest may have ({})", shown, text.size(),
+                            MAX_MANIFEST_BYTES);
+        return false;
+    }
+    const json doc = json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded()) {
+        error = fmt::format("{}: not JSON", shown);
+        return false;
+    }
+    if (!doc.is_object()) {
+        error = fmt::format("{}: not a JSON object", shown);
+        return false;
+    }
+    std::string field_error;
+    FieldReader top(doc, "manifest", field_error);
+    const auto rotated = top.boolean("rotated", true);
+    const auto opaque = top.boolean("opaque", true);
+    const auto count = top.integer("entry_count", 0, MAX_PACK_ENTRIES, true);
+    if (top.ok() && read_palette(doc, manifest, field_error) &&
+        read_entries(doc, manifest, field_error)) {
+        manifest.rotated = rotated.value_or(false);
+        manifest.opaque = opaque.value_or(false);
+        manifest.entry_count = count;
+        if (read_frames(doc, manifest, field_error) && read_damaged(doc, manifest, field_error)) {
+            check_consistency(manifest, field_error);
+        }
+    }
+    if (!field_error.empty()) {
+        // "manifest.x" names a top-level field; other fields are named by their path.
+        if (field_error.rfind("manifest.", 0) == 0) {
+            field_error.erase(0, 9);
+        }
+        error = fmt::format("{}: {}", shown, field_error);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,166 @@
+#include "tools/morvel_tool/safe_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include <fmt/format.h>
+
+namespace {
+
+// The temporary file a signal handler must remove: its folder and name, set only while it
+// exists. Plain storage, since the handler may read it at any moment.
+volatile std::sig_atomic_t temp_dir_fd = -1;
+char temp_name[512] = {};
+
+constexpr std::array<int, 4> CLEANUP_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void remove_temp_and_die(int sig) {
+    if (temp_dir_fd >= 0) {
+        ::unlinkat(temp_dir_fd, temp_name, 0);
+    }
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// The handlers of CLEANUP_SIGNALS while a temporary file exists; SIGXFSZ ignored so that a
+// write past the file size limit fails with EFBIG instead of ending the program.
+class TempFileGuard {
+  public:
+    TempFileGuard() {
+        struct sigaction action {};
+        action.sa_handler = remove_temp_and_die;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < CLEANUP_SIGNALS.size(); ++i) {
+            sigaction(CLEANUP_SIGNALS[i], &action, &saved_[i]);
+        }
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, &saved_xfsz_);
+    }
+    ~TempFileGuard() {
+        for (std::size_t i = 0; i < CLEANUP_SIGNALS.size(); ++i) {
+            sigaction(CLEANUP_SIGNALS[i], &saved_[i], nullptr);
+        }
+        sigaction(SIGXFSZ, &saved_xfsz_, nullptr);
+        temp_dir_fd = -1;
+    }
+    // From now on a signal removes name in dir_fd.
+    static void arm(int dir_fd, const std::string& name) {
+        std::snprintf(temp_name, sizeof temp_name, "%s", name.c_str());
+        temp_dir_fd = dir_fd;
+    }
+    TempFileGuard(const TempFileGuard&) = delete;
+    TempFileGuard& operator=(const TempFileGuard&) = delete;
+
+  private:
+    std::array<struct sigaction, CLEANUP_SIGNALS.size()> saved_{};
+    struct sigaction saved_xfsz_ {};
+};
+
+bool write_all(int fd, const void* data, std::size_t size) {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Creates ".NAME.XXXXXXXXXXXX.tmp" in dir_fd, mode 0644, armed for the signal handlers;
+// returns the descriptor (-1 with errno) and sets name.
+int create_temp(int dir_fd, const std::string& target, std::string& name) {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = fmt::format(".{}.{:012x}.tmp", target, random() & 0xFFFFFFFFFFFFULL);
+        TempFileGuard::arm(dir_fd, name); // before it exists, so no signal can miss it
+        const int fd = ::openat(dir_fd, name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+bool write_file_safely(const std::string& path, const void* data, std::size_t size, bool replace,
+                       std::string& error) {
+    const std::filesystem::path p(path);
+    const std::string name = p.filename().string();
+    const std::string parent = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+    if (name.empty() || name == "." || name == "..") {
+        error = fmt::format("{}: names no file", path);
+        return false;
+    }
+    const int dir_fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) {
+        error = fmt::format("can't open directory {}: {}", parent, std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            error = fmt::format("{} is a directory", path);
+            ::close(dir_fd);
+            return false;
+        }
+        if (!replace) {
+            error = fmt::format("{} exists (--force replaces it)", path);
+            ::close(dir_fd);
+            return false;
+        }
+    }
+    std::string temp;
+    bool ok = false;
+    {
+        // Signals are caught from before the file exists until it is renamed or removed.
+        const TempFileGuard guard;
+        const int fd = create_temp(dir_fd, name, temp);
+        if (fd < 0) {
+            error = fmt::format("can't create a temporary file in {}: {}", parent,
+                                std::strerror(errno));
+        } else {
+            const bool written = write_all(fd, data, size) && ::fsync(fd) == 0;
+            const int saved = errno;
+            const bool closed = ::close(fd) == 0;
+            if (!written || !closed) {
+                error =
+                    fmt::format("can't write {}: {}", path, std::strerror(written ? errno : saved));
+            } else if (!replace && ::renameat2(dir_fd, temp.c_str(), dir_fd, name.c_str(),
+                                               RENAME_NOREPLACE) != 0) {
+                error = fmt::format("can't create {}: {}", path, std::strerror(errno));
+            } else if (replace && ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) {
+                error = fmt::format("can't replace {}: {}", path, std::strerror(errno));
+            } else {
+                ok = true;
+                ::fsync(dir_fd); // the rename itself reaches the disk
+            }
+            if (!ok) {
+                ::unlinkat(dir_fd, temp.c_str(), 0);
+            }
+        }
+    }
+    ::close(dir_fd);
+    return ok;
+}

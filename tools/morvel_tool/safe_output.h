@@ -1,0 +1,14 @@
+// A file replaced whole or not at all: the new bytes go to a temporary file in the target's
+// folder, are flushed to the disk, and only then renamed over the target. A full disk, a failed
+// write or a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) on the way leaves the old file as it was
+// and removes the temporary file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Writes size bytes of data to path. An existing path is an error unless replace is set (a
+// directory is never replaced); a symbolic link at path is replaced, not followed. Returns
+// false with a reason, having left path untouched and no temporary file behind.
+bool write_file_safely(const std::string& path, const void* data, std::size_t size, bool replace,
+                       std::string& error);
