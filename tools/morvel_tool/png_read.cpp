@@ -125,15 +125,28 @@ bool decode_png_picture(const std::uint8_t* data, std::size_t size, PngPicture& 
         error = "not a PNG file";
         return false;
     }
+    // The size from the header, so that an image too large is told as such (libpng's limits
+    // refuse it too, as invalid header data).
+    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        const auto be32 = [&](std::size_t at) {
+            return (static_cast<std::uint32_t>(data[at]) << 24U) |
+                   (static_cast<std::uint32_t>(data[at + 1]) << 16U) |
+                   (static_cast<std::uint32_t>(data[at + 2]) << 8U) | data[at + 3];
+        };
+        const std::uint32_t width = be32(16);
+        const std::uint32_t height = be32(20);
+        if (width > MAX_PNG_SIDE || height > MAX_PNG_SIDE) {
+            error = fmt::format("{}x{} pixels, larger than {}x{}", width, height, MAX_PNG_SIDE,
+                                MAX_PNG_SIDE);
+            return false;
+        }
+    }
     MemoryReader reader{data, size, 0};
     std::vector<png_bytep> rows;
     ErrorSink sink;
     if (!read_with_libpng(reader, picture, rows, sink)) {
         const std::string message = sink.message;
-        error = message.find("Image width exceeds user limit") != std::string::npos ||
-                        message.find("Image height exceeds user limit") != std::string::npos
-                    ? fmt::format("larger than {}x{} pixels", MAX_PNG_SIDE, MAX_PNG_SIDE)
-                    : fmt::format("truncated or corrupt PNG: {}", message);
+        error = fmt::format("truncated or corrupt PNG: {}", message);
         picture = PngPicture{};
         return false;
     }

@@ -178,11 +178,22 @@ TEST_F(Export, EveryFrameDecodesToItsSource) {
         EXPECT_EQ(manifest["opaque"], c.opaque);
         EXPECT_TRUE(manifest["damaged"].empty());
         ASSERT_EQ(manifest["frames"].size(), c.frames.size());
+        // One PNG per frame, and a mask beside each opaque one with holes (as pack needs).
         std::size_t files = 0;
+        std::size_t masks = 0;
         for (const auto& entry : std::filesystem::directory_iterator(out)) {
-            files += entry.path().extension() == ".png" ? 1 : 0;
+            const std::string name = entry.path().filename().string();
+            const bool mask = name.size() > 9 && name.compare(name.size() - 9, 9, "_mask.png") == 0;
+            masks += mask ? 1 : 0;
+            files += entry.path().extension() == ".png" && !mask ? 1 : 0;
         }
         EXPECT_EQ(files, c.frames.size());
+        std::size_t listed_masks = 0;
+        for (const json& item : manifest["frames"]) {
+            listed_masks += item.contains("mask") ? 1 : 0;
+        }
+        EXPECT_EQ(masks, listed_masks);
+        EXPECT_EQ(masks > 0, c.opaque);
         const std::vector<std::uint8_t> rgb = expanded_rgb(test_palette(c.palette_shift));
         for (std::size_t i = 0; i < c.frames.size(); ++i) {
             const auto [shape, frame] = c.frames[i];

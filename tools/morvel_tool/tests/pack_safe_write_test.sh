@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# pack replaces its output whole or not at all: a full disk (a 64 KB tmpfs), a write past the
+# file size limit, and SIGTERM while the new file waits to be renamed each leave the old file
+# as it was and no temporary file beside it. Needs root for the tmpfs (skipped without).
+set -u
+tool=$1
+work=$(mktemp -d)
+mounted=""
+cleanup() {
+    if [[ -n $mounted ]]; then umount "$mounted"; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$tool" demo "$work/demo" >/dev/null || fail "demo"
+"$tool" export "$work/demo/shapes.vga" --out "$work/ex" --palette "$work/demo/palettes.flx" \
+    >/dev/null || fail "export"
+printf 'the old archive\n' >"$work/old"
+
+# The folder holds the old file only, and it is as it was.
+expect_untouched() { # DIR WHAT
+    cmp -s "$1/out.vga" "$work/old" || fail "$2: the old file changed"
+    local names
+    names=$(ls -A "$1")
+    [[ $names == "out.vga" ]] || fail "$2: left behind: $names"
+}
+
+# 1. A full disk.
+mkdir "$work/small"
+if mount -t tmpfs -o size=64k tmpfs "$work/small" 2>/dev/null; then
+    mounted="$work/small"
+    cp "$work/old" "$work/small/out.vga"
+    "$tool" pack "$work/ex" --out "$work/small/out.vga" --force 2>"$work/err"
+    [[ $? == 1 ]] || fail "full disk: exit status not 1"
+    grep -q "No space left on device" "$work/err" || fail "full disk: $(cat "$work/err")"
+    expect_untouched "$work/small" "full disk"
+    umount "$work/small"
+    mounted=""
+else
+    echo "no tmpfs (not root?): full-disk case skipped" >&2
+    skipped=1
+fi
+
+# 2. A write past the file size limit (RLIMIT_FSIZE, in 512-byte blocks).
+mkdir "$work/limit"
+cp "$work/old" "$work/limit/out.vga"
+(ulimit -f 100 && exec "$tool" pack "$work/ex" --out "$work/limit/out.vga" --force) 2>"$work/err"
+[[ $? == 1 ]] || fail "size limit: exit status not 1"
+grep -q "File too large" "$work/err" || fail "size limit: $(cat "$work/err")"
+expect_untouched "$work/limit" "size limit"
+
+# 3. SIGTERM once the new file is complete and being flushed: strace holds fsync for a while.
+mkdir "$work/signal"
+cp "$work/old" "$work/signal/out.vga"
+strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=4000000 \
+    "$tool" pack "$work/ex" --out "$work/signal/out.vga" --force 2>/dev/null &
+tracer=$!
+for _ in $(seq 100); do
+    compgen -G "$work/signal/.out.vga.*.tmp" >/dev/null && break
+    sleep 0.1
+done
+compgen -G "$work/signal/.out.vga.*.tmp" >/dev/null || fail "signal: no temporary file appeared"
+packer=$(pgrep -P "$tracer")
+[[ -n $packer ]] || fail "signal: pack's process not found"
+kill -TERM "$packer"
+wait "$tracer"
+status=$?
+[[ $status == 143 ]] || fail "signal: pack did not end by SIGTERM (status $status)"
+expect_untouched "$work/signal" "signal"
+
+# And a replace that succeeds gives the new archive.
+"$tool" pack "$work/ex" --out "$work/signal/out.vga" --force >/dev/null || fail "replace"
+"$tool" check "$work/signal/out.vga" >/dev/null || fail "replaced archive does not check"
+[[ $(ls -A "$work/signal") == "out.vga" ]] || fail "replace left files behind"
+[[ ${skipped:-0} == 1 ]] && exit 77
+echo "pack safe write: ok"
