@@ -27,3 +27,8 @@ void backend_present();
 // code for an extended key, -1 once input has ended. Presents the framebuffer before it
 // blocks. In text mode it reads one key from the terminal.
 int backend_read_key();
+// The same, but a change of a watched file (screen/file_watch.h) that falls due while it waits
+// ends the wait too: it then returns BACKEND_FILES_CHANGED with changes set to the changed
+// WatchTarget bits. Changes are only looked at in this wait; other waits leave them pending.
+constexpr int BACKEND_FILES_CHANGED = -3;
+int backend_read_key_or_change(int& changes);

@@ -180,6 +180,22 @@ int con_read_key() {
     return key;
 }
 
+int con_read_key_or_change(int& changes) {
+    changes = 0;
+    if (input_ended) {
+        return 27;
+    }
+    const int key = backend_read_key_or_change(changes);
+    if (key == BACKEND_FILES_CHANGED) {
+        return KEY_FILES_CHANGED;
+    }
+    if (key < 0) {
+        input_ended = true;
+        return 27;
+    }
+    return key;
+}
+
 void con_wait_key() {
     if (con_read_key() == 0 && !input_ended) {
         con_read_key();

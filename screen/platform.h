@@ -51,6 +51,10 @@ int con_read_line(char* buffer, int size);
 // One keystroke, not echoed: 1-255 for an ordinary key; 0 then the PC scan code for an
 // extended key. Once input has ended (window closed, script exhausted) it returns Esc (27).
 int con_read_key();
+// The browsing loop's wait: one keystroke as con_read_key, or KEY_FILES_CHANGED when a
+// watched file (screen/file_watch.h) changed first, with changes set to its WatchTarget bits.
+constexpr int KEY_FILES_CHANGED = -3;
+int con_read_key_or_change(int& changes);
 // One read key whose value is dropped, with the scan code of an extended key.
 void con_wait_key();
 // True once input has ended; every read then returns at once.

@@ -43,11 +43,14 @@ std::vector<int> key_script(const std::vector<std::vector<int>>& groups) {
 }
 
 RunResult run_session(const std::vector<std::string>& args, const std::vector<int>& keys,
-                      int video_memory_kb) {
+                      int video_memory_kb, const std::function<void()>& script) {
     memory_reset();
     memory_set_video_memory(video_memory_kb);
     memory_snapshot_pixels(true);
     memory_push_keys(keys);
+    if (script) {
+        script();
+    }
     std::vector<std::string> words{"morvel"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,9 @@ struct RunResult {
 };
 
 // Runs the viewer in-process with these arguments (program name added) and keys.
+// script, when given, queues more after the keys (file changes, for example).
 RunResult run_session(const std::vector<std::string>& args, const std::vector<int>& keys,
-                      int video_memory_kb = 1024);
+                      int video_memory_kb = 1024, const std::function<void()>& script = {});
 
 // A palette whose colour i has components (r, g, b) = (i + shift) & 63 and so on, different
 // for each shift, so that tests can tell which palette was loaded.

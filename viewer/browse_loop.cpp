@@ -3,6 +3,7 @@
 #include "data/shape_draw.h"
 #include "screen/platform.h"
 #include "screen/text_overlay.h"
+#include "viewer/live_reload.h"
 #include "viewer/state.h"
 #include "viewer/viewer.h"
 
@@ -38,7 +39,14 @@ void browse_loop() {
         if ((redraw & REDRAW_STATUS) != 0) {
             show_status();
         }
-        const int key = con_read_key();
+        int changes = 0;
+        const int key = con_read_key_or_change(changes);
+        if (key == KEY_FILES_CHANGED) {
+            // Another program changed the archive or the palette: shown as after a key.
+            redraw = reload_changed_files(changes);
+            wrap_shape();
+            continue;
+        }
         redraw = REDRAW_ALL;
         if (key == KEY_ESC) {
             return;

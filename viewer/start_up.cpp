@@ -4,8 +4,10 @@
 
 #include "data/palette.h"
 #include "formats/flx_file.h"
+#include "screen/file_watch.h"
 #include "screen/platform.h"
 #include "screen/video_mode.h"
+#include "viewer/live_reload.h"
 #include "viewer/state.h"
 #include "viewer/viewer.h"
 
@@ -24,10 +26,11 @@ std::uint8_t saved_mode = MODE_TEXT;
 
 enum class Outcome { Go, Exit };
 
-// Makes file the shape archive, closing the one it replaces.
-void use_archive(ArchiveFile* file) {
+// Makes file (opened from path) the shape archive, closing the one it replaces.
+void use_archive(ArchiveFile* file, const char* path) {
     archive_close(viewer.shape_file);
     viewer.shape_file = file;
+    watch_viewer_files(path);
 }
 
 // "-f PATH": the named archive, or "shapes.vga" when it can't be opened. Returns Exit (with
@@ -36,6 +39,7 @@ Outcome open_named_archive(const char* path, int& status) {
     ArchiveFile* file = archive_open(path);
     if (file == nullptr) {
         con_write("Couldn't open specified file.\nTrying shapes.vga...");
+        path = DEFAULT_ARCHIVE;
         file = archive_open(DEFAULT_ARCHIVE);
         if (file == nullptr) {
             con_write("Couldn't open shapes.vga file.\n");
@@ -44,7 +48,7 @@ Outcome open_named_archive(const char* path, int& status) {
             return Outcome::Exit;
         }
     }
-    use_archive(file);
+    use_archive(file, path);
     return Outcome::Go;
 }
 
@@ -119,6 +123,7 @@ int quit_viewer(int status) {
     viewer.shape_file = nullptr;
     archive_close(viewer.candidate_file);
     viewer.candidate_file = nullptr;
+    screen_watch_stop();
     bios_set_mode(saved_mode);
     print_banner();
     return status;
@@ -145,6 +150,7 @@ void choose_shape() {
 
 int run_viewer(int argc, char** argv) {
     reset_viewer_state();
+    screen_watch_stop();
     video_mode_reset();
     saved_mode = bios_get_mode();
     if (gfx_detect() == 0) {
@@ -166,6 +172,7 @@ int run_viewer(int argc, char** argv) {
             con_wait_key();
             return quit_viewer(1);
         }
+        watch_viewer_files(DEFAULT_ARCHIVE);
     }
     if (svga == 1) {
         gfx_set_640x480();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,12 @@ void memory_fail_detection(bool fail);
 // Queues keys; once the queue is empty, input has ended (as when a window is closed).
 void memory_push_keys(const std::vector<int>& codes);
 void memory_push_key(int code);
+// Another program changing files at this point of the key script: change runs when the viewer
+// waits for its next key there, and that wait then watches the real files as a window's does
+// (screen/file_watch.h), for at most 5 s, until the watch reports the change. A key wait that
+// doesn't look for changes (a prompt) runs change and goes on; so does the browsing loop's
+// when the watch is off or reports nothing.
+void memory_push_file_change(std::function<void()> change);
 // Everything written to the terminal (UTF-8), and the same with "<key>" where a key was read
 // in text mode, to show the order of messages and waits.
 const std::string& memory_terminal_output();

@@ -1,8 +1,12 @@
 // The in-memory machine's keyboard: a scripted queue. An empty queue is the end of input.
+#include <poll.h>
+
+#include <chrono>
 #include <cstring>
 
 #include "screen/backend.h"
 #include "screen/console_grid.h"
+#include "screen/file_watch.h"
 #include "screen/framebuffer.h"
 #include "screen/memory/memory_state.h"
 
@@ -29,6 +33,11 @@ void memory_push_keys(const std::vector<int>& codes) {
 
 void memory_push_key(int code) {
     memory_machine().keys.push_back(code);
+}
+
+void memory_push_file_change(std::function<void()> change) {
+    memory_machine().keys.push_back(FILE_CHANGE_MARK);
+    memory_machine().file_changes.push_back(std::move(change));
 }
 int memory_keys_read() {
     return memory_machine().keys_read;
@@ -59,10 +68,47 @@ void take_snapshot(MemoryMachine& machine) {
 }
 } // namespace
 
-int backend_read_key() {
+namespace {
+// Runs the change a FILE_CHANGE_MARK stands for and drops the mark.
+void run_file_change(MemoryMachine& machine) {
+    machine.keys.pop_front();
+    const std::function<void()> change = std::move(machine.file_changes.front());
+    machine.file_changes.pop_front();
+    if (change) {
+        change();
+    }
+}
+
+// The watch's report after a change, waited for on its descriptor as a window's key wait
+// does: the changed targets, or 0 when none came within 5 s (or there is no watch).
+int wait_for_watch() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (screen_watch_fd() >= 0 && std::chrono::steady_clock::now() < deadline) {
+        const int pending = screen_watch_timeout_ms();
+        pollfd watch{screen_watch_fd(), POLLIN, 0};
+        ::poll(&watch, 1, pending >= 0 ? pending : 100);
+        if (const int changes = screen_watch_drain(); changes != 0) {
+            return changes;
+        }
+    }
+    return 0;
+}
+
+// The next key code; file changes on the way are run, and, when changes is not null, the
+// first one the watch reports ends the read with BACKEND_FILES_CHANGED.
+int read_key(int* changes) {
     MemoryMachine& machine = memory_machine();
     take_snapshot(machine);
     backend_present();
+    while (!machine.keys.empty() && machine.keys.front() == FILE_CHANGE_MARK) {
+        run_file_change(machine);
+        if (changes != nullptr) {
+            *changes = wait_for_watch();
+            if (*changes != 0) {
+                return BACKEND_FILES_CHANGED;
+            }
+        }
+    }
     if (machine.keys.empty()) {
         return -1;
     }
@@ -73,4 +119,14 @@ int backend_read_key() {
         machine.transcript += "<key>";
     }
     return code;
+}
+} // namespace
+
+int backend_read_key() {
+    return read_key(nullptr);
+}
+
+int backend_read_key_or_change(int& changes) {
+    changes = 0;
+    return read_key(&changes);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,8 @@
 struct MemoryMachine {
     int video_memory_kb = 1024;
     bool fail_detection = false;
-    std::deque<int> keys;
+    std::deque<int> keys; // FILE_CHANGE_MARK where the next of file_changes happens
+    std::deque<std::function<void()>> file_changes;
     std::string terminal;
     std::string transcript;
     bool display_open = false;
@@ -23,3 +25,6 @@ struct MemoryMachine {
 };
 
 MemoryMachine& memory_machine();
+
+// In the key queue: a change of files happens here (memory_push_file_change).
+constexpr int FILE_CHANGE_MARK = -1000;

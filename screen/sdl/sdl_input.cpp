@@ -3,13 +3,19 @@
 // (so that they follow the keyboard layout and count once), Esc, Enter, Backspace, Tab and
 // the extended keys from key-down events by scancode.
 #include <SDL.h>
+#include <poll.h>
 
 #include <array>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "screen/backend.h"
 #include "screen/cp437.h"
+#include "screen/file_watch.h"
 #include "screen/scan_codes.h"
 #include "screen/sdl/sdl_internal.h"
 
@@ -149,6 +155,54 @@ int key_of_text(const char* utf8) {
     return first;
 }
 
+// The watched files' descriptor turned readable: an event SDL_WaitEvent returns for, pushed
+// by a thread that polls the descriptor (SDL can't wait on one itself). The thread polls once
+// per arming and then parks until the descriptor has been drained, so it never spins.
+constexpr int WATCH_EVENT = -4; // key_of_event's code for it
+Uint32 watch_event_type = 0;    // registered with SDL when the thread starts
+std::mutex watch_mutex;
+std::condition_variable watch_armed_cv;
+bool watch_armed = false;   // the thread may poll (guarded by watch_mutex)
+bool watch_polling = false; // armed and no event seen since: the main thread's view
+
+void watch_thread_body(int fd) {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(watch_mutex);
+            watch_armed_cv.wait(lock, [] { return watch_armed; });
+            watch_armed = false;
+        }
+        pollfd watched{fd, POLLIN, 0};
+        while (poll(&watched, 1, -1) < 0 && errno == EINTR) {
+        }
+        SDL_Event event{};
+        event.type = watch_event_type;
+        SDL_PushEvent(&event);
+    }
+}
+
+// Starts the thread once there is a watch, and lets it poll unless it already does. The thread
+// is detached: it sleeps in poll or on the condition and ends with the process.
+void arm_watch_thread() {
+    const int fd = screen_watch_fd();
+    if (fd < 0 || watch_polling) {
+        return;
+    }
+    if (watch_event_type == 0) {
+        watch_event_type = SDL_RegisterEvents(1);
+        if (watch_event_type == static_cast<Uint32>(-1)) {
+            return;
+        }
+        std::thread(watch_thread_body, fd).detach();
+    }
+    watch_polling = true;
+    {
+        const std::lock_guard<std::mutex> lock(watch_mutex);
+        watch_armed = true;
+    }
+    watch_armed_cv.notify_one();
+}
+
 // Key code of any event: as above, END for the end of input (quit, window closed), NO_KEY
 // for everything else, after redrawing the window where the event asks for it.
 int key_of_event(const SDL_Event& event) {
@@ -156,6 +210,10 @@ int key_of_event(const SDL_Event& event) {
     // the dropped repeat had none (an arrow key), and the next text belongs to another key.
     if (event.type != SDL_TEXTINPUT && event.type != SDL_KEYDOWN) {
         drop_text = false;
+    }
+    if (watch_event_type != 0 && event.type == watch_event_type) {
+        watch_polling = false;
+        return WATCH_EVENT;
     }
     switch (event.type) {
     case SDL_QUIT:
@@ -205,13 +263,13 @@ int terminal_key() {
     }
 }
 
-} // namespace
-
 // Next key: 1-255, or 0 and then the scan code of an extended key, or -1 once input has ended
 // (the window was closed, SIGINT or SIGTERM came, the terminal's input ended or failed); from
 // then on -1 at once, for ever. With a window open it presents the framebuffer and then
-// blocks in SDL_WaitEvent until a key comes.
-int backend_read_key() {
+// blocks in SDL_WaitEvent until a key comes. With changes given, a change of the watched
+// files that falls due ends the wait with BACKEND_FILES_CHANGED; the wait then also wakes
+// for the watch's descriptor and, while a change waits out its debounce, after its timeout.
+int read_key(int* changes) {
     if (ended || sdl_interrupted()) {
         ended = true;
         return END;
@@ -233,18 +291,43 @@ int backend_read_key() {
     }
     backend_present();
     for (;;) {
+        int timeout = -1;
+        if (changes != nullptr) {
+            *changes = screen_watch_drain();
+            if (*changes != 0) {
+                return BACKEND_FILES_CHANGED;
+            }
+            arm_watch_thread();
+            timeout = screen_watch_timeout_ms();
+        }
         SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0 || sdl_interrupted()) {
+        const int got =
+            timeout >= 0 ? SDL_WaitEventTimeout(&event, timeout) : SDL_WaitEvent(&event);
+        if (sdl_interrupted() || (got == 0 && timeout < 0)) {
             ended = true;
             return END;
+        }
+        if (got == 0) {
+            continue; // the debounce ran out: drained at the top
         }
         const int key = key_of_event(event);
         if (key == END) {
             ended = true;
             return END;
         }
-        if (key != NO_KEY) {
+        if (key != NO_KEY && key != WATCH_EVENT) {
             return key;
         }
     }
+}
+
+} // namespace
+
+int backend_read_key() {
+    return read_key(nullptr);
+}
+
+int backend_read_key_or_change(int& changes) {
+    changes = 0;
+    return read_key(&changes);
 }

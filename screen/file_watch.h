@@ -1,0 +1,36 @@
+// Watching the files the viewer shows, so that a change made by another program (written in
+// place, or replaced by a rename as editors and morvel-tool pack do) can be shown without a key.
+// The folder of each file is watched (inotify), so a file replaced by a rename or missing for a
+// moment is still followed by its name. Key waits add screen_watch_fd() to what they wait for
+// and call screen_watch_drain() when it turns readable or screen_watch_timeout_ms() passes.
+// MORVEL_WATCH=0 in the environment turns the watch off.
+#pragma once
+
+// What a watched file is to the viewer; the bits screen_watch_drain returns.
+enum WatchTarget : int {
+    WATCH_ARCHIVE = 1,
+    WATCH_MAIN_PALETTE = 2,
+    WATCH_INTRO_PALETTE = 4,
+};
+
+// A change is reported once its file has been quiet this long, so that a file caught half
+// written is read when it is complete.
+constexpr int WATCH_DEBOUNCE_MS = 50;
+
+// Watches path as target (one bit of WatchTarget), in place of the path that target had. Does
+// nothing when the watch is off or the system has no inotify; a folder that can't be watched
+// leaves that target unwatched. Never fails.
+void screen_watch_file(int target, const char* path);
+// The path watched as target, or nullptr.
+const char* screen_watch_path(int target);
+// A descriptor that turns readable when a watched file may have changed; -1 when there is no
+// watch (off, or nothing watched).
+int screen_watch_fd();
+// Reads what the descriptor holds without blocking. Returns the targets whose files changed and
+// have been quiet for WATCH_DEBOUNCE_MS since, and forgets them; 0 when none is due yet.
+int screen_watch_drain();
+// How long a key wait may block before screen_watch_drain has a change due: -1 when none is
+// pending, else milliseconds (0 when one is due now).
+int screen_watch_timeout_ms();
+// Stops watching and closes the descriptor (for a new run in the same process).
+void screen_watch_stop();

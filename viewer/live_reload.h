@@ -1,0 +1,13 @@
+// The open archive and the palette files followed while the viewer runs: a change made by
+// another program is shown as after a key, without one.
+#pragma once
+
+// Starts watching the archive at path (as the archive in use) and the two palette files of
+// the current folder. Does nothing when the watch is off.
+void watch_viewer_files(const char* archive_path);
+
+// Opens again what changed: the archive (entry count read again, `shape` kept when still in
+// range, else lowered to the last) and the palette in use. A file that can't be opened just
+// now keeps the old one and its picture. Returns the repaint the change needs: REDRAW_ALL, or
+// REDRAW_NONE when nothing in use could be read again.
+int reload_changed_files(int changes);
