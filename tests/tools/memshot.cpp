@@ -6,8 +6,11 @@
 // KEYS are key names as xdotool takes them, separated by spaces: Return, Escape, BackSpace,
 // space, Tab, F1..F10, Home, End, Up, Down, Left, Right, Prior, Next, Insert, Delete, plus,
 // minus, asterisk, slash, question, period, comma, underscore, colon, backslash, or one
-// printable character.
+// printable character. "files:DIR" is another program changing files at that point: every
+// file of DIR is copied over the one of its name in the current folder (by a rename), and the
+// viewer follows the change as a window's does.
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -84,6 +87,19 @@ int main(int argc, char** argv) {
     std::istringstream names(argv[2]);
     std::string name;
     while (names >> name) {
+        if (name.rfind("files:", 0) == 0) {
+            const std::filesystem::path from = name.substr(6);
+            memory_push_file_change([from] {
+                for (const auto& item : std::filesystem::directory_iterator(from)) {
+                    const std::filesystem::path to = item.path().filename();
+                    const std::filesystem::path temp = to.string() + ".memshot-new";
+                    std::filesystem::copy_file(item.path(), temp,
+                                               std::filesystem::copy_options::overwrite_existing);
+                    std::filesystem::rename(temp, to);
+                }
+            });
+            continue;
+        }
         const std::vector<int> codes = codes_of(name);
         if (codes.empty()) {
             std::fprintf(stderr, "morvel-memshot: unknown key name %s\n", name.c_str());
