@@ -38,7 +38,8 @@ fi
   fail "palette failed"
 
 for dir in "$work/png" "$work/rotated"; do
-  listed=$(grep -c '"file": "shape' "$dir/manifest.json")
+  # frames, and the masks of opaque frames with holes
+  listed=$(grep -cE '"(file|mask)": "shape' "$dir/manifest.json")
   files=("$dir"/*.png)
   [ "${#files[@]}" -eq "$listed" ] || fail "$dir: ${#files[@]} PNG files, manifest lists $listed"
   [ "$listed" -gt 100 ] || fail "$dir: only $listed frames exported"
