@@ -1,7 +1,8 @@
 // Export speed, measured side by side on one 2,000-shape archive: morvel-tool's in-process
-// export (all cores, and one core), libpng's bare encode time for the same frames, and one
+// export (all cores, and one core), libpng's bare encode time for the same frames, one
 // ImageMagick `convert` process per frame (on a sample of the frames, since each costs a
-// process start). The ratios are printed at the end.
+// process start), and pack of the archive's export back into an archive. The ratios are
+// printed at the end.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/export_bench_archive.h"
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/entry_inspect.h"
 #include "tools/morvel_tool/png_encode.h"
@@ -28,30 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int SHAPES = 2000;
+constexpr int SHAPES = EXPORT_BENCH_SHAPES;
 constexpr std::size_t CONVERT_SAMPLE = 50;
-
-// A frame between 160 x 100 and 320 x 200: a shaded disc on a transparent ground, with a few
-// flat bands, as sprites tend to be.
-std::vector<std::uint8_t> sprite(int k, int width, int height) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height, 0);
-    const double cx = width / 2.0;
-    const double cy = height / 2.0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const double dx = (x - cx) / cx;
-            const double dy = (y - cy) / cy;
-            const double r = dx * dx + dy * dy;
-            if (r > 1.0) {
-                continue;
-            }
-            const int band = (y / 9 + k) % 7 == 0 ? 200 : 16 * ((k + x / 23) % 14);
-            pixels[static_cast<std::size_t>(y) * width + x] =
-                static_cast<std::uint8_t>(1 + band + static_cast<int>(15 * (1.0 - r)) % 16);
-        }
-    }
-    return pixels;
-}
 
 struct BenchData {
     fs::path dir;
@@ -67,24 +47,10 @@ struct BenchData {
     BenchData() {
         char pattern[] = "/tmp/morvel-export-bench-XXXXXX";
         dir = ::mkdtemp(pattern);
-        std::vector<std::vector<std::uint8_t>> entries;
-        for (int k = 0; k < SHAPES; ++k) {
-            const int width = 160 + (k * 37) % 161;
-            const int height = 100 + (k * 53) % 101;
-            const std::vector<std::uint8_t> pixels = sprite(k, width, height);
-            entries.push_back(encode_span_shape({frame_from_image(
-                width, height, pixels.data(), width / 2, height - 1, 0, k % 2 == 0)}));
-        }
         archive = (dir / "shapes.vga").string();
-        write_file(archive, flx_build(entries));
-        Palette pal{};
-        for (int i = 0; i < 256; ++i) {
-            pal[static_cast<std::size_t>(i)] =
-                Rgb6{static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>((i * 3) & 63),
-                     static_cast<std::uint8_t>((i * 7) & 63)};
-        }
+        write_file(archive, export_bench_archive());
         palette = (dir / "palettes.flx").string();
-        write_file(palette, palettes_flx({pal}));
+        write_file(palette, palettes_flx({export_bench_palette()}));
         std::string error;
         load_tool_palette(PaletteChoice{palette, 0, false}, rgb, error);
 
@@ -170,6 +136,38 @@ void BM_ExportOneCore(benchmark::State& state) {
     export_once(state, 1);
 }
 
+// pack of an export of the whole archive (made once, untimed), into a new archive each time.
+void BM_PackOfExport(benchmark::State& state) {
+    BenchData& d = data();
+    const std::string frames = (d.dir / "pack-input").string();
+    const std::string out = (d.dir / "packed.vga").string();
+    std::ostringstream sink;
+    std::ostringstream err;
+    ToolIo io{sink, err, false};
+    if (!fs::exists(frames)) {
+        ExportOptions options;
+        options.archive = d.archive;
+        options.out = frames;
+        options.palette = PaletteChoice{d.palette, 0, false};
+        if (run_export(options, io) != EXIT_OK) {
+            state.SkipWithError(err.str().c_str());
+            return;
+        }
+    }
+    for (auto _ : state) {
+        PackOptions options;
+        options.dir = frames;
+        options.out = out;
+        options.force = true;
+        if (run_pack(options, io) != EXIT_OK) {
+            state.SkipWithError(err.str().c_str());
+            break;
+        }
+    }
+    state.counters["frames"] = static_cast<double>(d.frames);
+    state.SetItemsProcessed(state.iterations() * d.frames);
+}
+
 void BM_BareLibpngEncode(benchmark::State& state) {
     BenchData& d = data();
     std::vector<std::uint8_t> png;
@@ -218,6 +216,7 @@ void BM_ConvertProcessPerFrame(benchmark::State& state) {
 
 BENCHMARK(BM_ExportAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportOneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PackOfExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareLibpngEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConvertProcessPerFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -262,6 +261,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const double one = get("BM_ExportOneCore");
         const double bare = get("BM_BareLibpngEncode");
         const double convert = get("BM_ConvertProcessPerFrame");
+        const double pack = get("BM_PackOfExport");
         std::printf("\nper frame (%d shapes; convert on a sample of %zu frames):\n", SHAPES,
                     CONVERT_SAMPLE);
         std::printf("  export, all cores       %8.4f ms\n", all);
@@ -274,6 +274,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("export (all cores) / bare encode:      %6.2fx  (goal: at most 1.5x)\n",
                     all / bare);
         std::printf("export (one core) / bare encode:       %6.2fx\n", one / bare);
+        std::printf("  pack of the export      %8.4f ms\n", pack);
+        std::printf("pack / export (all cores):             %6.2fx  (goal: at most 2x)\n",
+                    pack / all);
     }
 
   private:

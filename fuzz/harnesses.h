@@ -15,6 +15,10 @@ int fuzz_palette(const std::uint8_t* data, std::size_t size);
 // A short key script driving a whole run of the viewer over an archive.
 int fuzz_session(const std::uint8_t* data, std::size_t size);
 
+// pack's readers: a manifest.json or a PNG file (fuzz/pack_input_harness.cpp). A fuzzer of its
+// own, built with the tool's readers, so not in the table the viewer's regression test replays.
+int fuzz_pack_input(const std::uint8_t* data, std::size_t size);
+
 struct FuzzHarness {
     const char* name; // also the name of its seed and regression directories
     int (*run)(const std::uint8_t* data, std::size_t size);

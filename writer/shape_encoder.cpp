@@ -47,7 +47,23 @@ std::vector<std::uint8_t> encode_runs(const std::vector<std::uint8_t>& pixels) {
     return out;
 }
 
-std::vector<std::uint8_t> encode_frame(const Frame& frame, RunsEncoder runs) {
+namespace {
+// The pixel data of a span as its run_coded flag says: encode_runs, or the pixels as they are.
+bool encode_span_as_flagged(const Span& span, std::vector<std::uint8_t>& out) {
+    if (span.run_coded) {
+        const std::vector<std::uint8_t> runs = encode_runs(span.pixels);
+        out.insert(out.end(), runs.begin(), runs.end());
+    } else {
+        out.insert(out.end(), span.pixels.begin(), span.pixels.end());
+    }
+    return span.run_coded;
+}
+} // namespace
+
+std::vector<std::uint8_t> encode_frame(const Frame& frame, SpanDataEncoder data) {
+    if (data == nullptr) {
+        data = encode_span_as_flagged;
+    }
     std::vector<std::uint8_t> out;
     put_u16(out, static_cast<std::uint16_t>(frame.extent_right));
     put_u16(out, static_cast<std::uint16_t>(frame.extent_left));
@@ -61,14 +77,12 @@ std::vector<std::uint8_t> encode_frame(const Frame& frame, RunsEncoder runs) {
             return {};
         }
         const auto count = static_cast<std::uint16_t>(span.pixels.size());
-        put_u16(out, static_cast<std::uint16_t>((count << 1) | (span.run_coded ? 1u : 0u)));
+        const std::size_t header = out.size();
+        put_u16(out, static_cast<std::uint16_t>(count << 1));
         put_u16(out, static_cast<std::uint16_t>(span.dx));
         put_u16(out, static_cast<std::uint16_t>(span.dy));
-        if (span.run_coded) {
-            const std::vector<std::uint8_t> data = runs(span.pixels);
-            out.insert(out.end(), data.begin(), data.end());
-        } else {
-            out.insert(out.end(), span.pixels.begin(), span.pixels.end());
+        if (data(span, out)) {
+            out[header] |= 1U; // the run flag, bit 0 of the header's low byte
         }
     }
     put_u16(out, 0);
@@ -156,11 +170,11 @@ Frame frame_from_image(int width, int height, const std::uint8_t* pixels, int ho
             span.dx = static_cast<std::int16_t>(x - hot_x);
             span.dy = static_cast<std::int16_t>(y - hot_y);
             span.run_coded = run_coded;
-            while (x < width && !hole(x) &&
-                   span.pixels.size() < static_cast<std::size_t>(MAX_SPAN_PIXELS)) {
-                span.pixels.push_back(row[x]);
+            const int start = x;
+            while (x < width && !hole(x) && x - start < MAX_SPAN_PIXELS) {
                 ++x;
             }
+            span.pixels.assign(row + start, row + x);
             frame.spans.push_back(std::move(span));
         }
     }

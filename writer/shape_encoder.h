@@ -46,14 +46,17 @@ using Tile = std::array<std::uint8_t, 64>;
 // never fails.
 std::vector<std::uint8_t> encode_runs(const std::vector<std::uint8_t>& pixels);
 
-// Makes the run-coded pixel data of one span.
-using RunsEncoder = std::vector<std::uint8_t> (*)(const std::vector<std::uint8_t>& pixels);
+// Makes the pixel data of one span: appends it to out and returns true when it is run coded,
+// false when it is raw.
+struct Span;
+using SpanDataEncoder = bool (*)(const Span& span, std::vector<std::uint8_t>& out);
 
 // The bytes of one frame: the four extents, each span (header, dx, dy, pixel data) and the
 // closing 0 header. A span without pixels is left out (its header could read as the end).
-// Run-coded spans get their runs from runs. Returns an empty vector when a span has more than
+// Each span's pixel data comes from data; without it, a span is raw or run coded (encode_runs)
+// as its run_coded flag says. Returns an empty vector when a span has more than
 // MAX_SPAN_PIXELS pixels.
-std::vector<std::uint8_t> encode_frame(const Frame& frame, RunsEncoder runs = encode_runs);
+std::vector<std::uint8_t> encode_frame(const Frame& frame, SpanDataEncoder data = nullptr);
 
 // A whole span-coded entry: length, frame offset table, frames in order. Returns an empty
 // vector when there is no frame, a frame can't be encoded, or the entry would pass 2^31 bytes.

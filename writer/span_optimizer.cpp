@@ -7,74 +7,116 @@ namespace {
 
 // How the cheapest encoding of the first i pixels ends: its last run's length and kind.
 struct Step {
-    std::size_t cost = std::numeric_limits<std::size_t>::max();
+    std::uint32_t cost = std::numeric_limits<std::uint32_t>::max();
     std::uint16_t length = 0;
     bool repeat = false;
 };
 
 // cost[i]: the fewest bytes that encode pixels [0, i) as whole runs. A run ending at i is
 // either a repeat of length r (2 bytes, pixels [i - r, i) all equal) or a literal of length r
-// (1 + r bytes), r from 1 to MAX_RUN_PIXELS. O(n * MAX_RUN_PIXELS).
-std::vector<Step> plan_runs(const std::vector<std::uint8_t>& pixels) {
+// (1 + r bytes), r from 1 to MAX_RUN_PIXELS.
+//
+// cost never falls as i grows (dropping the last pixel of an encoding never makes it longer),
+// so the best repeat run ending at i is the longest one allowed: cost[i - r] is smallest for
+// the smallest i - r. The best literal run is the smallest cost[j] - j over the last
+// MAX_RUN_PIXELS positions j, kept in a sliding-window minimum. O(n) in all.
+// best and window are the caller's scratch, reused from span to span.
+void plan_runs(const std::vector<std::uint8_t>& pixels, std::vector<Step>& best,
+               std::vector<std::size_t>& window) {
     const std::size_t n = pixels.size();
     const auto max_run = static_cast<std::size_t>(MAX_RUN_PIXELS);
-    std::vector<Step> best(n + 1);
+    best.assign(n + 1, Step{});
     best[0].cost = 0;
+    // Positions j whose cost[j] - j rises from front to back: the front is the window's least.
+    window.resize(n + 1);
+    std::size_t front = 0;
+    std::size_t back = 0;
+    const auto key = [&](std::size_t j) {
+        return static_cast<std::ptrdiff_t>(best[j].cost) - static_cast<std::ptrdiff_t>(j);
+    };
     std::size_t equal = 0; // pixels equal to pixels[i - 1] that end at i
     for (std::size_t i = 1; i <= n; ++i) {
+        // j = i - 1 joins the window; positions more than one run back leave it.
+        while (back > front && key(window[back - 1]) >= key(i - 1)) {
+            --back;
+        }
+        window[back++] = i - 1;
+        while (window[front] + max_run < i) {
+            ++front;
+        }
         equal = (i >= 2 && pixels[i - 1] == pixels[i - 2]) ? equal + 1 : 1;
-        Step step;
-        const std::size_t longest = std::min(i, max_run);
-        for (std::size_t r = 1; r <= longest; ++r) {
-            const std::size_t before = best[i - r].cost;
-            if (r <= equal && before + 2 < step.cost) {
-                step = {before + 2, static_cast<std::uint16_t>(r), true};
-            }
-            if (before + 1 + r < step.cost) {
-                step = {before + 1 + r, static_cast<std::uint16_t>(r), false};
-            }
+        const std::size_t repeat = std::min(equal, max_run);
+        Step step{best[i - repeat].cost + 2, static_cast<std::uint16_t>(repeat), true};
+        const std::size_t j = window[front];
+        const auto literal = static_cast<std::uint32_t>(best[j].cost + 1 + (i - j));
+        if (literal < step.cost) {
+            step = {literal, static_cast<std::uint16_t>(i - j), false};
         }
         best[i] = step;
     }
-    return best;
+}
+
+// The runs best describes, appended to out.
+void write_runs(const std::vector<std::uint8_t>& pixels, const std::vector<Step>& best,
+                std::vector<std::size_t>& ends, std::vector<std::uint8_t>& out) {
+    // Walk back from the end to find where each run ends, then write them front to back.
+    ends.clear();
+    for (std::size_t i = pixels.size(); i > 0; i -= best[i].length) {
+        ends.push_back(i);
+    }
+    for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+        const Step& step = best[*it];
+        const std::size_t start = *it - step.length;
+        if (step.repeat) {
+            out.push_back(static_cast<std::uint8_t>((step.length << 1U) | 1U));
+            out.push_back(pixels[start]);
+        } else {
+            out.push_back(static_cast<std::uint8_t>(step.length << 1U));
+            out.insert(out.end(), pixels.begin() + static_cast<std::ptrdiff_t>(start),
+                       pixels.begin() + static_cast<std::ptrdiff_t>(*it));
+        }
+    }
+}
+
+// Scratch of the planner, one set per thread, so that spans cost no allocations.
+struct Scratch {
+    std::vector<Step> best;
+    std::vector<std::size_t> positions;
+};
+
+Scratch& scratch() {
+    thread_local Scratch buffers;
+    return buffers;
 }
 
 } // namespace
 
 std::vector<std::uint8_t> encode_runs_optimal(const std::vector<std::uint8_t>& pixels) {
-    const std::vector<Step> best = plan_runs(pixels);
-    // Walk back from the end to find the runs, then write them front to back.
-    std::vector<std::pair<std::size_t, const Step*>> runs;
-    for (std::size_t i = pixels.size(); i > 0; i -= best[i].length) {
-        runs.emplace_back(i - best[i].length, &best[i]);
-    }
+    Scratch& s = scratch();
+    plan_runs(pixels, s.best, s.positions);
     std::vector<std::uint8_t> out;
-    out.reserve(best.back().cost);
-    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-        const auto [start, step] = *it;
-        if (step->repeat) {
-            out.push_back(static_cast<std::uint8_t>((step->length << 1U) | 1U));
-            out.push_back(pixels[start]);
-        } else {
-            out.push_back(static_cast<std::uint8_t>(step->length << 1U));
-            out.insert(out.end(), pixels.begin() + static_cast<std::ptrdiff_t>(start),
-                       pixels.begin() + static_cast<std::ptrdiff_t>(start + step->length));
-        }
-    }
+    out.reserve(s.best.back().cost);
+    write_runs(pixels, s.best, s.positions, out);
     return out;
 }
 
 std::size_t optimal_runs_size(const std::vector<std::uint8_t>& pixels) {
-    return plan_runs(pixels).back().cost;
+    Scratch& s = scratch();
+    plan_runs(pixels, s.best, s.positions);
+    return s.best.back().cost;
 }
 
-void choose_span_encodings(Frame& frame) {
-    for (Span& span : frame.spans) {
-        span.run_coded = optimal_runs_size(span.pixels) < span.pixels.size();
+bool encode_span_optimal(const Span& span, std::vector<std::uint8_t>& out) {
+    Scratch& s = scratch();
+    plan_runs(span.pixels, s.best, s.positions);
+    if (s.best.back().cost >= span.pixels.size()) {
+        out.insert(out.end(), span.pixels.begin(), span.pixels.end());
+        return false;
     }
+    write_runs(span.pixels, s.best, s.positions, out);
+    return true;
 }
 
-std::vector<std::uint8_t> encode_frame_optimal(Frame frame) {
-    choose_span_encodings(frame);
-    return encode_frame(frame, encode_runs_optimal);
+std::vector<std::uint8_t> encode_frame_optimal(const Frame& frame) {
+    return encode_frame(frame, encode_span_optimal);
 }

@@ -15,10 +15,11 @@ std::vector<std::uint8_t> encode_runs_optimal(const std::vector<std::uint8_t>& p
 // Bytes that encode_runs_optimal gives for these pixels, without building them.
 std::size_t optimal_runs_size(const std::vector<std::uint8_t>& pixels);
 
-// Sets each span's run_coded flag: run coded when its optimal runs are strictly smaller than
-// its raw pixels, raw otherwise. Spans are left as they are otherwise.
-void choose_span_encodings(Frame& frame);
+// The pixel data of span in the fewest bytes, appended to out: its optimal runs when they are
+// strictly smaller than its raw pixels (returns true), else the raw pixels (returns false). A
+// SpanDataEncoder for encode_frame.
+bool encode_span_optimal(const Span& span, std::vector<std::uint8_t>& out);
 
-// encode_frame with the smallest encoding of every span (choose_span_encodings, then
-// encode_runs_optimal for run-coded spans). Returns an empty vector as encode_frame does.
-std::vector<std::uint8_t> encode_frame_optimal(Frame frame);
+// encode_frame with every span in the fewest bytes (encode_span_optimal). Returns an empty
+// vector as encode_frame does.
+std::vector<std::uint8_t> encode_frame_optimal(const Frame& frame);

@@ -90,6 +90,19 @@ MatchedPicture match_picture(const PngPicture& picture, PaletteMatcher& matcher,
     out.pixels.assign(n, 0);
     out.covered.assign(n, 1);
     out.kept_indices = same_palette(picture, target_rgb);
+    if (out.kept_indices) {
+        // Indices as they are; coverage by a table of the palette entries.
+        std::uint8_t hole[256] = {};
+        for (std::size_t k = 0; k < picture.alpha.size(); ++k) {
+            hole[k] =
+                (static_cast<int>(k) == transparent_index || picture.alpha[k] < HALF_ALPHA) ? 1 : 0;
+        }
+        out.pixels = picture.indices;
+        for (std::size_t i = 0; i < n; ++i) {
+            out.covered[i] = hole[picture.indices[i]] != 0 ? 0 : 1;
+        }
+        return out;
+    }
     for (std::size_t i = 0; i < n; ++i) {
         std::uint8_t r = 0;
         std::uint8_t g = 0;
@@ -98,11 +111,6 @@ MatchedPicture match_picture(const PngPicture& picture, PaletteMatcher& matcher,
         if (picture.indexed) {
             const std::uint8_t k = picture.indices[i];
             a = picture.alpha[k];
-            if (out.kept_indices) {
-                out.pixels[i] = k;
-                out.covered[i] = (k == transparent_index || a < HALF_ALPHA) ? 0 : 1;
-                continue;
-            }
             r = picture.palette[3 * k];
             g = picture.palette[3 * k + 1];
             b = picture.palette[3 * k + 2];

@@ -1,15 +1,18 @@
 // pack: the frames of an export folder, edited or not, put back into a shape archive; entries
 // the manifest doesn't name copied byte for byte from a base archive.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -144,7 +147,6 @@ struct PackContext {
     ToolPalette palette;
     PaletteMatcher* matcher = nullptr;
     Base* base = nullptr; // null without --base
-    std::int64_t approximated = 0;
     std::vector<std::string> notes;
 };
 
@@ -247,7 +249,6 @@ bool listed_frame(PackContext& ctx, const ManifestFrame& listed, UprightFrame& o
         }
     }
     if (matched.approximated > 0) {
-        ctx.approximated += matched.approximated;
         const std::string what =
             fmt::format("shape {} frame {} ({}): {} pixel{} given the "
                         "nearest palette colour",
@@ -446,6 +447,75 @@ bool build_entry(PackContext& ctx, std::int64_t k, const std::vector<const Manif
                                    : encode_span_entry(frames, k, out, error);
 }
 
+struct EntryJob {
+    std::int64_t k = 0;
+    const std::vector<const ManifestFrame*>* listed = nullptr;
+    const ManifestEntry* entry = nullptr; // null for a manifest without entries
+};
+
+struct EntryOutcome {
+    Bytes bytes;
+    std::string error; // set when the entry can't be built
+    std::vector<std::string> notes;
+    Tally tally;
+};
+
+// Builds every job's entry on all cores; stops early after an error (the caller reports the
+// first in entry order). Returns false when the base can't be opened again.
+bool build_entries(const PackContext& ctx, const std::vector<EntryJob>& jobs,
+                   std::vector<EntryOutcome>& outcomes, std::string& error) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> reopen_failed{false};
+    auto work = [&] {
+        PackContext own = ctx;
+        own.notes.clear();
+        PaletteMatcher matcher(own.palette.rgb);
+        own.matcher = &matcher;
+        Base base;
+        if (ctx.base != nullptr) {
+            std::string why;
+            if (!open_shape_archive(ctx.base->archive.path, base.archive, why)) {
+                reopen_failed.store(true);
+                stop.store(true);
+                return;
+            }
+            own.base = &base;
+        }
+        for (std::size_t i = next.fetch_add(1); i < jobs.size() && !stop.load();
+             i = next.fetch_add(1)) {
+            const EntryJob& job = jobs[i];
+            EntryOutcome& outcome = outcomes[i];
+            if (!build_entry(own, job.k, *job.listed, job.entry, outcome.bytes, outcome.tally,
+                             outcome.error)) {
+                stop.store(true);
+            }
+            outcome.notes = std::move(own.notes);
+            own.notes.clear();
+        }
+    };
+    // The cores this process may run on (taskset, cgroups), not all the machine has.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const unsigned cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                               ? static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)))
+                               : std::max(1U, std::thread::hardware_concurrency());
+    const auto workers = static_cast<unsigned>(std::min<std::size_t>(cores, jobs.size()));
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (unsigned w = 0; w < workers; ++w) {
+        threads.emplace_back(work);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    if (reopen_failed.load()) {
+        error = fmt::format("can't read {} again: it went away", ctx.base->archive.path);
+        return false;
+    }
+    return true;
+}
+
 bool choose_palette(PackContext& ctx, std::string& error) {
     if (ctx.options.palette) {
         return load_tool_palette(*ctx.options.palette, ctx.palette, error);
@@ -478,7 +548,7 @@ bool same_file(const std::string& a, const std::string& b) {
 } // namespace
 
 int run_pack(const PackOptions& options, ToolIo& io) {
-    PackContext ctx{options, io, {}, {}, {}, nullptr, nullptr, 0, {}};
+    PackContext ctx{options, io, {}, {}, {}, nullptr, nullptr, {}};
     std::string error;
     auto fail = [&](const std::string& message) {
         report_error(io, message + ": nothing written");
@@ -562,6 +632,20 @@ int run_pack(const PackOptions& options, ToolIo& io) {
         }
     }
 
+    // The named entries, built on every core: each worker reads the base through a handle of
+    // its own and keeps its own colour cache; their notes are told in entry order.
+    std::vector<EntryJob> jobs;
+    std::map<std::int64_t, std::size_t> outcome_of;
+    for (const auto& [k, listed] : named) {
+        const auto e = entries.find(k);
+        outcome_of[k] = jobs.size();
+        jobs.push_back({k, &listed, e == entries.end() ? nullptr : e->second});
+    }
+    std::vector<EntryOutcome> outcomes(jobs.size());
+    if (!build_entries(ctx, jobs, outcomes, error)) {
+        return fail(error);
+    }
+
     std::vector<FlxRecord> records(static_cast<std::size_t>(count));
     Bytes data;
     const std::size_t data_start = flx_data_start(records.size());
@@ -569,13 +653,16 @@ int run_pack(const PackOptions& options, ToolIo& io) {
     for (std::int64_t k = 0; k < count; ++k) {
         Bytes bytes;
         FlxRecord& record = records[static_cast<std::size_t>(k)];
-        const auto it = named.find(k);
-        if (it != named.end()) {
-            const auto e = entries.find(k);
-            if (!build_entry(ctx, k, it->second, e == entries.end() ? nullptr : e->second, bytes,
-                             tally, error)) {
-                return fail(error);
+        if (const auto it = outcome_of.find(k); it != outcome_of.end()) {
+            EntryOutcome& outcome = outcomes[it->second];
+            if (!outcome.error.empty()) {
+                return fail(outcome.error);
             }
+            bytes = std::move(outcome.bytes);
+            ctx.notes.insert(ctx.notes.end(), outcome.notes.begin(), outcome.notes.end());
+            tally.packed += outcome.tally.packed;
+            tally.unchanged += outcome.tally.unchanged;
+            tally.empty += outcome.tally.empty;
         } else if (options.base && k < base.archive.listed) {
             EntryRecord kept;
             std::string note;

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "bench/export_bench_archive.h"
 #include "data/span_decoder.h"
 #include "screen/framebuffer.h"
 #include "tools/morvel_tool/manifest_read.h"
@@ -172,6 +173,32 @@ Bytes repeated_colours_palettes() {
     return palettes_flx({palette});
 }
 
+// The size of an archive of the same entries with every span raw.
+std::size_t raw_spans_size(const std::string& path) {
+    OpenArchive packed(read_file_bytes(path));
+    std::size_t total = flx_data_start(static_cast<std::size_t>(packed.archive.listed));
+    FrameImage image;
+    for (std::int64_t k = 0; k < packed.archive.listed; ++k) {
+        const EntryInfo entry = packed.entry(k);
+        if (entry.kind != EntryKind::span_coded) {
+            total += static_cast<std::size_t>(entry.kind == EntryKind::empty ? 0 : entry.length);
+            continue;
+        }
+        std::vector<Frame> frames;
+        for (const FrameInfo& info : entry.frames) {
+            render_frame(packed.bytes, entry, info, false, image);
+            std::vector<std::uint8_t> covered(image.uncovered_mask.size());
+            for (std::size_t i = 0; i < covered.size(); ++i) {
+                covered[i] = image.uncovered_mask[i] != 0 ? 0 : 1;
+            }
+            frames.push_back(frame_from_image(image.width, image.height, image.pixels.data(),
+                                              image.hot_x, image.hot_y, -1, false, covered.data()));
+        }
+        total += encode_span_shape(frames).size();
+    }
+    return total;
+}
+
 class PackRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(PackRoundTrip, ExportPackExportGivesTheSameFrames) {
@@ -191,8 +218,9 @@ TEST_P(PackRoundTrip, ExportPackExportGivesTheSameFrames) {
     args[3] = dir.file("two");
     ASSERT_EQ(run_tool_args(args).status, 0);
     expect_same_export(dir.file("one"), dir.file("two"));
-    // Never larger than the archive it came from.
+    // Never larger than the archive it came from, nor than the same frames in raw spans.
     EXPECT_LE(fs::file_size(dir.file("packed.vga")), fs::file_size(archive));
+    EXPECT_LE(fs::file_size(dir.file("packed.vga")), raw_spans_size(dir.file("packed.vga")));
 }
 
 Bytes fixture_palettes() {
@@ -212,6 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
                       fixture_palettes,
                       {"--opaque"}},
         RoundTripCase{"demo", demo_shapes_vga, demo_palettes_flx, {}},
+        RoundTripCase{"benchmark_archive",
+                      export_bench_archive,
+                      [] { return palettes_flx({export_bench_palette()}); },
+                      {}},
         RoundTripCase{"all_256_colours_with_holes", all_colours_archive, fixture_palettes, {}},
         RoundTripCase{"repeated_colours",
                       [] { return standard_fixture().archive; },
