@@ -132,122 +132,131 @@ bool read_palette(const json& doc, PackManifest& manifest, std::string& field_er
     return true;
 }
 
-bool read_entries(const json& doc, PackManifest& manifest, std::string& field_error) {
-    const auto it = doc.find("entries");
+// Calls each(read, item) for every item of the array doc[name], with a FieldReader naming it
+// "name[i]". An absent array is no item, or an error when required. Returns false with
+// field_error set for a value that is not an array, an item that is not an object, or when
+// each returns false.
+template <typename Each>
+bool for_each_object(const json& doc, const char* name, bool required, std::string& field_error,
+                     Each each) {
+    const auto it = doc.find(name);
     if (it == doc.end()) {
-        return true;
+        if (required) {
+            field_error = fmt::format("{} is missing", name);
+        }
+        return !required;
     }
     if (!it->is_array()) {
-        field_error = "entries is not an array";
+        field_error = fmt::format("{} is not an array", name);
         return false;
     }
-    manifest.has_entries = true;
-    std::set<std::int64_t> seen;
     for (std::size_t i = 0; i < it->size(); ++i) {
         const json& item = (*it)[i];
-        const std::string where = fmt::format("entries[{}]", i);
+        const std::string where = fmt::format("{}[{}]", name, i);
         if (!item.is_object()) {
             field_error = where + " is not an object";
             return false;
         }
         FieldReader read(item, where, field_error);
-        ManifestEntry entry;
-        const auto shape = read.integer("shape", 0, MAX_PACK_ENTRIES - 1);
-        const auto encoding = read.text("encoding", false);
-        const auto frames = read.integer("frames", 0, MAX_FRAMES);
-        if (!read.ok()) {
+        if (!each(read, item) || !read.ok()) {
             return false;
         }
-        if (*encoding == "span-coded") {
-            entry.encoding = ManifestEncoding::span_coded;
-        } else if (*encoding == "tile") {
-            entry.encoding = ManifestEncoding::tile;
-        } else if (*encoding == "empty") {
-            entry.encoding = ManifestEncoding::empty;
-        } else if (*encoding == "damaged") {
-            entry.encoding = ManifestEncoding::damaged;
-        } else {
-            read.fail("encoding", fmt::format("is \"{}\", not span-coded, tile, empty or "
-                                              "damaged",
-                                              *encoding));
-            return false;
-        }
-        entry.shape = *shape;
-        entry.frames = *frames;
-        if (!seen.insert(entry.shape).second) {
-            field_error = fmt::format("{}.shape: entry {} is listed twice", where, entry.shape);
-            return false;
-        }
-        manifest.entries.push_back(entry);
     }
-    std::sort(manifest.entries.begin(), manifest.entries.end(),
-              [](const ManifestEntry& a, const ManifestEntry& b) { return a.shape < b.shape; });
     return true;
 }
 
-bool read_frames(const json& doc, PackManifest& manifest, std::string& field_error) {
-    const auto it = doc.find("frames");
-    if (it == doc.end()) {
-        field_error = "frames is missing";
-        return false;
-    }
-    if (!it->is_array()) {
-        field_error = "frames is not an array";
-        return false;
-    }
-    for (std::size_t i = 0; i < it->size(); ++i) {
-        const json& item = (*it)[i];
-        const std::string where = fmt::format("frames[{}]", i);
-        if (!item.is_object()) {
-            field_error = where + " is not an object";
-            return false;
-        }
-        FieldReader read(item, where, field_error);
-        ManifestFrame frame;
-        const auto shape = read.integer("shape", 0, MAX_PACK_ENTRIES - 1);
-        const auto index = read.integer("frame", 0, MAX_FRAMES - 1);
-        const auto file = read.text("file", true);
-        const auto mask = read.text("mask", true, true);
-        const auto width = read.integer("width", 0, I16_MAX);
-        const auto height = read.integer("height", 0, I16_MAX);
-        const auto hot_x = read.integer("hot_x", I16_MIN, I16_MAX);
-        const auto hot_y = read.integer("hot_y", I16_MIN, I16_MAX);
-        const json* transparent = nullptr;
-        if (read.ok() && item.contains("transparent_index") &&
-            !item["transparent_index"].is_null()) {
-            transparent = &item["transparent_index"];
-        }
-        std::optional<std::int64_t> transparent_index;
-        if (transparent != nullptr) {
-            transparent_index = read.integer("transparent_index", 0, 255);
-        }
-        if (!read.ok()) {
-            return false;
-        }
-        for (const auto& [name, path] :
-             {std::pair{"file", *file}, std::pair{"mask", mask.value_or(std::string())}}) {
-            if (!path.empty() && !safe_relative_path(path)) {
-                read.fail(name, fmt::format("\"{}\" is not a relative path inside the folder "
-                                            "(absolute, empty part or ..)",
-                                            path));
+bool read_entries(const json& doc, PackManifest& manifest, std::string& field_error) {
+    manifest.has_entries = doc.contains("entries");
+    std::set<std::int64_t> seen;
+    const bool ok =
+        for_each_object(doc, "entries", false, field_error, [&](FieldReader& read, const json&) {
+            ManifestEntry entry;
+            const auto shape = read.integer("shape", 0, MAX_PACK_ENTRIES - 1);
+            const auto encoding = read.text("encoding", false);
+            const auto frames = read.integer("frames", 0, MAX_FRAMES);
+            if (!read.ok()) {
                 return false;
             }
-        }
-        if (file->empty() && *width > 0 && *height > 0) {
-            read.fail("file",
-                      fmt::format("is null, but the box {}x{} has pixels", *width, *height));
-            return false;
-        }
-        frame.shape = *shape;
-        frame.frame = *index;
-        frame.file = *file;
-        frame.mask = mask ? *mask : std::string();
-        frame.width = static_cast<int>(*width);
-        frame.height = static_cast<int>(*height);
-        frame.hot_x = static_cast<int>(*hot_x);
-        frame.hot_y = static_cast<int>(*hot_y);
-        frame.transparent_index = transparent_index ? static_cast<int>(*transparent_index) : -1;
-        manifest.frames.push_back(std::move(frame));
+            if (*encoding == "span-coded") {
+                entry.encoding = ManifestEncoding::span_coded;
+            } else if (*encoding == "tile") {
+                entry.encoding = ManifestEncoding::tile;
+            } else if (*encoding == "empty") {
+                entry.encoding = ManifestEncoding::empty;
+            } else if (*encoding == "damaged") {
+                entry.encoding = ManifestEncoding::damaged;
+            } else {
+                read.fail(
+                    "encoding",
+                    fmt::format("is \"{}\", not span-coded, tile, empty or damaged", *encoding));
+                return false;
+            }
+            entry.shape = *shape;
+            entry.frames = *frames;
+            if (!seen.insert(entry.shape).second) {
+                read.fail("shape", fmt::format("{}: entry listed twice", entry.shape));
+                return false;
+            }
+            manifest.entries.push_back(entry);
+            return true;
+        });
+    std::sort(manifest.entries.begin(), manifest.entries.end(),
+              [](const ManifestEntry& a, const ManifestEntry& b) { return a.shape < b.shape; });
+    return ok;
+}
+
+bool read_frames(const json& doc, PackManifest& manifest, std::string& field_error) {
+    const bool ok =
+        for_each_object(doc, "frames", true, field_error, [&](FieldReader& read, const json& item) {
+            ManifestFrame frame;
+            const auto shape = read.integer("shape", 0, MAX_PACK_ENTRIES - 1);
+            const auto index = read.integer("frame", 0, MAX_FRAMES - 1);
+            const auto file = read.text("file", true);
+            const auto mask = read.text("mask", true, true);
+            const auto width = read.integer("width", 0, I16_MAX);
+            const auto height = read.integer("height", 0, I16_MAX);
+            const auto hot_x = read.integer("hot_x", I16_MIN, I16_MAX);
+            const auto hot_y = read.integer("hot_y", I16_MIN, I16_MAX);
+            const json* transparent = nullptr;
+            if (read.ok() && item.contains("transparent_index") &&
+                !item["transparent_index"].is_null()) {
+                transparent = &item["transparent_index"];
+            }
+            std::optional<std::int64_t> transparent_index;
+            if (transparent != nullptr) {
+                transparent_index = read.integer("transparent_index", 0, 255);
+            }
+            if (!read.ok()) {
+                return false;
+            }
+            for (const auto& [name, path] :
+                 {std::pair{"file", *file}, std::pair{"mask", mask.value_or(std::string())}}) {
+                if (!path.empty() && !safe_relative_path(path)) {
+                    read.fail(name, fmt::format("\"{}\" is not a relative path inside the folder "
+                                                "(absolute, empty part or ..)",
+                                                path));
+                    return false;
+                }
+            }
+            if (file->empty() && *width > 0 && *height > 0) {
+                read.fail("file",
+                          fmt::format("is null, but the box {}x{} has pixels", *width, *height));
+                return false;
+            }
+            frame.shape = *shape;
+            frame.frame = *index;
+            frame.file = *file;
+            frame.mask = mask ? *mask : std::string();
+            frame.width = static_cast<int>(*width);
+            frame.height = static_cast<int>(*height);
+            frame.hot_x = static_cast<int>(*hot_x);
+            frame.hot_y = static_cast<int>(*hot_y);
+            frame.transparent_index = transparent_index ? static_cast<int>(*transparent_index) : -1;
+            manifest.frames.push_back(std::move(frame));
+            return true;
+        });
+    if (!ok) {
+        return false;
     }
     std::sort(manifest.frames.begin(), manifest.frames.end(),
               [](const ManifestFrame& a, const ManifestFrame& b) {
@@ -266,32 +275,14 @@ bool read_frames(const json& doc, PackManifest& manifest, std::string& field_err
 }
 
 bool read_damaged(const json& doc, PackManifest& manifest, std::string& field_error) {
-    const auto it = doc.find("damaged");
-    if (it == doc.end()) {
-        return true;
-    }
-    if (!it->is_array()) {
-        field_error = "damaged is not an array";
-        return false;
-    }
-    for (std::size_t i = 0; i < it->size(); ++i) {
-        const json& item = (*it)[i];
-        const std::string where = fmt::format("damaged[{}]", i);
-        if (!item.is_object()) {
-            field_error = where + " is not an object";
-            return false;
-        }
-        FieldReader read(item, where, field_error);
+    return for_each_object(doc, "damaged", false, field_error, [&](FieldReader& read, const json&) {
         const auto shape = read.integer("shape", 0, MAX_PACK_ENTRIES - 1);
         const auto frame = read.integer("frame", 0, MAX_FRAMES - 1, true);
-        if (!read.ok()) {
-            return false;
-        }
-        if (frame) {
+        if (read.ok() && frame) {
             manifest.damaged_frames.emplace(*shape, *frame);
         }
-    }
-    return true;
+        return read.ok();
+    });
 }
 
 // Frames beyond the count an entry gives, frames of empty or damaged entries, and an entry

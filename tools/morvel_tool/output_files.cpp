@@ -17,7 +17,9 @@ bool plain_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-bool write_all(int fd, const void* data, std::size_t size) {
+} // namespace
+
+bool write_all_bytes(int fd, const void* data, std::size_t size) {
     const auto* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = ::write(fd, p, size);
@@ -32,8 +34,6 @@ bool write_all(int fd, const void* data, std::size_t size) {
     }
     return true;
 }
-
-} // namespace
 
 bool open_output_dir(const std::string& path, OutputDir& dir, std::string& error) {
     close_output_dir(dir);
@@ -94,7 +94,7 @@ bool write_output_file(const OutputDir& dir, const std::string& name, const void
         error = fmt::format("can't create {}: {}", shown, std::strerror(errno));
         return false;
     }
-    const bool written = write_all(fd, data, size);
+    const bool written = write_all_bytes(fd, data, size);
     const int saved = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {

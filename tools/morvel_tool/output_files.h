@@ -10,6 +10,10 @@ struct OutputDir {
     std::string path;
 };
 
+// Writes all size bytes to fd, going on after interrupted and partial writes. Returns false
+// (errno set) when a write fails.
+bool write_all_bytes(int fd, const void* data, std::size_t size);
+
 // Opens path as the output directory, creating it and its parents when missing. Returns false
 // with a reason when it can't be made or is not a directory.
 bool open_output_dir(const std::string& path, OutputDir& dir, std::string& error);

@@ -15,6 +15,8 @@
 
 #include <fmt/format.h>
 
+#include "tools/morvel_tool/output_files.h"
+
 namespace {
 
 // The temporary file a signal handler must remove: its folder and name, set only while it
@@ -67,22 +69,6 @@ class TempFileGuard {
     std::array<struct sigaction, CLEANUP_SIGNALS.size()> saved_{};
     struct sigaction saved_xfsz_ {};
 };
-
-bool write_all(int fd, const void* data, std::size_t size) {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // Creates ".NAME.XXXXXXXXXXXX.tmp" in dir_fd, mode 0644, armed for the signal handlers;
 // returns the descriptor (-1 with errno) and sets name.
@@ -141,7 +127,7 @@ bool write_file_safely(const std::string& path, const void* data, std::size_t si
             error = fmt::format("can't create a temporary file in {}: {}", parent,
                                 std::strerror(errno));
         } else {
-            const bool written = write_all(fd, data, size) && ::fsync(fd) == 0;
+            const bool written = write_all_bytes(fd, data, size) && ::fsync(fd) == 0;
             const int saved = errno;
             const bool closed = ::close(fd) == 0;
             if (!written || !closed) {
