@@ -18,6 +18,7 @@ constexpr int STATUS_ROW = 23;
 // An archive of count tile shapes; shape k's first pixel is colour base + 10k.
 Bytes tile_archive(int count, int base) {
     std::vector<Bytes> entries;
+    entries.reserve(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
         entries.push_back(encode_tile_shape({numbered_tile(base + 10 * k)}));
     }

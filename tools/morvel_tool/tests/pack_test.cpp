@@ -137,8 +137,8 @@ void expect_same_export(const std::string& a, const std::string& b) {
     for (const json& frame : ma["frames"]) {
         for (const char* field : {"file", "mask"}) {
             if (frame.contains(field) && frame[field].is_string()) {
-                const std::string name = frame[field].get<std::string>();
-                EXPECT_EQ(read_file_bytes(a + "/" + name), read_file_bytes(b + "/" + name)) << name;
+                const std::string name = "/" + frame[field].get<std::string>();
+                EXPECT_EQ(read_file_bytes(a + name), read_file_bytes(b + name)) << name;
             }
         }
     }
