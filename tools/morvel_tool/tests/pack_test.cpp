@@ -2,6 +2,7 @@
 // giving the same frames for the fixtures and the demo data set; --base keeping every entry
 // the edit didn't touch byte for byte; colours matched to the palette; the bad-input table.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "screen/framebuffer.h"
 #include "tools/morvel_tool/manifest_read.h"
 #include "tools/morvel_tool/png_encode.h"
+#include "tools/morvel_tool/png_read.h"
 #include "tools/morvel_tool/tests/tool_test_support.h"
 #include "writer/demo_data.h"
 #include "writer/flx_writer.h"
@@ -137,7 +139,8 @@ void expect_same_export(const std::string& a, const std::string& b) {
     for (const json& frame : ma["frames"]) {
         for (const char* field : {"file", "mask"}) {
             if (frame.contains(field) && frame[field].is_string()) {
-                const std::string name = "/" + frame[field].get<std::string>();
+                std::string name(1, '/');
+                name += frame[field].get<std::string>();
                 EXPECT_EQ(read_file_bytes(a + name), read_file_bytes(b + name)) << name;
             }
         }
@@ -559,6 +562,53 @@ TEST(PackOutput, ReplacesOnlyWithForceAndKeepsTheBaseWholeUntilDone) {
         files += item.is_regular_file() ? 1 : 0;
     }
     EXPECT_EQ(files, 2U);
+}
+
+// A 2 x 2 PNG with a zTXt chunk whose text inflates to 256 MB of zeros: libpng's chunk limit
+// refuses to inflate it (a warning only), and the picture itself reads as it is.
+TEST(PackPng, DecompressionBombInAChunkIsNotInflated) {
+    const std::uint8_t pixels[4] = {1, 2, 3, 4};
+    std::uint8_t rgb[768] = {};
+    Bytes png;
+    std::string error;
+    ASSERT_TRUE(encode_indexed_png(2, 2, pixels, 2, rgb, -1, png, error));
+    Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0}; // keyword, NUL, zlib method
+    z_stream z{};
+    ASSERT_EQ(deflateInit(&z, 1), Z_OK);
+    std::vector<std::uint8_t> zeros(1 << 20, 0);
+    std::vector<std::uint8_t> out(1 << 16);
+    for (int i = 0; i < 256; ++i) {
+        z.next_in = zeros.data();
+        z.avail_in = static_cast<uInt>(zeros.size());
+        const int flush = i == 255 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, flush);
+            text.insert(text.end(), out.data(), out.data() + (out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    // The chunk goes right after IHDR (8 bytes of signature, 25 of IHDR).
+    Bytes chunk;
+    for (int i = 0; i < 4; ++i) {
+        chunk.push_back(static_cast<std::uint8_t>(text.size() >> (24 - 8 * i)));
+    }
+    chunk.insert(chunk.end(), {'z', 'T', 'X', 't'});
+    chunk.insert(chunk.end(), text.begin(), text.end());
+    const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+    for (int i = 0; i < 4; ++i) {
+        chunk.push_back(static_cast<std::uint8_t>(crc >> (24 - 8 * i)));
+    }
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+    PngPicture picture;
+    ASSERT_TRUE(decode_png_picture(png.data(), png.size(), picture, error)) << error;
+    EXPECT_EQ(picture.indices, Bytes(pixels, pixels + 4));
+    // Inflated, the text alone would have made the process at least 256 MB large (ctest runs
+    // each test in a process of its own).
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 128 * 1024) << "peak resident size in KB";
 }
 
 TEST(PackManifest, SafeRelativePaths) {
