@@ -105,7 +105,11 @@ bool write_file_safely(const std::string& path, const void* data, std::size_t si
         return false;
     }
     struct stat st {};
+    mode_t mode = 0644; // a replaced file keeps its permissions
     if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISREG(st.st_mode)) {
+            mode = st.st_mode & 07777;
+        }
         if (S_ISDIR(st.st_mode)) {
             error = fmt::format("{} is a directory", path);
             ::close(dir_fd);
@@ -127,7 +131,8 @@ bool write_file_safely(const std::string& path, const void* data, std::size_t si
             error = fmt::format("can't create a temporary file in {}: {}", parent,
                                 std::strerror(errno));
         } else {
-            const bool written = write_all_bytes(fd, data, size) && ::fsync(fd) == 0;
+            const bool written =
+                ::fchmod(fd, mode) == 0 && write_all_bytes(fd, data, size) && ::fsync(fd) == 0;
             const int saved = errno;
             const bool closed = ::close(fd) == 0;
             if (!written || !closed) {

@@ -8,7 +8,8 @@
 #include <string>
 
 // Writes size bytes of data to path. An existing path is an error unless replace is set (a
-// directory is never replaced); a symbolic link at path is replaced, not followed. Returns
+// directory is never replaced); a symbolic link at path is replaced, not followed; a regular
+// file replaced keeps its permission bits. Returns
 // false with a reason, having left path untouched and no temporary file behind.
 bool write_file_safely(const std::string& path, const void* data, std::size_t size, bool replace,
                        std::string& error);

@@ -552,10 +552,12 @@ TEST(PackOutput, ReplacesOnlyWithForceAndKeepsTheBaseWholeUntilDone) {
         run_tool_args({"pack", dir.file("ex"), "--out", archive, "--base", archive});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("is the base archive (--force replaces it)"), std::string::npos);
+    fs::permissions(archive, fs::perms::owner_read | fs::perms::owner_write);
     const ToolRun forced =
         run_tool_args({"pack", dir.file("ex"), "--out", archive, "--base", archive, "--force"});
     ASSERT_EQ(forced.status, 0) << forced.err;
     EXPECT_EQ(read_file_bytes(archive), original);
+    EXPECT_EQ(fs::status(archive).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     // No temporary file is left beside it.
     std::size_t files = 0;
     for (const auto& item : fs::directory_iterator(dir.path())) {
