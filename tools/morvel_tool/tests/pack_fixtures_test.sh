@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$fixtures" "$work/data" >/dev/null || fail "fixtures"
+mkdir "$work/data" && "$fixtures" "$work/data" >/dev/null || fail "fixtures"
 for palette in "--palette $work/data/palettes.flx:2" "--intro $work/data/intropal.dat:1"; do
     rm -rf "$work/one" "$work/two" "$work/packed.vga"
     # shellcheck disable=SC2086 # the option and its value are two words
