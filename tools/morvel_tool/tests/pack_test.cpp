@@ -47,20 +47,30 @@ std::size_t brute_force_runs(const std::vector<std::uint8_t>& pixels, std::size_
     return best;
 }
 
-// The pixels a run-coded span's data decodes to, run by run as the viewer reads them.
-std::vector<std::uint8_t> decode_runs(const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> pixels;
-    for (std::size_t i = 0; i < data.size();) {
-        const int n = data[i] >> 1U;
-        if ((data[i++] & 1U) != 0) {
-            pixels.insert(pixels.end(), static_cast<std::size_t>(n), data[i++]);
-        } else {
-            pixels.insert(pixels.end(), data.begin() + static_cast<std::ptrdiff_t>(i),
-                          data.begin() + static_cast<std::ptrdiff_t>(i + n));
-            i += static_cast<std::size_t>(n);
-        }
-    }
-    return pixels;
+// A span's pixels stored as one run-coded span of a frame (its data from
+// encode_runs_optimal), drawn back by the viewer's own decoder.
+bool always_optimal_runs(const Span& span, std::vector<std::uint8_t>& out) {
+    const std::vector<std::uint8_t> runs = encode_runs_optimal(span.pixels);
+    out.insert(out.end(), runs.begin(), runs.end());
+    return true;
+}
+
+std::vector<std::uint8_t> drawn_back(const std::vector<std::uint8_t>& pixels) {
+    Frame frame;
+    frame.spans.push_back(Span{0, 0, pixels, true});
+    const std::vector<std::uint8_t> bytes = encode_frame(frame, always_optimal_runs);
+    // One pixel more than the span, to see a run that overshoots.
+    const int width = static_cast<int>(pixels.size()) + 1;
+    std::vector<std::uint8_t> screen(static_cast<std::size_t>(width), 0xEE);
+    std::vector<std::uint8_t> text(static_cast<std::size_t>(width));
+    Canvas canvas;
+    canvas.pixels = screen.data();
+    canvas.text_mask = text.data();
+    canvas.pitch = width;
+    canvas.width = width;
+    canvas.height = 1;
+    decode_spans(bytes.data() + 8, bytes.size() - 8, 0, 0, 0, 0, false, canvas);
+    return screen;
 }
 
 TEST(OptimalRuns, MatchesBruteForceOnEveryShortSpan) {
@@ -91,7 +101,9 @@ TEST(OptimalRuns, MatchesBruteForceOnEveryShortSpan) {
         const std::vector<std::uint8_t> runs = encode_runs_optimal(span);
         ASSERT_EQ(runs.size(), brute_force_runs(span, 0)) << ::testing::PrintToString(span);
         ASSERT_EQ(runs.size(), optimal_runs_size(span));
-        ASSERT_EQ(decode_runs(runs), span);
+        std::vector<std::uint8_t> expected = span;
+        expected.push_back(0xEE); // nothing drawn past the span
+        ASSERT_EQ(drawn_back(span), expected);
     }
 }
 
