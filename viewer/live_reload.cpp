@@ -1,8 +1,8 @@
 #include "viewer/live_reload.h"
 
-#include "data/archive_file.h"
-#include "data/flx.h"
 #include "data/palette.h"
+#include "formats/archive_file.h"
+#include "formats/flx_file.h"
 #include "screen/file_watch.h"
 #include "viewer/state.h"
 

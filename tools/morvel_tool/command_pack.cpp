@@ -16,7 +16,8 @@
 
 #include <fmt/format.h>
 
-#include "data/flx.h"
+#include "formats/archive_file.h"
+#include "formats/flx_archive.h"
 #include "tools/morvel_tool/colour_match.h"
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/manifest_read.h"
@@ -113,9 +114,10 @@ bool base_frame(Base& base, std::int64_t k, std::int64_t f, UprightFrame& out) {
 // The bytes of base entry k as they are in the file (those that lie inside it), and the
 // record to write for them; note says what was cut.
 Bytes base_entry_bytes(Base& base, std::int64_t k, EntryRecord& record, std::string& note) {
-    archive_seek(base.archive.file, FLX_TABLE_POSITION + 8 * k);
-    record.offset = static_cast<std::int32_t>(read_u32(base.archive.file));
-    record.length = static_cast<std::int32_t>(read_u32(base.archive.file));
+    std::uint8_t stored[FLX_RECORD_SIZE];
+    archive_seek(base.archive.file, flx_record_position(k));
+    archive_read(base.archive.file, stored, sizeof stored);
+    record = flx_record_of(stored);
     const std::int64_t size = base.archive.size;
     if (record.offset == 0 || record.length <= 0) {
         return {}; // empty, or nothing to copy: the record as it is
@@ -216,7 +218,7 @@ bool read_picture(const PackContext& ctx, const std::string& name, PngPicture& p
 bool listed_frame(PackContext& ctx, const ManifestFrame& listed, UprightFrame& out,
                   std::string& error) {
     out = UprightFrame{};
-    const bool turned = ctx.manifest.rotated;
+    const bool turned = ctx.manifest.transposed;
     out.width = turned ? listed.height : listed.width;
     out.height = turned ? listed.width : listed.height;
     out.hot_x = turned ? listed.hot_y : listed.hot_x;
@@ -696,8 +698,8 @@ int run_pack(const PackOptions& options, ToolIo& io) {
         archive_seek(base.archive.file, 0);
         archive_read(base.archive.file, header.data(), header.size());
         for (std::size_t i = 0; i < FLX_HEADER_SIZE; ++i) {
-            if (i < FLX_COUNT_OFFSET || i >= FLX_COUNT_OFFSET + 4 ||
-                count == base.archive.count_field) {
+            const auto count_at = static_cast<std::size_t>(FLX_COUNT_POSITION);
+            if (i < count_at || i >= count_at + 4 || count == base.archive.count_field) {
                 archive[i] = header[i];
             }
         }

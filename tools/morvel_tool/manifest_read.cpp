@@ -373,7 +373,7 @@ bool parse_manifest(std::string_view text, const std::string& shown, PackManifes
     const auto count = top.integer("entry_count", 0, MAX_PACK_ENTRIES, true);
     if (top.ok() && read_palette(doc, manifest, field_error) &&
         read_entries(doc, manifest, field_error)) {
-        manifest.rotated = rotated.value_or(false);
+        manifest.transposed = rotated.value_or(false);
         manifest.opaque = opaque.value_or(false);
         manifest.entry_count = count;
         if (read_frames(doc, manifest, field_error) && read_damaged(doc, manifest, field_error)) {

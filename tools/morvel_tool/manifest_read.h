@@ -39,7 +39,7 @@ struct ManifestFrame {
 };
 
 struct PackManifest {
-    bool rotated = false;
+    bool transposed = false; // exported transposed (--rotated)
     bool opaque = false;
     bool grey_palette = false;            // exported with the built-in grey ramp
     std::optional<PaletteChoice> palette; // the palette file it was exported with

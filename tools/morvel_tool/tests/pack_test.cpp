@@ -14,7 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/export_bench_archive.h"
-#include "data/span_decoder.h"
+#include "formats/flx_archive.h"
+#include "formats/span_decoder.h"
 #include "screen/framebuffer.h"
 #include "tools/morvel_tool/manifest_read.h"
 #include "tools/morvel_tool/png_encode.h"
@@ -268,12 +269,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The bytes of entry k of an archive, as its record gives them.
 Bytes entry_bytes(const Bytes& archive, std::size_t k) {
-    const std::uint32_t offset = get_u32(archive, 128 + 8 * k);
-    const std::uint32_t length = get_u32(archive, 132 + 8 * k);
-    if (offset == 0) {
+    const EntryRecord record =
+        flx_record_of(archive.data() + flx_record_position(static_cast<std::int64_t>(k)));
+    if (record.offset == 0) {
         return {};
     }
-    return Bytes(archive.begin() + offset, archive.begin() + offset + length);
+    return Bytes(archive.begin() + record.offset, archive.begin() + record.offset + record.length);
 }
 
 class PackBase : public ::testing::Test {
