@@ -61,7 +61,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 compgen -G "$work/signal/.out.vga.*.tmp" >/dev/null || fail "signal: no temporary file appeared"
-packer=$(pgrep -P "$tracer")
+packer=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null | awk '{print $1}')
 [[ -n $packer ]] || fail "signal: pack's process not found"
 kill -TERM "$packer"
 wait "$tracer"
