@@ -56,13 +56,11 @@ bool always_optimal_runs(const Span& span, std::vector<std::uint8_t>& out) {
     return true;
 }
 
-std::vector<std::uint8_t> drawn_back(const std::vector<std::uint8_t>& pixels) {
-    Frame frame;
-    frame.spans.push_back(Span{0, 0, pixels, true});
-    const std::vector<std::uint8_t> bytes = encode_frame(frame, always_optimal_runs);
-    // One pixel more than the span, to see a run that overshoots.
-    const int width = static_cast<int>(pixels.size()) + 1;
-    std::vector<std::uint8_t> screen(static_cast<std::size_t>(width), 0xEE);
+// The spans of an encoded frame drawn by the viewer's decoder into one row of width pixels
+// that start as fill; closed tells whether the list ended with its 0 header.
+std::vector<std::uint8_t> drawn_row(const std::vector<std::uint8_t>& frame, int width,
+                                    std::uint8_t fill, bool* closed = nullptr) {
+    std::vector<std::uint8_t> screen(static_cast<std::size_t>(width), fill);
     std::vector<std::uint8_t> text(static_cast<std::size_t>(width));
     Canvas canvas;
     canvas.pixels = screen.data();
@@ -70,8 +68,20 @@ std::vector<std::uint8_t> drawn_back(const std::vector<std::uint8_t>& pixels) {
     canvas.pitch = width;
     canvas.width = width;
     canvas.height = 1;
-    decode_spans(bytes.data() + 8, bytes.size() - 8, 0, 0, 0, 0, false, canvas);
+    const SpanListResult drawn =
+        decode_spans(frame.data() + 8, frame.size() - 8, 0, 0, 0, 0, false, canvas);
+    if (closed != nullptr) {
+        *closed = drawn.closed;
+    }
     return screen;
+}
+
+std::vector<std::uint8_t> drawn_back(const std::vector<std::uint8_t>& pixels) {
+    Frame frame;
+    frame.spans.push_back(Span{0, 0, pixels, true});
+    // One pixel more than the span, to see a run that overshoots.
+    return drawn_row(encode_frame(frame, always_optimal_runs), static_cast<int>(pixels.size()) + 1,
+                     0xEE);
 }
 
 TEST(OptimalRuns, MatchesBruteForceOnEveryShortSpan) {
@@ -129,17 +139,9 @@ TEST(OptimalRuns, LongSpansSplitAndNeverLargerThanGreedyOrRaw) {
     EXPECT_LE(optimal.size(), raw.size());
     EXPECT_LE(optimal.size(), greedy.size());
     // The viewer's decoder draws exactly the row back.
-    std::vector<std::uint8_t> screen(width);
-    std::vector<std::uint8_t> text(width);
-    Canvas canvas;
-    canvas.pixels = screen.data();
-    canvas.text_mask = text.data();
-    canvas.pitch = width;
-    canvas.width = width;
-    canvas.height = 1;
-    const SpanListResult drawn =
-        decode_spans(optimal.data() + 8, optimal.size() - 8, 0, 0, 0, 0, false, canvas);
-    EXPECT_TRUE(drawn.closed);
+    bool closed = false;
+    const std::vector<std::uint8_t> screen = drawn_row(optimal, width, 0, &closed);
+    EXPECT_TRUE(closed);
     EXPECT_EQ(screen, row);
 }
 
