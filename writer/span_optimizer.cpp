@@ -6,6 +6,12 @@
 namespace {
 
 // How the cheapest encoding of the first i pixels ends: its last run's length and kind.
+// A position of the literal runs' sliding window and its cost[j] - j.
+struct Candidate {
+    std::size_t position = 0;
+    std::ptrdiff_t key = 0;
+};
+
 struct Step {
     std::uint32_t cost = std::numeric_limits<std::uint32_t>::max();
     std::uint16_t length = 0;
@@ -22,37 +28,39 @@ struct Step {
 // MAX_RUN_PIXELS positions j, kept in a sliding-window minimum. O(n) in all.
 // best and window are the caller's scratch, reused from span to span.
 void plan_runs(const std::vector<std::uint8_t>& pixels, std::vector<Step>& best,
-               std::vector<std::size_t>& window) {
+               std::vector<Candidate>& window) {
     const std::size_t n = pixels.size();
     const auto max_run = static_cast<std::size_t>(MAX_RUN_PIXELS);
-    best.assign(n + 1, Step{});
-    best[0].cost = 0;
-    // Positions j whose cost[j] - j rises from front to back: the front is the window's least.
+    best.resize(n + 1);
+    best[0] = Step{0, 0, false};
+    // Positions j with their cost[j] - j, rising from front to back: the front is the least.
     window.resize(n + 1);
+    Candidate* const candidates = window.data();
+    Step* const steps = best.data();
+    const std::uint8_t* const p = pixels.data();
     std::size_t front = 0;
     std::size_t back = 0;
-    const auto key = [&](std::size_t j) {
-        return static_cast<std::ptrdiff_t>(best[j].cost) - static_cast<std::ptrdiff_t>(j);
-    };
     std::size_t equal = 0; // pixels equal to pixels[i - 1] that end at i
     for (std::size_t i = 1; i <= n; ++i) {
         // j = i - 1 joins the window; positions more than one run back leave it.
-        while (back > front && key(window[back - 1]) >= key(i - 1)) {
+        const Candidate joining{i - 1, static_cast<std::ptrdiff_t>(steps[i - 1].cost) -
+                                           static_cast<std::ptrdiff_t>(i - 1)};
+        while (back > front && candidates[back - 1].key >= joining.key) {
             --back;
         }
-        window[back++] = i - 1;
-        while (window[front] + max_run < i) {
-            ++front;
+        candidates[back++] = joining;
+        if (candidates[front].position + max_run < i) {
+            ++front; // positions join one at a time, so at most one leaves
         }
-        equal = (i >= 2 && pixels[i - 1] == pixels[i - 2]) ? equal + 1 : 1;
-        const std::size_t repeat = std::min(equal, max_run);
-        Step step{best[i - repeat].cost + 2, static_cast<std::uint16_t>(repeat), true};
-        const std::size_t j = window[front];
-        const auto literal = static_cast<std::uint32_t>(best[j].cost + 1 + (i - j));
+        equal = (i >= 2 && p[i - 1] == p[i - 2]) ? equal + 1 : 1;
+        const std::size_t repeat = equal < max_run ? equal : max_run;
+        Step step{steps[i - repeat].cost + 2, static_cast<std::uint16_t>(repeat), true};
+        const std::size_t j = candidates[front].position;
+        const auto literal = static_cast<std::uint32_t>(steps[j].cost + 1 + (i - j));
         if (literal < step.cost) {
             step = {literal, static_cast<std::uint16_t>(i - j), false};
         }
-        best[i] = step;
+        steps[i] = step;
     }
 }
 
@@ -81,7 +89,8 @@ void write_runs(const std::vector<std::uint8_t>& pixels, const std::vector<Step>
 // Scratch of the planner, one set per thread, so that spans cost no allocations.
 struct Scratch {
     std::vector<Step> best;
-    std::vector<std::size_t> positions;
+    std::vector<Candidate> window;
+    std::vector<std::size_t> ends;
 };
 
 Scratch& scratch() {
@@ -93,27 +102,27 @@ Scratch& scratch() {
 
 std::vector<std::uint8_t> encode_runs_optimal(const std::vector<std::uint8_t>& pixels) {
     Scratch& s = scratch();
-    plan_runs(pixels, s.best, s.positions);
+    plan_runs(pixels, s.best, s.window);
     std::vector<std::uint8_t> out;
     out.reserve(s.best.back().cost);
-    write_runs(pixels, s.best, s.positions, out);
+    write_runs(pixels, s.best, s.ends, out);
     return out;
 }
 
 std::size_t optimal_runs_size(const std::vector<std::uint8_t>& pixels) {
     Scratch& s = scratch();
-    plan_runs(pixels, s.best, s.positions);
+    plan_runs(pixels, s.best, s.window);
     return s.best.back().cost;
 }
 
 bool encode_span_optimal(const Span& span, std::vector<std::uint8_t>& out) {
     Scratch& s = scratch();
-    plan_runs(span.pixels, s.best, s.positions);
+    plan_runs(span.pixels, s.best, s.window);
     if (s.best.back().cost >= span.pixels.size()) {
         out.insert(out.end(), span.pixels.begin(), span.pixels.end());
         return false;
     }
-    write_runs(span.pixels, s.best, s.positions, out);
+    write_runs(span.pixels, s.best, s.ends, out);
     return true;
 }
 
