@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libfmt-dev
   xvfb xdotool openbox x11-apps x11-utils imagemagick pngcheck strace valgrind hyperfine
+  desktop-file-utils lintian bash-completion libglib2.0-bin debootstrap
 )
 
 missing=()

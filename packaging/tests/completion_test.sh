@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The shipped bash completion for morvel-tool, loaded as bash-completion loads it, completing
+# command lines as bash would hand them over; and kept in step with the program: every
+# subcommand morvel-tool --help lists is offered, with exactly the options its own --help lists.
+#   completion_test.sh ROOT
+set -euo pipefail
+export LC_ALL=C
+root=$(realpath "$1")
+tool=$root/usr/bin/morvel-tool
+
+fail() {
+  echo "completion_test: $*" >&2
+  exit 1
+}
+
+# shellcheck source=/dev/null
+source /usr/share/bash-completion/bash_completion
+# shellcheck source=/dev/null
+source "$root/usr/share/bash-completion/completions/morvel-tool"
+function=$(complete -p morvel-tool | sed -E 's/.*-F ([^ ]+) .*/\1/')
+
+# Completes LINE (the cursor at its end) and prints the candidates sorted, one a line. Words are
+# split at blanks and around "=", as bash's COMP_WORDBREAKS splits them.
+complete_line() {
+  local line=$1
+  read -r -a COMP_WORDS <<<"${line//=/ = }"
+  [[ $line == *" " || $line == *"=" ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE=$line
+  COMP_POINT=${#line}
+  COMPREPLY=()
+  "$function" morvel-tool "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  printf '%s\n' "${COMPREPLY[@]}" | sort
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+mkdir sub
+touch shapes.vga sub.png
+
+# Each case: the line typed, then the candidates expected (space-separated, sorted).
+cases=(
+  "morvel-tool ex|export"
+  "morvel-tool |--help --version check demo export info palette sheet"
+  "morvel-tool --version d|demo"
+  "morvel-tool export --o|--opaque --out"
+  "morvel-tool info --|--help --json"
+  "morvel-tool export shapes.vga --out s|sub"
+  "morvel-tool export shapes.vga --out=s|sub"
+  "morvel-tool sheet shapes.vga --out s|sub sub.png"
+  "morvel-tool palette x --out=s|sub sub.png"
+  "morvel-tool sheet shapes.vga --frames |all first"
+  "morvel-tool export shapes.vga --frames |"
+  "morvel-tool export --jobs |"
+  "morvel-tool export --palette sub.|sub.png"
+  "morvel-tool palette --intro s|shapes.vga sub sub.png"
+  "morvel-tool info s|shapes.vga sub sub.png"
+  "morvel-tool check shapes.vga s|shapes.vga sub sub.png"
+  "morvel-tool demo s|sub"
+)
+for row in "${cases[@]}"; do
+  line=${row%%|*}
+  want=${row#*|}
+  got=$(complete_line "$line" | paste -sd ' ')
+  [ "$got" = "$want" ] || fail "'$line' completes to '$got', not '$want'"
+done
+
+# In step with the program.
+commands=$("$tool" --help | awk '/^Subcommands:/ {on = 1; next} on && /^  [a-z]/ {print $1}')
+[ -n "$commands" ] || fail "morvel-tool --help lists no subcommands"
+offered=$(complete_line "morvel-tool " | grep -v '^--')
+[ "$offered" = "$(sort <<<"$commands")" ] ||
+  fail "subcommands offered: $(paste -sd ' ' <<<"$offered"); listed: $(paste -sd ' ' <<<"$commands")"
+for command in $commands; do
+  options=$("$tool" "$command" --help | awk '/^Options:/ {on = 1; next}
+    on && /^  -/ {n = split($1, names, ","); for (i = 1; i <= n; i++) if (names[i] ~ /^--/) print names[i]}' |
+    sort)
+  got=$(complete_line "morvel-tool $command --")
+  [ "$got" = "$options" ] ||
+    fail "morvel-tool $command: offered $(paste -sd ' ' <<<"$got"); --help lists $(paste -sd ' ' <<<"$options")"
+done
+echo "completion_test: ok"
