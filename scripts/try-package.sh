@@ -9,6 +9,8 @@
 # folder under /tmp. The root made in it is removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib/xvfb.sh
+source scripts/lib/xvfb.sh
 
 fail() {
   echo "try-package: $*" >&2
@@ -86,16 +88,8 @@ echo "installed: $(in_root dpkg-query -W -f='${Package} ${Version} ${Status}' mo
 
 # The viewer looks for a display before it reads its command line, so even -? needs one: a
 # private Xvfb here, reached from the root through its abstract socket.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
-  >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  grep -q '^[0-9]' "$scratch/display" 2>/dev/null && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-  sleep 0.1
-done
-grep -q '^[0-9]' "$scratch/display" || fail "Xvfb gave no display number within 10 s"
-export DISPLAY=":$(head -n 1 "$scratch/display")"
+start_private_xvfb "$scratch" 1024x768 || fail "no display"
+xvfb_pid=$XVFB_PID
 
 echo "== morvel -? (from PATH: $(in_root sh -c 'command -v morvel')) =="
 in_root morvel "-?" || fail "morvel -? failed with status $?"
@@ -123,7 +117,7 @@ if ! diff "$scratch/before" "$scratch/after" >"$scratch/left"; then
   fail "the root differs from before the install:
 $(cat "$scratch/left")"
 fi
-for path in $(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}'); do
+for path in $(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}') /var/lib/dpkg/info/morvel.list; do
   [ ! -e "$root/$path" ] || fail "$path is still there"
 done
 echo "nothing left behind: the root holds the same $(wc -l <"$scratch/after") files as before"

@@ -15,6 +15,9 @@ fail() {
     exit 1
 }
 
+# shellcheck source=../scripts/lib/xvfb.sh
+source "$(dirname "$0")/../scripts/lib/xvfb.sh"
+
 [ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
 build=$(cd "$1" 2>/dev/null && pwd) || fail "no build directory $1"
 viewer="$build/morvel"
@@ -38,17 +41,8 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 
 # A display number of its own: Xvfb picks a free one and writes it to the given descriptor.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    grep -q '^[0-9]' "$work/display" 2>/dev/null && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    sleep 0.1
-done
-number=$(head -n 1 "$work/display")
-[ -n "$number" ] || fail "Xvfb gave no display number within 10 s"
-export DISPLAY=":$number"
+start_private_xvfb "$work" 1280x1024 || fail "no display"
+xvfb_pid=$XVFB_PID
 unset MORVEL_SCALE MORVEL_FULLSCREEN MORVEL_ASPECT
 
 cp -r "$build/demo" "$work/data" || fail "cannot copy the demo data"
@@ -106,6 +100,7 @@ grep -q '^Varkand 7.x Shapes Viewer ver 1.00' "$work/stdout" ||
 
 # A display that nobody serves: the viewer tries a few times, then gives the detection
 # message and status 1, and says why on stderr, within a few seconds.
+number=${DISPLAY#:}
 dead=":$((number + 4000))"
 [ ! -e "/tmp/.X11-unix/X$((number + 4000))" ] || fail "display $dead unexpectedly exists"
 (cd "$work/data" && DISPLAY="$dead" timeout 10 "$viewer" >"$work/dead.out" 2>"$work/dead.err" </dev/null)

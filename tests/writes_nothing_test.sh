@@ -18,6 +18,9 @@ fail() {
     exit 1
 }
 
+# shellcheck source=../scripts/lib/xvfb.sh
+source "$(dirname "$0")/../scripts/lib/xvfb.sh"
+
 [ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
 build=$(cd "$1" 2>/dev/null && pwd) || fail "no build directory $1"
 viewer="$build/morvel"
@@ -83,17 +86,8 @@ cp "$build/demo/shapes.vga" "$data/more/other.vga" || fail "cannot copy the demo
     fail "sha256sum failed"
 
 # --- a display ----------------------------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    grep -q '^[0-9]' "$work/display" 2>/dev/null && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    sleep 0.1
-done
-number=$(head -n 1 "$work/display")
-[ -n "$number" ] || fail "Xvfb gave no display number within 10 s"
-export DISPLAY=":$number"
+start_private_xvfb "$work" 1280x1024 || fail "no display"
+xvfb_pid=$XVFB_PID
 
 # --- the session, traced ------------------------------------------------------------------------
 calls=open,openat,openat2,creat,rename,renameat,renameat2,unlink,unlinkat,truncate,ftruncate
