@@ -9,7 +9,7 @@
 # folder under /tmp. The root made in it is removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# shellcheck source=lib/xvfb.sh
+# shellcheck source=SCRIPTDIR/lib/xvfb.sh
 source scripts/lib/xvfb.sh
 
 fail() {

@@ -15,7 +15,7 @@ fail() {
     exit 1
 }
 
-# shellcheck source=../scripts/lib/xvfb.sh
+# shellcheck source=SCRIPTDIR/../scripts/lib/xvfb.sh
 source "$(dirname "$0")/../scripts/lib/xvfb.sh"
 
 [ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts and tests that need an X display of their own.
 #
 # start_private_xvfb WORK_DIR WIDTHxHEIGHT: starts a 24-bit Xvfb on a display number it picks
@@ -23,6 +24,8 @@ start_private_xvfb() {
         wait "$pid" 2>/dev/null
         return 1
     fi
+    # shellcheck disable=SC2034  # for the caller
     XVFB_PID=$pid
-    export DISPLAY=":$(head -n 1 "$work/display")"
+    DISPLAY=":$(head -n 1 "$work/display")"
+    export DISPLAY
 }
