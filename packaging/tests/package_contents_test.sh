@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What the package holds and what it says of itself: exactly the expected files with their
-# modes, the dependencies dpkg-shlibdeps should have found (one package for each shared library
+# modes, the icon drawn from the demo shape, the dependencies dpkg-shlibdeps should have found (one package for each shared library
 # the programs link, and nothing else), and the project's one version in the package, the
 # programs, the pages and the changelog.
 #   package_contents_test.sh DEB ROOT VERSION
@@ -48,6 +48,17 @@ for png in "$root"/usr/share/icons/hicolor/*/apps/morvel.png; do
   size=$(basename "$(dirname "$(dirname "$png")")")
   [ "$(identify -format '%m %wx%h' "$png")" = "PNG $size" ] || fail "$png is not a $size PNG"
 done
+
+# The icon is the demo data set's spinning star as morvel-tool draws it: at 64 pixels, its own
+# size, the same pixels as the exported frame.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$root/usr/bin/morvel-tool" demo "$work/demo" >/dev/null
+"$root/usr/bin/morvel-tool" export "$work/demo/shapes.vga" --out "$work/frame" --shapes 2 \
+  --frames 0 --palette "$work/demo/palettes.flx" >/dev/null 2>&1
+differing=$(compare -metric AE "$work/frame/shape00002_frame000.png" \
+  "$root/usr/share/icons/hicolor/64x64/apps/morvel.png" null: 2>&1) || true
+[ "$differing" = 0 ] || fail "the 64x64 icon differs from the demo frame in $differing pixels"
 
 # The control fields.
 field() { dpkg-deb -f "$deb" "$1"; }
