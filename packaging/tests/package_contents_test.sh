@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What the package holds and what it says of itself: exactly the expected files with their
-# modes, the icon drawn from the demo shape, the dependencies dpkg-shlibdeps should have found (one package for each shared library
-# the programs link, and nothing else), and the project's one version in the package, the
-# programs, the pages and the changelog.
+# modes, the icon drawn from the demo shape, the dependencies dpkg-shlibdeps should have found
+# (one package for each shared library the programs link, and nothing else), and the project's
+# one version in the package, the programs, the pages and the changelog.
 #   package_contents_test.sh DEB ROOT VERSION
 set -euo pipefail
 export LC_ALL=C
