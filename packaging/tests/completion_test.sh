@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The shipped bash completion for morvel-tool, loaded as bash-completion loads it, completing
-# command lines as bash would hand them over; and kept in step with the program: every
-# subcommand morvel-tool --help lists is offered, with exactly the options its own --help lists.
+# command lines as bash would hand them over, with the packaged morvel-tool first in PATH (the
+# completion reads its --help); and every subcommand morvel-tool --help lists is offered, with
+# exactly the options its own --help lists.
 #   completion_test.sh ROOT
 set -euo pipefail
 export LC_ALL=C
 root=$(realpath "$1")
 tool=$root/usr/bin/morvel-tool
+export PATH="$root/usr/bin:$PATH"
 
 fail() {
   echo "completion_test: $*" >&2
@@ -48,8 +50,10 @@ cases=(
   "morvel-tool info --|--help --json"
   "morvel-tool export shapes.vga --out s|sub"
   "morvel-tool export shapes.vga --out=s|sub"
-  "morvel-tool sheet shapes.vga --out s|sub sub.png"
-  "morvel-tool palette x --out=s|sub sub.png"
+  "morvel-tool sheet shapes.vga --out s|shapes.vga sub sub.png"
+  "morvel-tool palette x --out=s|shapes.vga sub sub.png"
+  "morvel-tool sheet --columns |"
+  "morvel-tool palette --index |"
   "morvel-tool sheet shapes.vga --frames |all first"
   "morvel-tool export shapes.vga --frames |"
   "morvel-tool export --jobs |"
