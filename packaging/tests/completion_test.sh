@@ -44,7 +44,7 @@ touch shapes.vga sub.png
 # Each case: the line typed, then the candidates expected (space-separated, sorted).
 cases=(
   "morvel-tool ex|export"
-  "morvel-tool |--help --version check demo export info palette sheet"
+  "morvel-tool |--help --version check demo export info pack palette sheet"
   "morvel-tool --version d|demo"
   "morvel-tool export --o|--opaque --out"
   "morvel-tool info --|--help --json"
@@ -62,6 +62,11 @@ cases=(
   "morvel-tool info s|shapes.vga sub sub.png"
   "morvel-tool check shapes.vga s|shapes.vga sub sub.png"
   "morvel-tool demo s|sub"
+  "morvel-tool pa|pack palette"
+  "morvel-tool pack s|sub"
+  "morvel-tool pack sub --out s|shapes.vga sub sub.png"
+  "morvel-tool pack sub --base s|shapes.vga sub sub.png"
+  "morvel-tool pack sub --s|--strict"
 )
 for row in "${cases[@]}"; do
   line=${row%%|*}

@@ -65,7 +65,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = morvel ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
 [ "$(field Architecture)" = amd64 ] || fail "Architecture: $(field Architecture)"
-dpkg-deb --info "$deb" | grep -q '^ Depends: ' || fail "dpkg-deb --info shows no Depends"
+info=$(dpkg-deb --info "$deb")
+grep -q '^ Depends: ' <<<"$info" || fail "dpkg-deb --info shows no Depends"
 
 # Depends: exactly the packages that hold the libraries in the programs' NEEDED entries, found
 # here through the dynamic loader and dpkg's own file lists, independently of dpkg-shlibdeps.
@@ -87,9 +88,11 @@ $(diff <(echo "$owners") <(echo "$depends") || true)"
 # The one version: morvel-tool --version, the pages' headers, the changelog's top entry.
 [ "$("$root/usr/bin/morvel-tool" --version)" = "$version" ] || fail "morvel-tool --version"
 for page in morvel morvel-tool; do
-  zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .*\"morvel $version\"" ||
+  source=$(zcat "$root/usr/share/man/man1/$page.1.gz")
+  grep -q "^\.TH .*\"morvel $version\"" <<<"$source" ||
     fail "$page.1 does not name version $version"
 done
-top=$(zcat "$root/usr/share/doc/morvel/changelog.gz" | head -n 1)
+changelog=$(zcat "$root/usr/share/doc/morvel/changelog.gz")
+top=${changelog%%$'\n'*}
 [[ $top == "morvel ($version) "* ]] || fail "the changelog starts with: $top"
 echo "package_contents_test: ok"
