@@ -5,8 +5,8 @@
 // Counters: px/s (pixels drawn per second), ns/px, x_memcpy (draw pixels/s divided by memcpy
 // bytes/s: 1 is memory speed), x_plot (how many times faster than a plot per pixel),
 // read_x_memcpy (a bare read of the bytes the draws read, as x_memcpy: what no decoder can
-// pass), x_read (the draw's speed as a share of that read's) and walk_x_memcpy (only finding
-// the spans and runs, as x_memcpy).
+// pass), x_read (the draw's speed as a share of that read's), walk_x_memcpy (only finding
+// the spans and runs, as x_memcpy) and x_walk (the draw's speed as a share of that walk's).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -80,6 +80,8 @@ void report(benchmark::State& state, std::int64_t pixels, double seconds_per_pas
         // of the format could reach, pixels aside.
         state.counters["walk_x_memcpy"] =
             memcpy_ns / (1e9 * walk_seconds / static_cast<double>(pixels));
+        // The draw against that walk, both from this run: what the draw targets are set in.
+        state.counters["x_walk"] = walk_seconds / seconds_per_pass;
     }
     state.counters["pixels"] = static_cast<double>(pixels);
 }
