@@ -230,15 +230,6 @@ bool decode_runs(ByteCursor& in, int count, int u, int v, WriteBatch& batch) {
     return complete;
 }
 
-// Reads the byte at p so that, when the page holding it is gone (a mapped file that shrank),
-// the fault comes now, before anything is written in place, and not halfway through a span.
-inline void touch(const std::uint8_t* p) {
-    std::uint8_t byte = *p;
-#if defined(__GNUC__)
-    asm volatile("" : : "r"(byte));
-#endif
-}
-
 // The bytes past a span that an in-place decode may overwrite while it works (and restores).
 constexpr int RUN_SLACK = 32;
 
@@ -246,19 +237,13 @@ constexpr int RUN_SLACK = 32;
 // on the canvas's buffer at row, as decode_runs, but written in place: each run's first 32
 // pixels (128 for a long run far enough from the span's end) are made without a branch on its
 // kind or length, straight into the row, the bytes past the run's end overwritten by the runs
-// after it and those past the span put back at the end. The reads are bounded in advance (at most 2
-// * count + 64 bytes, whose last one is touched first), so that a fault can't leave a half-made
-// span. A run that would carry the span past count, a literal run the bound cuts, and what is left
-// when the bound is reached go to decode_runs, which writes exactly.
+// after it and those past the span put back at the end. A run that would carry the span past
+// count, and the runs within 33 bytes of the end of the data (or a literal run cut by it), go
+// to decode_runs, which writes exactly and reads only what is there.
 bool decode_runs_in_place(ByteCursor& in, int count, int u, int v, std::uint8_t* row,
                           Canvas& canvas, WriteBatch& batch) {
     constexpr std::size_t FAST_BYTES = 33;
-    const std::size_t limit =
-        in.at + std::min<std::size_t>(in.left(), 2 * static_cast<std::size_t>(count) + 64);
-    if (limit - in.at < FAST_BYTES) {
-        return decode_runs(in, count, u, v, batch);
-    }
-    touch(in.data + limit - 1);
+    const std::size_t limit = in.size;
     std::uint8_t saved[RUN_SLACK];
     std::memcpy(saved, row + count, RUN_SLACK);
     int produced = 0;
@@ -266,7 +251,7 @@ bool decode_runs_in_place(ByteCursor& in, int count, int u, int v, std::uint8_t*
         const std::uint8_t* p = in.data + in.at;
         const unsigned run = p[0];
         const int length = static_cast<int>(run >> 1U);
-        // One test, not a branch on the kind of run: any run whose 1 + length bytes the bound
+        // One test, not a branch on the kind of run: any run whose 1 + length bytes the data
         // doesn't hold is left to decode_runs, also a repeat run that needs only two.
         if ((length > count - produced) | (1 + static_cast<std::size_t>(length) > limit - in.at)) {
             break;
