@@ -15,6 +15,7 @@
 
 #include "bench/bench_data.h"
 #include "data/shape_draw.h"
+#include "formats/span_decoder.h"
 #include "screen/framebuffer.h"
 #include "screen/memory/memory_backend.h"
 #include "screen/platform.h"
@@ -150,6 +151,55 @@ BENCHMARK(BM_DrawLongRuns)
     ->Args({1, 1, 0, KIND_ALL})
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(0.5)
+    ->ComputeStatistics("min", min_of)
+    ->ComputeStatistics("max", max_of);
+
+// The decoders alone: every frame's bytes decoded from memory onto the screen (no entry
+// lookup, no file read, no backdrop), the same frames and the same references as BM_Draw. The
+// walk and the plot per pixel also read from memory, so x_walk here compares the decoder with
+// the floor of the format on equal terms, whatever reading the file costs.
+void BM_Decode(benchmark::State& state) {
+    const bool svga = state.range(0) == 1;
+    const bool rotated = state.range(1) == 1;
+    const BenchArchive& archive = realistic_archive();
+    memory_reset();
+    open_viewer(archive, svga);
+    Canvas& screen = screen_canvas();
+    const std::vector<FrameBytes> frames = frame_bytes(archive);
+    const std::int64_t pixels = pixels_drawn(frames, screen.width, screen.height, rotated);
+    auto decode_all = [&] {
+        for (const FrameBytes& frame : frames) {
+            if (frame.tile) {
+                decode_tile(frame.data.data(), 0, 0, rotated, screen);
+            } else {
+                benchmark::DoNotOptimize(decode_spans(frame.data.data(), frame.data.size(), 0, 0,
+                                                      frame.hot_x, frame.hot_y, rotated, screen));
+            }
+        }
+        benchmark::ClobberMemory();
+    };
+    decode_all();
+    const auto start = Clock::now();
+    std::int64_t passes = 0;
+    for (auto _ : state) {
+        decode_all();
+        ++passes;
+    }
+    const double per_pass = seconds_since(start) / static_cast<double>(passes);
+    const double plot = plot_pass_seconds(frames, rotated);
+    const double read = read_pass_seconds(archive, frames);
+    const double walk = walk_pass_seconds(archive, frames);
+    close_viewer();
+    state.SetItemsProcessed(passes * pixels);
+    report(state, pixels, per_pass, plot, read, walk);
+    state.SetLabel(std::string(svga ? "640x480 " : "320x200 ") +
+                   (rotated ? "transposed" : "upright") + ", from memory");
+}
+BENCHMARK(BM_Decode)
+    ->ArgNames({"svga", "rotated"})
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
     ->ComputeStatistics("min", min_of)
     ->ComputeStatistics("max", max_of);
 
