@@ -87,6 +87,29 @@ void report(benchmark::State& state, std::int64_t pixels, double seconds_per_pas
     state.counters["pixels"] = static_cast<double>(pixels);
 }
 
+// Times passes of pass (one warming pass first), then the plot per pixel, the bare read and
+// the walk of the same frames, closes the viewer and reports the pass against them.
+template <typename Pass>
+void measure_passes(benchmark::State& state, const BenchArchive& archive,
+                    const std::vector<FrameBytes>& frames, bool rotated, std::int64_t pixels,
+                    Pass pass) {
+    pass(); // warm the page cache and the screen
+    const auto start = Clock::now();
+    std::int64_t passes = 0;
+    for (auto _ : state) {
+        pass();
+        ++passes;
+    }
+    const double per_pass = seconds_since(start) / static_cast<double>(passes);
+    const double plot = plot_pass_seconds(frames, rotated);
+    const double read = read_pass_seconds(archive, frames);
+    const double walk = walk_pass_seconds(archive, frames);
+    close_viewer();
+    state.SetItemsProcessed(passes * pixels);
+    state.SetBytesProcessed(passes * pixels);
+    report(state, pixels, per_pass, plot, read, walk);
+}
+
 // Args: svga (0: 320 x 200, 1: 640 x 480), rotated (0 or 1), backdrop (0 or 1), and the
 // kind of frames drawn (all, raw, run-coded or tiles) when there is a fourth.
 void run_draw(benchmark::State& state, const BenchArchive& whole) {
@@ -102,21 +125,7 @@ void run_draw(benchmark::State& state, const BenchArchive& whole) {
     const Canvas& screen = screen_canvas();
     const std::vector<FrameBytes> frames = frame_bytes(archive);
     const std::int64_t pixels = pixels_drawn(frames, screen.width, screen.height, rotated);
-    draw_all(archive); // warm the page cache and the screen
-    const auto start = Clock::now();
-    std::int64_t passes = 0;
-    for (auto _ : state) {
-        draw_all(archive);
-        ++passes;
-    }
-    const double per_pass = seconds_since(start) / static_cast<double>(passes);
-    const double plot = plot_pass_seconds(frames, rotated);
-    const double read = read_pass_seconds(archive, frames);
-    const double walk = walk_pass_seconds(archive, frames);
-    close_viewer();
-    state.SetItemsProcessed(passes * pixels);
-    state.SetBytesProcessed(passes * pixels);
-    report(state, pixels, per_pass, plot, read, walk);
+    measure_passes(state, archive, frames, rotated, pixels, [&] { draw_all(archive); });
     state.SetLabel(std::string(svga ? "640x480 " : "320x200 ") +
                    (rotated ? "transposed" : "upright") + (state.range(2) != 0 ? " backdrop" : "") +
                    KIND_NAMES[kind]);
@@ -178,20 +187,7 @@ void BM_Decode(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     };
-    decode_all();
-    const auto start = Clock::now();
-    std::int64_t passes = 0;
-    for (auto _ : state) {
-        decode_all();
-        ++passes;
-    }
-    const double per_pass = seconds_since(start) / static_cast<double>(passes);
-    const double plot = plot_pass_seconds(frames, rotated);
-    const double read = read_pass_seconds(archive, frames);
-    const double walk = walk_pass_seconds(archive, frames);
-    close_viewer();
-    state.SetItemsProcessed(passes * pixels);
-    report(state, pixels, per_pass, plot, read, walk);
+    measure_passes(state, archive, frames, rotated, pixels, decode_all);
     state.SetLabel(std::string(svga ? "640x480 " : "320x200 ") +
                    (rotated ? "transposed" : "upright") + ", from memory");
 }
