@@ -190,21 +190,6 @@ void canvas_row(Canvas& canvas, const std::uint8_t* colours, int count, int x, i
     }
 }
 
-std::uint8_t* canvas_row_in_place(const Canvas& canvas, int x, int y, int count, int slack) {
-    if (y < 0 || y >= canvas.height || x < 0 || count <= 0 || slack < 0 ||
-        count > canvas.width - x) {
-        return nullptr;
-    }
-    // The buffer holds height - 1 rows of pitch bytes and a last row of width bytes.
-    const std::int64_t end = static_cast<std::int64_t>(y) * canvas.pitch + x + count + slack;
-    const std::int64_t size =
-        static_cast<std::int64_t>(canvas.height - 1) * canvas.pitch + canvas.width;
-    if (end > size) {
-        return nullptr;
-    }
-    return canvas.pixels + static_cast<std::ptrdiff_t>(y) * canvas.pitch + x;
-}
-
 void canvas_row_written(Canvas& canvas, int x, int y, int n) {
     if (n > 0) {
         clear_text_row(canvas, x, y, n);

@@ -2,6 +2,7 @@
 // decoding writes through a Canvas, so the same code draws into the screen or into an image.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int FB_MAX_WIDTH = 640;
@@ -35,7 +36,21 @@ void canvas_fill_column(Canvas& canvas, std::uint8_t colour, int count, int x, i
 // its buffer too; null otherwise. The caller may store anything in those slack bytes while it
 // works, provided it puts back what was there before it is done. After writing n pixels from
 // (x, y) on (n at most count), it calls canvas_row_written(canvas, x, y, n).
-std::uint8_t* canvas_row_in_place(const Canvas& canvas, int x, int y, int count, int slack);
+// Inline: a decoder asks this for every span it writes in place.
+inline std::uint8_t* canvas_row_in_place(const Canvas& canvas, int x, int y, int count, int slack) {
+    if (y < 0 || y >= canvas.height || x < 0 || count <= 0 || slack < 0 ||
+        count > canvas.width - x) {
+        return nullptr;
+    }
+    // The buffer holds height - 1 rows of pitch bytes and a last row of width bytes.
+    const std::int64_t end = static_cast<std::int64_t>(y) * canvas.pitch + x + count + slack;
+    const std::int64_t size =
+        static_cast<std::int64_t>(canvas.height - 1) * canvas.pitch + canvas.width;
+    if (end > size) {
+        return nullptr;
+    }
+    return canvas.pixels + static_cast<std::ptrdiff_t>(y) * canvas.pitch + x;
+}
 // Clears the text marks under the n pixels from (x, y) on, which the caller wrote in place,
 // and marks the canvas changed when n > 0. Only for pixels canvas_row_in_place handed out.
 void canvas_row_written(Canvas& canvas, int x, int y, int n);
