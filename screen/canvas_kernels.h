@@ -136,76 +136,49 @@ inline void fill_column(std::uint8_t* out, std::ptrdiff_t pitch, std::uint8_t co
 
 constexpr int GROUP = 16;
 
-#if defined(__SSE2__)
-// The byte transpose of a 16 x 16 block in four rounds of unpacking: a[k] holds column k
-// (row i in byte i), rows[i] gets row i (column k in byte k).
-inline void transpose16(const __m128i* a, __m128i* rows) {
-    __m128i b[16];
-    for (int k = 0; k < 8; ++k) {
-        b[2 * k] = _mm_unpacklo_epi8(a[2 * k], a[2 * k + 1]);
-        b[2 * k + 1] = _mm_unpackhi_epi8(a[2 * k], a[2 * k + 1]);
-    }
-    __m128i c[16];
-    for (int q = 0; q < 4; ++q) {
-        __m128i* cq = c + 4 * q;
-        const __m128i* bq = b + 4 * q;
-        cq[0] = _mm_unpacklo_epi16(bq[0], bq[2]);
-        cq[1] = _mm_unpackhi_epi16(bq[0], bq[2]);
-        cq[2] = _mm_unpacklo_epi16(bq[1], bq[3]);
-        cq[3] = _mm_unpackhi_epi16(bq[1], bq[3]);
-    }
-    __m128i d[16];
-    for (int h = 0; h < 2; ++h) {
-        __m128i* dh = d + 8 * h;
-        const __m128i* ch = c + 8 * h;
-        for (int j = 0; j < 4; ++j) {
-            dh[2 * j] = _mm_unpacklo_epi32(ch[j], ch[4 + j]);
-            dh[2 * j + 1] = _mm_unpackhi_epi32(ch[j], ch[4 + j]);
-        }
-    }
-    for (int j = 0; j < 8; ++j) {
-        rows[2 * j] = _mm_unpacklo_epi64(d[j], d[8 + j]);
-        rows[2 * j + 1] = _mm_unpackhi_epi64(d[j], d[8 + j]);
-    }
-}
-#endif
-
 // Sixteen columns of colours, from[k][i] the colour of column k in row i, written as rows i
 // = 0 to rows - 1 of sixteen pixels from out on, one row every pitch bytes.
-#if defined(__SSE2__)
-// Stores rows[0] to rows[count - 1] at out, one row every pitch bytes.
-inline void store_rows(std::uint8_t* out, std::ptrdiff_t pitch, const __m128i* rows, int count) {
-    for (int j = 0; j < count; ++j) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), rows[j]);
-        out += pitch;
-    }
-}
-#endif
-
 inline void store_columns_as_rows(std::uint8_t* out, std::ptrdiff_t pitch,
                                   const std::uint8_t* const* from, int rows) {
     int i = 0;
 #if defined(__SSE2__)
-    // Blocks of 16 x 16: sixteen column loads, a byte transpose, sixteen row stores.
+    // Blocks of 16 x 16: sixteen column loads, a byte transpose in four rounds of unpacking,
+    // sixteen row stores.
     for (; i + 16 <= rows; i += 16) {
         __m128i a[16];
         for (int k = 0; k < 16; ++k) {
             a[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from[k] + i));
         }
-        __m128i r[16];
-        transpose16(a, r);
-        store_rows(out + static_cast<std::ptrdiff_t>(i) * pitch, pitch, r, 16);
-    }
-    // Then a block of 8 x 16 the same way: eight bytes of each column, eight rows stored.
-    if (i + 8 <= rows) {
-        __m128i a[16];
-        for (int k = 0; k < 16; ++k) {
-            a[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from[k] + i));
+        __m128i b[16];
+        for (int k = 0; k < 8; ++k) {
+            b[2 * k] = _mm_unpacklo_epi8(a[2 * k], a[2 * k + 1]);
+            b[2 * k + 1] = _mm_unpackhi_epi8(a[2 * k], a[2 * k + 1]);
         }
-        __m128i r[16];
-        transpose16(a, r);
-        store_rows(out + static_cast<std::ptrdiff_t>(i) * pitch, pitch, r, 8);
-        i += 8;
+        __m128i c[16];
+        for (int q = 0; q < 4; ++q) {
+            __m128i* cq = c + 4 * q;
+            const __m128i* bq = b + 4 * q;
+            cq[0] = _mm_unpacklo_epi16(bq[0], bq[2]);
+            cq[1] = _mm_unpackhi_epi16(bq[0], bq[2]);
+            cq[2] = _mm_unpacklo_epi16(bq[1], bq[3]);
+            cq[3] = _mm_unpackhi_epi16(bq[1], bq[3]);
+        }
+        __m128i d[16];
+        for (int h = 0; h < 2; ++h) {
+            __m128i* dh = d + 8 * h;
+            const __m128i* ch = c + 8 * h;
+            for (int j = 0; j < 4; ++j) {
+                dh[2 * j] = _mm_unpacklo_epi32(ch[j], ch[4 + j]);
+                dh[2 * j + 1] = _mm_unpackhi_epi32(ch[j], ch[4 + j]);
+            }
+        }
+        std::uint8_t* row = out + static_cast<std::ptrdiff_t>(i) * pitch;
+        for (int j = 0; j < 8; ++j) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_unpacklo_epi64(d[j], d[8 + j]));
+            row += pitch;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_unpackhi_epi64(d[j], d[8 + j]));
+            row += pitch;
+        }
     }
 #endif
     for (; i < rows; ++i) {

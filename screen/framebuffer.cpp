@@ -218,7 +218,7 @@ void canvas_fill_column(Canvas& canvas, std::uint8_t colour, int count, int x, i
 namespace {
 
 // Sixteen column writes side by side (x, x + 1, ..., x + 15, all on the canvas, all with
-// colours of their own) over a common stretch of at least eight rows: there they are
+// colours of their own) over a common stretch of at least sixteen rows: there they are
 // written a row of sixteen pixels at a time instead of sixteen stores a row apart each. The
 // columns are distinct, so the order among them doesn't matter. False, having written
 // nothing, when the writes are not such a group.
@@ -245,7 +245,7 @@ bool write_column_group(Canvas& canvas, const CanvasWrite* w) {
         common_top = std::max(common_top, top[k]);
         common_bottom = std::min(common_bottom, bottom[k]);
     }
-    if (common_bottom - common_top < GROUP / 2) {
+    if (common_bottom - common_top < GROUP) {
         return false;
     }
     const std::ptrdiff_t pitch = canvas.pitch;
