@@ -128,26 +128,6 @@ void store8(std::uint8_t* p, std::uint64_t v) {
     std::memcpy(p, &v, 8);
 }
 
-// The mask of a run (all ones for a repeat run, zeros for a literal one) and its colour in
-// every byte (0 for a literal run).
-struct RunHead {
-    std::uint64_t mask;
-    std::uint64_t pattern;
-};
-
-// Stores the first 32 pixels of the run whose byte is at p (which has 33 bytes from there):
-// both the colour repeated and the 32 bytes after the run byte are at hand, and the run's
-// flag picks one by mask, without a branch. Bytes past the run's end are stored too.
-inline RunHead store_run_head(std::uint8_t* out, const std::uint8_t* p) {
-    const std::uint64_t mask = 0 - static_cast<std::uint64_t>(p[0] & 1U);
-    const std::uint64_t pattern = (p[1] * 0x0101010101010101ULL) & mask;
-    store8(out, pattern | (load8(p + 1) & ~mask));
-    store8(out + 8, pattern | (load8(p + 9) & ~mask));
-    store8(out + 16, pattern | (load8(p + 17) & ~mask));
-    store8(out + 24, pattern | (load8(p + 25) & ~mask));
-    return {mask, pattern};
-}
-
 // Run-coded pixel data of one span: runs are drawn whole until count pixels are made; a run
 // may carry the span past count. Returns false when the data ended inside the span, after
 // drawing what there was.
@@ -172,7 +152,12 @@ bool decode_runs(ByteCursor& in, int count, int u, int v, WriteBatch& batch) {
         if (left >= FAST_BYTES) {
             const unsigned run = p[0];
             const int length = static_cast<int>(run >> 1U);
-            const std::uint64_t mask = store_run_head(out, p).mask;
+            const std::uint64_t mask = 0 - static_cast<std::uint64_t>(run & 1U);
+            const std::uint64_t pattern = (p[1] * 0x0101010101010101ULL) & mask;
+            store8(out, pattern | (load8(p + 1) & ~mask));
+            store8(out + 8, pattern | (load8(p + 9) & ~mask));
+            store8(out + 16, pattern | (load8(p + 17) & ~mask));
+            store8(out + 24, pattern | (load8(p + 25) & ~mask));
             if (length > 32) {
                 if ((run & 1U) != 0) {
                     stage_repeat(out + 32, p[1], length - 32);
@@ -230,76 +215,6 @@ bool decode_runs(ByteCursor& in, int count, int u, int v, WriteBatch& batch) {
     return complete;
 }
 
-// The bytes past a span that an in-place decode may overwrite while it works (and restores).
-constexpr int RUN_SLACK = 32;
-
-// Run-coded pixel data of one span whose count pixels and the RUN_SLACK bytes after them lie
-// on the canvas's buffer at row, as decode_runs, but written in place: each run's first 32
-// pixels (128 for a long run far enough from the span's end) are made without a branch on its
-// kind or length, straight into the row, the bytes past the run's end overwritten by the runs
-// after it and those past the span put back at the end. A run that would carry the span past
-// count, and the runs within 33 bytes of the end of the data (or a literal run cut by it), go
-// to decode_runs, which writes exactly and reads only what is there.
-bool decode_runs_in_place(ByteCursor& in, int count, int u, int v, std::uint8_t* row,
-                          Canvas& canvas, WriteBatch& batch) {
-    constexpr std::size_t FAST_BYTES = 33;
-    const std::size_t limit = in.size;
-    std::uint8_t saved[RUN_SLACK];
-    std::memcpy(saved, row + count, RUN_SLACK);
-    int produced = 0;
-    while (produced < count && limit - in.at >= FAST_BYTES) {
-        const std::uint8_t* p = in.data + in.at;
-        const unsigned run = p[0];
-        const int length = static_cast<int>(run >> 1U);
-        // One test, not a branch on the kind of run: any run whose 1 + length bytes the data
-        // doesn't hold is left to decode_runs, also a repeat run that needs only two.
-        if ((length > count - produced) | (1 + static_cast<std::size_t>(length) > limit - in.at)) {
-            break;
-        }
-        const bool repeat = (run & 1U) != 0;
-        std::uint8_t* out = row + produced;
-        const auto [mask, pattern] = store_run_head(out, p);
-        if (length > 32 && count - produced >= 128 && limit - in.at > 128) {
-            // A long run with 128 pixels of the span ahead: 128 bytes without a loop, those
-            // past the run's end overwritten by the runs after it.
-            if (repeat) {
-                const std::uint64_t wide[2] = {pattern, pattern};
-                for (int i = 32; i < 128; i += 16) {
-                    std::memcpy(out + i, wide, 16);
-                }
-            } else {
-                for (int i = 32; i < 128; i += 16) {
-                    std::memcpy(out + i, p + 1 + i, 16);
-                }
-            }
-        } else if (length > 32) {
-            // The rest exactly: 16 bytes at a time, the last 16 counted back from the end.
-            if (repeat) {
-                const std::uint64_t wide[2] = {pattern, pattern};
-                for (int i = 32; i + 16 < length; i += 16) {
-                    opaque(i);
-                    std::memcpy(out + i, wide, 16);
-                }
-                std::memcpy(out + length - 16, wide, 16);
-            } else {
-                for (int i = 32; i + 16 < length; i += 16) {
-                    opaque(i);
-                    std::memcpy(out + i, p + 1 + i, 16);
-                }
-                std::memcpy(out + length - 16, p + 1 + length - 16, 16);
-            }
-        }
-        in.at += 2 + (static_cast<std::size_t>(length - 1) & ~static_cast<std::size_t>(mask));
-        produced += length;
-    }
-    std::memcpy(row + count, saved, RUN_SLACK);
-    canvas_row_written(canvas, u, v, produced);
-    if (produced < count) {
-        return decode_runs(in, count - produced, u + produced, v, batch);
-    }
-    return true;
-}
-
 } // namespace
 
 SpanListResult decode_spans(const std::uint8_t* data, std::size_t size, int x0, int y0, int hot_x,
@@ -322,10 +237,7 @@ SpanListResult decode_spans(const std::uint8_t* data, std::size_t size, int x0, 
         const int u = wrap16(x0 + dx + hot_x);
         const int v = wrap16(y0 + dy + hot_y);
         if ((header & 1) != 0) {
-            std::uint8_t* row =
-                transposed ? nullptr : canvas_row_in_place(canvas, u, v, count, RUN_SLACK);
-            if (row != nullptr ? !decode_runs_in_place(in, count, u, v, row, canvas, batch)
-                               : !decode_runs(in, count, u, v, batch)) {
+            if (!decode_runs(in, count, u, v, batch)) {
                 break;
             }
         } else if (count > 0) {

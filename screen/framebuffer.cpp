@@ -190,13 +190,6 @@ void canvas_row(Canvas& canvas, const std::uint8_t* colours, int count, int x, i
     }
 }
 
-void canvas_row_written(Canvas& canvas, int x, int y, int n) {
-    if (n > 0) {
-        clear_text_row(canvas, x, y, n);
-        canvas.dirty = true;
-    }
-}
-
 void canvas_fill_row(Canvas& canvas, std::uint8_t colour, int count, int x, int y) {
     if (write_row(canvas, nullptr, colour, count, x, y)) {
         canvas.dirty = true;

@@ -2,7 +2,6 @@
 // decoding writes through a Canvas, so the same code draws into the screen or into an image.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 constexpr int FB_MAX_WIDTH = 640;
@@ -31,29 +30,6 @@ void canvas_row(Canvas& canvas, const std::uint8_t* colours, int count, int x, i
 void canvas_column(Canvas& canvas, const std::uint8_t* colours, int count, int x, int y);
 void canvas_fill_row(Canvas& canvas, std::uint8_t colour, int count, int x, int y);
 void canvas_fill_column(Canvas& canvas, std::uint8_t colour, int count, int x, int y);
-// For decoders that make a row's pixels themselves: the canvas's pixels from (x, y) on, when
-// all count of them lie on the canvas (count > 0) and the slack bytes after them lie inside
-// its buffer too; null otherwise. The caller may store anything in those slack bytes while it
-// works, provided it puts back what was there before it is done. After writing n pixels from
-// (x, y) on (n at most count), it calls canvas_row_written(canvas, x, y, n).
-// Inline: a decoder asks this for every span it writes in place.
-inline std::uint8_t* canvas_row_in_place(const Canvas& canvas, int x, int y, int count, int slack) {
-    if (y < 0 || y >= canvas.height || x < 0 || count <= 0 || slack < 0 ||
-        count > canvas.width - x) {
-        return nullptr;
-    }
-    // The buffer holds height - 1 rows of pitch bytes and a last row of width bytes.
-    const std::int64_t end = static_cast<std::int64_t>(y) * canvas.pitch + x + count + slack;
-    const std::int64_t size =
-        static_cast<std::int64_t>(canvas.height - 1) * canvas.pitch + canvas.width;
-    if (end > size) {
-        return nullptr;
-    }
-    return canvas.pixels + static_cast<std::ptrdiff_t>(y) * canvas.pitch + x;
-}
-// Clears the text marks under the n pixels from (x, y) on, which the caller wrote in place,
-// and marks the canvas changed when n > 0. Only for pixels canvas_row_in_place handed out.
-void canvas_row_written(Canvas& canvas, int x, int y, int n);
 // One write of a batch: count pixels from (x, y) on, along a row or down a column, taking
 // their colours from colours, or all of them colour when colours is null.
 struct CanvasWrite {

@@ -574,11 +574,13 @@ std::vector<std::uint8_t> one_span(int u, int v, int count, const std::vector<in
     return d;
 }
 
-// Rows are written in place where a span and the bytes its wide stores reach past it lie on
-// the canvas's buffer; those bytes (past the width, or the start of the next row when the
-// pitch is the width) hold their old values afterwards, and spans at the right edge, in the
-// last row, cut short by the data or carried past their count by a run are written exactly.
-TEST(CanvasEquivalence, SpansWrittenInPlaceLeaveEveryByteBesideThemAsItWas) {
+// Single spans at the right edge, a few pixels short of it and in the last rows, on canvases
+// whose pitch is the width (the next row starts right after a span's end) or wider: the span's
+// pixels are set and every byte beside it, past the width or in the next row, holds its old
+// value, also for spans cut short by the data or carried past their count by a run, and after
+// runs of no pixels. A decoder that stores wide blocks past a run's end must make each of
+// these good.
+TEST(CanvasEquivalence, SpansAtTheEdgesLeaveEveryByteBesideThemAsItWas) {
     struct Case {
         const char* what;
         int count;
@@ -595,6 +597,11 @@ TEST(CanvasEquivalence, SpansWrittenInPlaceLeaveEveryByteBesideThemAsItWas) {
         {"a long literal run past the count", 50, {40, 1, 90, 0}, false},
         {"runs of no pixels", 12, {0, 1, 0, 0, 0, 1, 12, 0}, false},
         {"runs cut by the end of the data", 90, {20, 1, 70, 0}, true},
+        {"runs of no pixels, then the end of the data",
+         60,
+         {5, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1,  0,
+          1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 40, 0},
+         true},
     };
     for (const int extra : {0, 3}) {
         for (const Case& c : cases) {
