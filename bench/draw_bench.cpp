@@ -5,8 +5,8 @@
 // Counters: px/s (pixels drawn per second), ns/px, x_memcpy (draw pixels/s divided by memcpy
 // bytes/s: 1 is memory speed), x_plot (how many times faster than a plot per pixel),
 // read_x_memcpy (a bare read of the bytes the draws read, as x_memcpy: what no decoder can
-// pass), x_read (the draw's speed as a share of that read's) and walk_x_memcpy (only finding
-// the spans and runs, as x_memcpy).
+// pass), x_read (the draw's speed as a share of that read's), walk_x_memcpy (only finding
+// the spans and runs, as x_memcpy) and x_walk (the draw's speed as a share of that walk's).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 
 #include "bench/bench_data.h"
 #include "data/shape_draw.h"
+#include "formats/span_decoder.h"
 #include "screen/framebuffer.h"
 #include "screen/memory/memory_backend.h"
 #include "screen/platform.h"
@@ -80,8 +81,33 @@ void report(benchmark::State& state, std::int64_t pixels, double seconds_per_pas
         // of the format could reach, pixels aside.
         state.counters["walk_x_memcpy"] =
             memcpy_ns / (1e9 * walk_seconds / static_cast<double>(pixels));
+        // The draw against that walk, both from this run: what the draw targets are set in.
+        state.counters["x_walk"] = walk_seconds / seconds_per_pass;
     }
     state.counters["pixels"] = static_cast<double>(pixels);
+}
+
+// Times passes of pass (one warming pass first), then the plot per pixel, the bare read and
+// the walk of the same frames, closes the viewer and reports the pass against them.
+template <typename Pass>
+void measure_passes(benchmark::State& state, const BenchArchive& archive,
+                    const std::vector<FrameBytes>& frames, bool rotated, std::int64_t pixels,
+                    Pass pass) {
+    pass(); // warm the page cache and the screen
+    const auto start = Clock::now();
+    std::int64_t passes = 0;
+    for (auto _ : state) {
+        pass();
+        ++passes;
+    }
+    const double per_pass = seconds_since(start) / static_cast<double>(passes);
+    const double plot = plot_pass_seconds(frames, rotated);
+    const double read = read_pass_seconds(archive, frames);
+    const double walk = walk_pass_seconds(archive, frames);
+    close_viewer();
+    state.SetItemsProcessed(passes * pixels);
+    state.SetBytesProcessed(passes * pixels);
+    report(state, pixels, per_pass, plot, read, walk);
 }
 
 // Args: svga (0: 320 x 200, 1: 640 x 480), rotated (0 or 1), backdrop (0 or 1), and the
@@ -99,21 +125,7 @@ void run_draw(benchmark::State& state, const BenchArchive& whole) {
     const Canvas& screen = screen_canvas();
     const std::vector<FrameBytes> frames = frame_bytes(archive);
     const std::int64_t pixels = pixels_drawn(frames, screen.width, screen.height, rotated);
-    draw_all(archive); // warm the page cache and the screen
-    const auto start = Clock::now();
-    std::int64_t passes = 0;
-    for (auto _ : state) {
-        draw_all(archive);
-        ++passes;
-    }
-    const double per_pass = seconds_since(start) / static_cast<double>(passes);
-    const double plot = plot_pass_seconds(frames, rotated);
-    const double read = read_pass_seconds(archive, frames);
-    const double walk = walk_pass_seconds(archive, frames);
-    close_viewer();
-    state.SetItemsProcessed(passes * pixels);
-    state.SetBytesProcessed(passes * pixels);
-    report(state, pixels, per_pass, plot, read, walk);
+    measure_passes(state, archive, frames, rotated, pixels, [&] { draw_all(archive); });
     state.SetLabel(std::string(svga ? "640x480 " : "320x200 ") +
                    (rotated ? "transposed" : "upright") + (state.range(2) != 0 ? " backdrop" : "") +
                    KIND_NAMES[kind]);
@@ -148,6 +160,42 @@ BENCHMARK(BM_DrawLongRuns)
     ->Args({1, 1, 0, KIND_ALL})
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(0.5)
+    ->ComputeStatistics("min", min_of)
+    ->ComputeStatistics("max", max_of);
+
+// The decoders alone: every frame's bytes decoded from memory onto the screen (no entry
+// lookup, no file read, no backdrop), the same frames and the same references as BM_Draw. The
+// walk and the plot per pixel also read from memory, so x_walk here compares the decoder with
+// the floor of the format on equal terms, whatever reading the file costs.
+void BM_Decode(benchmark::State& state) {
+    const bool svga = state.range(0) == 1;
+    const bool rotated = state.range(1) == 1;
+    const BenchArchive& archive = realistic_archive();
+    memory_reset();
+    open_viewer(archive, svga);
+    Canvas& screen = screen_canvas();
+    const std::vector<FrameBytes> frames = frame_bytes(archive);
+    const std::int64_t pixels = pixels_drawn(frames, screen.width, screen.height, rotated);
+    auto decode_all = [&] {
+        for (const FrameBytes& frame : frames) {
+            if (frame.tile) {
+                decode_tile(frame.data.data(), 0, 0, rotated, screen);
+            } else {
+                benchmark::DoNotOptimize(decode_spans(frame.data.data(), frame.data.size(), 0, 0,
+                                                      frame.hot_x, frame.hot_y, rotated, screen));
+            }
+        }
+        benchmark::ClobberMemory();
+    };
+    measure_passes(state, archive, frames, rotated, pixels, decode_all);
+    state.SetLabel(std::string(svga ? "640x480 " : "320x200 ") +
+                   (rotated ? "transposed" : "upright") + ", from memory");
+}
+BENCHMARK(BM_Decode)
+    ->ArgNames({"svga", "rotated"})
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
     ->ComputeStatistics("min", min_of)
     ->ComputeStatistics("max", max_of);
 

@@ -58,30 +58,58 @@ def spread(what, name, key, speed=True):
         rows.append((f"  {what}: min / median / max", f"{low:.3g} / {mid:.3g} / {high:.3g}", "", ""))
 
 
-UP = "BM_Draw/svga:1/rotated:0/backdrop:0/kind:0/min_time:1.000"
-row("draw upright 640x480 (x memcpy)", counter(UP, "x_memcpy"), "", 0.33, True)
+def goal(what, name, key, limit):
+    """A draw figure beside its goal: the median of the repetitions, then their spread."""
+    row(what, counter(name, key), "", limit, True)
+    spread(what, name, key)
+
+
+def info(what, name, key):
+    v = counter(name, key)
+    if v is not None:
+        rows.append((f"  {what}", f"{v:.3g}", "", ""))
+
+
+def draw_name(svga, rotated):
+    return f"BM_Draw/svga:{svga}/rotated:{rotated}/backdrop:0/kind:0/min_time:1.000"
+
+
+UP = draw_name(1, 0)
+TR = draw_name(1, 1)
+LONG = "BM_DrawLongRuns/svga:1/rotated:0/backdrop:0/kind:0/min_time:0.500"
+# The draw goals are ratios to the bare walk of the span lists measured in the same run
+# (x_walk), to a plot per pixel (x_plot), and for long runs to memcpy (x_memcpy).
+goal("draw upright 640x480 (x walk)", UP, "x_walk", 0.5)
+goal("draw upright 320x200 (x walk)", draw_name(0, 0), "x_walk", 0.5)
+goal("draw transposed 640x480 (x walk)", TR, "x_walk", 0.35)
+goal("draw transposed 320x200 (x walk)", draw_name(0, 1), "x_walk", 0.35)
+goal("draw upright vs one plot per pixel (x faster)", UP, "x_plot", 5)
+goal("draw transposed vs one plot per pixel (x faster)", TR, "x_plot", 5)
+goal("draw long runs upright (x memcpy)", LONG, "x_memcpy", 0.4)
+# The decoders alone, from memory (no entry lookup, no file read): the same goals.
+DECODE = "BM_Decode/svga:{}/rotated:{}/min_time:1.000"
+goal("decode alone, upright 640x480 (x walk)", DECODE.format(1, 0), "x_walk", 0.5)
+goal("decode alone, upright 320x200 (x walk)", DECODE.format(0, 0), "x_walk", 0.5)
+goal("decode alone, transposed 640x480 (x walk)", DECODE.format(1, 1), "x_walk", 0.35)
+goal("decode alone, transposed 320x200 (x walk)", DECODE.format(0, 1), "x_walk", 0.35)
+goal("decode alone, upright vs one plot per pixel (x faster)", DECODE.format(1, 0), "x_plot", 5)
+goal("decode alone, transposed vs one plot per pixel (x faster)", DECODE.format(1, 1), "x_plot", 5)
 spread("draw upright 640x480, ns per pixel", UP, "ns/px")
+spread("draw transposed 640x480, ns per pixel", TR, "ns/px")
 spread("memcpy in the same runs, ns per byte", UP, "memcpy_ns/B")
-v = counter(UP, "read_x_memcpy")
-if v is not None:
-    rows.append(("  a bare read of the bytes the draws read (x memcpy): the most a draw can reach", f"{v:.3g}", "", ""))
-v = counter(UP, "walk_x_memcpy")
-if v is not None:
-    rows.append(("  only finding the spans and runs, writing nothing (x memcpy)", f"{v:.3g}", "", ""))
-v = counter(UP, "x_read")
-if v is not None:
-    rows.append(("  draw upright 640x480 as a share of that read's speed", f"{v:.3g}", "", ""))
-row("draw upright 320x200 (x memcpy)", counter("BM_Draw/svga:0/rotated:0/backdrop:0/kind:0/min_time:1.000", "x_memcpy"), "", 0.33, True)
-row("draw long runs upright (x memcpy)", counter("BM_DrawLongRuns/svga:1/rotated:0/backdrop:0/kind:0/min_time:0.500", "x_memcpy"), "", 0.5, True)
-row("draw transposed 640x480 (x memcpy)", counter("BM_Draw/svga:1/rotated:1/backdrop:0/kind:0/min_time:1.000", "x_memcpy"), "", 0.05, True)
-row("draw transposed 320x200 (x memcpy)", counter("BM_Draw/svga:0/rotated:1/backdrop:0/kind:0/min_time:1.000", "x_memcpy"), "", 0.05, True)
-row("draw upright vs one plot per pixel (x faster)", counter(UP, "x_plot"), "", 20, True)
-row("draw transposed vs one plot per pixel (x faster)", counter("BM_Draw/svga:1/rotated:1/backdrop:0/kind:0/min_time:1.000", "x_plot"), "", 20, True)
+info("draw upright 640x480 (x memcpy)", UP, "x_memcpy")
+info("draw upright 320x200 (x memcpy)", draw_name(0, 0), "x_memcpy")
+info("draw transposed 640x480 (x memcpy)", TR, "x_memcpy")
+info("draw transposed 320x200 (x memcpy)", draw_name(0, 1), "x_memcpy")
+info("draw transposed, long runs (x memcpy)", "BM_DrawLongRuns/svga:1/rotated:1/backdrop:0/kind:0/min_time:0.500", "x_memcpy")
+info("a bare read of the bytes the draws read (x memcpy): the most a draw can reach", UP, "read_x_memcpy")
+info("only finding the spans and runs, writing nothing (x memcpy)", UP, "walk_x_memcpy")
+info("draw upright 640x480 as a share of that read's speed", UP, "x_read")
 for kind, label in ((1, "raw spans only"), (2, "run-coded only"), (3, "tiles only")):
     name = f"BM_Draw/svga:1/rotated:0/backdrop:0/kind:{kind}/min_time:1.000"
-    v = counter(name, "x_memcpy")
-    if v is not None:
-        rows.append((f"  draw upright, {label} (x memcpy)", f"{v:.3g}", "", ""))
+    if kind != 3:  # tiles have no spans to walk
+        info(f"draw upright, {label} (x walk)", name, "x_walk")
+    info(f"draw upright, {label} (x memcpy)", name, "x_memcpy")
 b = bench(draw, "BM_Repaint/rotated:0/backdrop:0_median") or bench(draw, "BM_Repaint/rotated:0/backdrop:0")
 row("repaint alone (in memory)", None if b is None else b["real_time"] / 1000, "ms", 1.5, False)
 

@@ -542,6 +542,94 @@ TEST(CanvasEquivalence, SeededRandomSpanListsDecodeToThePixelsOfAPlotPerPixel) {
     }
 }
 
+// One span at (u, v) of count pixels: raw, or run-coded from the runs given as (length,
+// repeat) pairs; the list is closed by a 0 header unless `open`.
+std::vector<std::uint8_t> one_span(int u, int v, int count, const std::vector<int>& runs,
+                                   bool open = false) {
+    std::vector<std::uint8_t> d;
+    const bool coded = !runs.empty();
+    put16(d, (count << 1) | (coded ? 1 : 0));
+    put16(d, u);
+    put16(d, v);
+    if (!coded) {
+        for (int j = 0; j < count; ++j) {
+            d.push_back(static_cast<std::uint8_t>(j * 5 + 3));
+        }
+    }
+    for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+        const int length = runs[r];
+        if (runs[r + 1] != 0) {
+            d.push_back(static_cast<std::uint8_t>((length << 1) | 1));
+            d.push_back(static_cast<std::uint8_t>(r * 11 + 1));
+        } else {
+            d.push_back(static_cast<std::uint8_t>(length << 1));
+            for (int j = 0; j < length; ++j) {
+                d.push_back(static_cast<std::uint8_t>(j * 3 + r + 7));
+            }
+        }
+    }
+    if (!open) {
+        put16(d, 0);
+    }
+    return d;
+}
+
+// Single spans at the right edge, a few pixels short of it and in the last rows, on canvases
+// whose pitch is the width (the next row starts right after a span's end) or wider: the span's
+// pixels are set and every byte beside it, past the width or in the next row, holds its old
+// value, also for spans cut short by the data or carried past their count by a run, and after
+// runs of no pixels. A decoder that stores wide blocks past a run's end must make each of
+// these good.
+TEST(CanvasEquivalence, SpansAtTheEdgesLeaveEveryByteBesideThemAsItWas) {
+    struct Case {
+        const char* what;
+        int count;
+        std::vector<int> runs; // empty: a raw span
+        bool open;
+    };
+    const std::vector<Case> cases = {
+        {"raw, one block", 20, {}, false},
+        {"raw, a block and a bit", 33, {}, false},
+        {"raw, many blocks", 200, {}, false},
+        {"short runs of both kinds", 40, {3, 1, 5, 0, 1, 1, 31, 0}, false},
+        {"long repeat and literal runs", 260, {127, 1, 100, 0, 33, 1}, false},
+        {"a last run past the count", 30, {10, 0, 100, 1}, false},
+        {"a long literal run past the count", 50, {40, 1, 90, 0}, false},
+        {"runs of no pixels", 12, {0, 1, 0, 0, 0, 1, 12, 0}, false},
+        {"runs cut by the end of the data", 90, {20, 1, 70, 0}, true},
+        {"runs of no pixels, then the end of the data",
+         60,
+         {5, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1,  0,
+          1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 40, 0},
+         true},
+    };
+    for (const int extra : {0, 3}) {
+        for (const Case& c : cases) {
+            // The right edge, one and a few pixels short of it, and the last rows.
+            for (const int gap : {0, 1, 5, 31, 32, 33, 80}) {
+                for (const int v : {0, 48, 49}) {
+                    Pair p(300, 50, extra);
+                    // Every byte different, so that a byte put back at the wrong place shows.
+                    for (std::size_t i = 0; i < p.pixels.size(); ++i) {
+                        p.pixels[i] = static_cast<std::uint8_t>(i * 7 + 1);
+                    }
+                    p.model_pixels = p.pixels;
+                    const int u = std::max(0, 300 - c.count - gap);
+                    std::vector<std::uint8_t> d = one_span(u, v, c.count, c.runs, c.open);
+                    if (c.open) {
+                        d.resize(d.size() - 30);
+                    }
+                    const GuardedBytes guarded(d);
+                    decode_spans(guarded.data(), d.size(), 0, 0, 0, 0, false, p.canvas);
+                    model_decode(p, d, 0, 0, 0, 0, false);
+                    ASSERT_TRUE(p.same()) << c.what << ", pitch +" << extra << ", " << gap
+                                          << " from the edge, row " << v;
+                }
+            }
+        }
+    }
+}
+
 // --- draw_shape: reading the entry afresh from the file, drawn as the model draws it --------
 
 class DrawEquivalence : public ScreenWithArchive {};
