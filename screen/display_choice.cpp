@@ -1,0 +1,128 @@
+// The viewer's display, chosen at adapter detection: a window when one can be opened, else
+// the terminal when standard input and output are both one; MORVEL_DISPLAY=window or
+// MORVEL_DISPLAY=terminal allows only that one. Every backend operation then goes to the
+// display chosen. Before a choice, and when none could start, text goes to standard output
+// and keys come from the terminal as a window-less run reads them.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "screen/backend.h"
+#include "screen/sdl/sdl_display.h"
+#include "screen/term/term_display.h"
+
+namespace {
+
+enum class Display { NONE, WINDOW, TERMINAL };
+Display chosen = Display::NONE;
+std::string failure; // why no display could start, told at exit after the viewer's message
+
+void tell_failure() {
+    if (!failure.empty()) {
+        std::fprintf(stderr, "%s\n", failure.c_str());
+    }
+}
+
+// MORVEL_DISPLAY: which displays may be tried. A value other than "window" or "terminal"
+// is reported on stderr and allows both.
+void allowed_displays(bool& window, bool& terminal) {
+    window = terminal = true;
+    const char* value = std::getenv("MORVEL_DISPLAY");
+    if (value == nullptr || *value == '\0') {
+        return;
+    }
+    if (std::strcmp(value, "window") == 0) {
+        terminal = false;
+    } else if (std::strcmp(value, "terminal") == 0) {
+        window = false;
+    } else {
+        std::fprintf(stderr,
+                     "morvel: MORVEL_DISPLAY=%s is neither window nor terminal; "
+                     "choosing the display\n",
+                     value);
+    }
+}
+
+} // namespace
+
+// Chooses the display once; true when one started. Otherwise the reasons are kept and
+// written to stderr when the program exits: the window's, and the terminal's when the
+// terminal was asked for by name (a pipe without a desktop sees no change).
+bool backend_start() {
+    static bool started = false;
+    if (started) {
+        return chosen != Display::NONE;
+    }
+    started = true;
+    bool window = true;
+    bool terminal = true;
+    allowed_displays(window, terminal);
+    std::string why_window;
+    std::string why_terminal;
+    if (window && sdl_start(&why_window)) {
+        chosen = Display::WINDOW;
+        return true;
+    }
+    if (terminal && term_start(&why_terminal)) {
+        chosen = Display::TERMINAL;
+        return true;
+    }
+    failure = window ? why_window : "";
+    if (!window) {
+        failure = "terminal: " + why_terminal;
+    }
+    std::atexit(tell_failure);
+    return false;
+}
+
+int backend_video_memory_kb() {
+    return 1024;
+}
+
+void backend_terminal_write(const char* text, std::size_t length) {
+    if (chosen == Display::TERMINAL) {
+        term_terminal_write(text, length);
+    } else {
+        sdl_terminal_write(text, length);
+    }
+}
+
+void backend_open_display(int width, int height) {
+    if (chosen == Display::NONE) {
+        backend_start();
+    }
+    if (chosen == Display::TERMINAL) {
+        term_open_display(width, height);
+    } else if (chosen == Display::WINDOW) {
+        sdl_open_display(width, height);
+    }
+}
+
+void backend_close_display() {
+    if (chosen == Display::TERMINAL) {
+        term_close_display();
+    } else if (chosen == Display::WINDOW) {
+        sdl_close_display();
+    }
+}
+
+void backend_present() {
+    if (chosen == Display::TERMINAL) {
+        term_present();
+    } else if (chosen == Display::WINDOW) {
+        sdl_present();
+    }
+}
+
+int backend_read_key() {
+    return chosen == Display::TERMINAL ? term_read_key() : sdl_read_key();
+}
+
+int backend_read_key_or_change(int& changes) {
+    if (chosen == Display::TERMINAL) {
+        changes = 0;
+        return term_read_key();
+    }
+    return sdl_read_key_or_change(changes);
+}

@@ -1,0 +1,278 @@
+// The terminal display: the alternate screen while a graphics mode is shown, the picture in
+// the protocol chosen for the terminal, keys through the key decoder, and a wait that sleeps
+// in poll() until a key, a signal or the file watch wakes it.
+#include "screen/term/term_display.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "screen/console_grid.h"
+#include "screen/framebuffer.h"
+#include "screen/scale_setting.h"
+#include "screen/term/key_decoder.h"
+#include "screen/term/pixel_encoders.h"
+#include "screen/term/protocol_choice.h"
+#include "screen/term/symbols.h"
+#include "screen/term/tty.h"
+
+namespace {
+
+KeyDecoder decoder;
+bool display_open = false;
+bool protocol_chosen = false;
+TermChoice choice;
+TermAnswers answers;
+TtySize size;
+int mode_width = 0;
+int mode_height = 0;
+bool redraw_all = true; // the terminal's screen holds nothing of ours that can be trusted
+std::vector<std::uint32_t> argb;
+std::vector<std::uint32_t> shown_argb; // what the pixel protocols showed last
+std::vector<std::string> shown_rows;   // what the symbols showed last, row by row
+std::vector<unsigned char> text_codes;
+KittyState kitty;
+
+// The descriptor of the file watch that also ends a key wait; -1 while there is none.
+int watch_fd() {
+    return -1;
+}
+
+// Reads what the terminal has into the decoder. False once the terminal is gone.
+bool read_input() {
+    unsigned char bytes[512];
+    const long n = tty_read(bytes, sizeof bytes);
+    if (n > 0) {
+        key_decoder_feed(decoder, bytes, static_cast<std::size_t>(n));
+    }
+    return !tty_gone();
+}
+
+// Sends the queries and folds in the answers that come within the budget; keys typed
+// meanwhile stay queued in the decoder, in order.
+void query_terminal(const TermEnvironment& env) {
+    const std::string queries = term_queries(env);
+    if (queries.empty() || !tty_write(queries)) {
+        return;
+    }
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(TERM_QUERY_BUDGET_MS);
+    decoder.keep_replies = true;
+    while (!answers.answered && !tty_ended()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        if (tty_wait(static_cast<int>(left.count()), -1) == TTY_WAIT_INPUT && !read_input()) {
+            break;
+        }
+        for (const std::string& reply : decoder.replies) {
+            term_answers_add(answers, reply);
+        }
+        decoder.replies.clear();
+    }
+    decoder.keep_replies = false;
+    decoder.replies.clear();
+}
+
+void choose_once() {
+    if (protocol_chosen) {
+        return;
+    }
+    protocol_chosen = true;
+    const TermEnvironment env = term_environment();
+    query_terminal(env);
+    choice = choose_protocol(env, answers);
+    if (!choice.warning.empty()) {
+        std::fprintf(stderr, "%s\n", choice.warning.c_str());
+    }
+    if (choice.protocol == TermProtocol::KITTY) {
+        std::string farewell;
+        kitty_delete_all(farewell);
+        tty_set_farewell(wrap_for_multiplexer(farewell, choice.wrap));
+    }
+}
+
+// The whole-number scale of the pixel protocols: MORVEL_SCALE, else the largest at which
+// the mode fits the terminal's pixel area; 1 when the terminal tells no pixel size.
+int pixel_scale() {
+    if (scale_setting() > 0) {
+        return scale_setting();
+    }
+    int width = size.width_px;
+    int height = size.height_px;
+    if ((width <= 0 || height <= 0) && answers.cell_width > 0) {
+        width = answers.cell_width * size.columns;
+        height = answers.cell_height * size.rows;
+    }
+    if (width <= 0 || height <= 0) {
+        width = answers.width_px;
+        height = answers.height_px;
+    }
+    if (width <= 0 || height <= 0) {
+        return 1;
+    }
+    return std::clamp(std::min(width / mode_width, height / mode_height), 1, MAX_SCALE);
+}
+
+// The console's text cells, for the symbols' text as characters.
+TextCells text_cells(const Canvas& screen) {
+    TextCells text;
+    text.columns = console_columns();
+    text.rows = console_rows();
+    text.cell_height = console_cell_height();
+    text_codes.resize(static_cast<std::size_t>(text.columns) * text.rows);
+    for (int r = 0; r < text.rows; ++r) {
+        for (int c = 0; c < text.columns; ++c) {
+            text_codes[static_cast<std::size_t>(r) * text.columns + c] = console_char_at(c, r);
+        }
+    }
+    text.codes = text_codes.data();
+    text.text_mask = screen.text_mask;
+    return text;
+}
+
+// The bytes of a symbols present: the rows that differ from the ones shown.
+std::string symbols_update(const TermImage& image, const Canvas& screen) {
+    const SymbolsFit fit = symbols_fit(mode_width, mode_height, size.columns, size.rows);
+    const TextCells text = text_cells(screen);
+    std::vector<std::string> rows;
+    symbols_render(image, fit, size.columns, size.rows, choice.colours, &text, rows);
+    std::string out;
+    if (redraw_all) {
+        shown_rows.clear();
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i >= shown_rows.size() || rows[i] != shown_rows[i]) {
+            out += rows[i];
+        }
+    }
+    shown_rows = std::move(rows);
+    return out;
+}
+
+// The bytes of a pixel present: the whole picture again, unless no pixel changed.
+std::string pixel_update(const TermImage& image) {
+    if (!redraw_all && shown_argb == argb) {
+        return std::string();
+    }
+    std::string out;
+    if (redraw_all) {
+        out += choice.colours == SymbolColours::TRUE_COLOUR ? "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m"
+                                                            : "\x1b[0;48;5;16m\x1b[2J\x1b[0m";
+    }
+    out += "\x1b[H";
+    std::string picture;
+    const int scale = pixel_scale();
+    switch (choice.protocol) {
+    case TermProtocol::KITTY:
+        encode_kitty(image, scale, kitty, picture);
+        break;
+    case TermProtocol::SIXEL:
+        encode_sixel(image, scale, picture);
+        break;
+    default:
+        encode_iterm(image, scale, picture);
+        break;
+    }
+    out += wrap_for_multiplexer(picture, choice.wrap);
+    shown_argb = argb;
+    return out;
+}
+
+// The next key: decoded ones first, then whatever the wait brings. Presents the screen before
+// it sleeps, and draws it anew after a resize or a stop.
+int next_key() {
+    for (;;) {
+        if (!decoder.keys.empty()) {
+            const int key = decoder.keys.front();
+            decoder.keys.pop_front();
+            return key;
+        }
+        const int signals = tty_take_signals();
+        if ((signals & TTY_END) != 0 || tty_ended()) {
+            return -1;
+        }
+        if ((signals & (TTY_RESIZED | TTY_CONTINUED)) != 0) {
+            size = tty_size();
+            redraw_all = true;
+        }
+        term_present();
+        const int waited =
+            tty_wait(key_decoder_waiting(decoder) ? KEY_SEQUENCE_MS : -1, watch_fd());
+        if (waited == TTY_WAIT_TIMEOUT) {
+            key_decoder_timeout(decoder);
+        } else if (waited == TTY_WAIT_INPUT) {
+            read_input();
+        }
+    }
+}
+
+} // namespace
+
+bool term_start(std::string* why) {
+    if (!tty_open(why)) {
+        return false;
+    }
+    size = tty_size();
+    return true;
+}
+
+void term_open_display(int width, int height) {
+    if (width <= 0 || height <= 0 || width > FB_MAX_WIDTH || height > FB_MAX_HEIGHT) {
+        return;
+    }
+    tty_enter_screen();
+    choose_once();
+    size = tty_size();
+    mode_width = width;
+    mode_height = height;
+    display_open = true;
+    redraw_all = true;
+}
+
+void term_close_display() {
+    if (!display_open) {
+        return;
+    }
+    display_open = false;
+    tty_leave_screen();
+    kitty = KittyState{};
+    shown_rows.clear();
+    shown_argb.clear();
+}
+
+void term_present() {
+    Canvas& screen = screen_canvas();
+    if (!display_open || tty_gone() || screen.width != mode_width || screen.height != mode_height ||
+        (!screen.dirty && !redraw_all)) {
+        return;
+    }
+    argb.resize(static_cast<std::size_t>(mode_width) * mode_height);
+    screen_to_argb(argb.data(), mode_width);
+    const TermImage image{argb.data(), mode_width, mode_height, mode_width};
+    const std::string out = choice.protocol == TermProtocol::SYMBOLS ? symbols_update(image, screen)
+                                                                     : pixel_update(image);
+    if (!out.empty()) {
+        tty_write(out);
+    }
+    screen.dirty = false;
+    redraw_all = false;
+}
+
+int term_read_key() {
+    if (display_open) {
+        return next_key();
+    }
+    // Text mode: one key, unechoed; the modes are put back after it.
+    tty_raw();
+    const int key = next_key();
+    tty_cooked();
+    return key;
+}
+
+void term_terminal_write(const char* text, std::size_t length) {
+    tty_write(text, length);
+}
