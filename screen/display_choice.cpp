@@ -3,6 +3,8 @@
 // MORVEL_DISPLAY=terminal allows only that one. Every backend operation then goes to the
 // display chosen. Before a choice, and when none could start, text goes to standard output
 // and keys come from the terminal as a window-less run reads them.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +46,19 @@ void allowed_displays(bool& window, bool& terminal) {
     }
 }
 
+// True when nothing names a desktop to open a window on (DISPLAY, WAYLAND_DISPLAY or an SDL
+// video driver) while standard input and output are a terminal: the terminal is then the
+// display, without asking SDL, whose drivers would only fail (and some say so on stderr).
+bool terminal_without_desktop() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return false;
+        }
+    }
+    return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+}
+
 } // namespace
 
 // Chooses the display once; true when one started. Otherwise the reasons are kept and
@@ -58,6 +73,9 @@ bool backend_start() {
     bool window = true;
     bool terminal = true;
     allowed_displays(window, terminal);
+    if (window && terminal && terminal_without_desktop()) {
+        window = false;
+    }
     std::string why_window;
     std::string why_terminal;
     if (window && sdl_start(&why_window)) {
@@ -68,10 +86,7 @@ bool backend_start() {
         chosen = Display::TERMINAL;
         return true;
     }
-    failure = window ? why_window : "";
-    if (!window) {
-        failure = "terminal: " + why_terminal;
-    }
+    failure = window ? why_window : "terminal: " + why_terminal;
     std::atexit(tell_failure);
     return false;
 }

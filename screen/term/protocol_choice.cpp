@@ -20,28 +20,31 @@ bool starts_with(const std::string& text, const std::string& head) {
     return text.compare(0, head.size(), head) == 0;
 }
 
-// The numbers of a reply's parameters ("6;16;8" -> 6, 16, 8); -1 for an empty or
-// non-numeric one; at most 16 of them, each at most 99999.
+// The numbers of a reply's parameters ("6;16;8" -> 6, 16, 8); -1 for an empty, non-numeric
+// or too large one (above 99999); at most 16 of them.
 std::vector<int> numbers_of(const std::string& params) {
     std::vector<int> numbers;
     int value = -1;
+    bool bad = false;
+    const auto close = [&] {
+        numbers.push_back(bad ? -1 : value);
+        value = -1;
+        bad = false;
+    };
     for (const char c : params) {
         if (c == ';') {
-            numbers.push_back(value);
-            value = -1;
+            close();
             if (numbers.size() >= 16) {
                 return numbers;
             }
-        } else if (c >= '0' && c <= '9' && value < 10000) {
+        } else if (c >= '0' && c <= '9' && !bad) {
             value = (value < 0 ? 0 : value * 10) + (c - '0');
+            bad = value > 99999;
         } else {
-            value = -2; // not a number: stays so to the next ';'
+            bad = true;
         }
     }
-    numbers.push_back(value);
-    for (int& n : numbers) {
-        n = n < 0 ? -1 : n;
-    }
+    close();
     return numbers;
 }
 

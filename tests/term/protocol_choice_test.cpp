@@ -1,0 +1,168 @@
+// The choice of picture protocol from the environment and the terminal's answers, the
+// queries sent, and the multiplexers' pass-through.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/term/key_decoder.h"
+#include "screen/term/protocol_choice.h"
+
+namespace {
+
+// The answers a terminal gives, as bytes on its input, through the key decoder.
+TermAnswers answers_from(const std::string& input) {
+    KeyDecoder decoder;
+    decoder.keep_replies = true;
+    key_decoder_feed(decoder, reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+    TermAnswers answers;
+    for (const std::string& reply : decoder.replies) {
+        term_answers_add(answers, reply);
+    }
+    return answers;
+}
+
+TermEnvironment env_of(const std::string& term, const std::string& colorterm = "",
+                       Multiplexer mux = Multiplexer::NONE, const std::string& forced = "") {
+    TermEnvironment env;
+    env.term = term;
+    env.colorterm = colorterm;
+    env.multiplexer = mux;
+    env.forced = forced;
+    return env;
+}
+
+constexpr char KITTY_OK[] = "\x1b_Gi=31;OK\x1b\\";
+constexpr char KITTY_DA[] = "\x1b[?62;c";
+constexpr char VT340_DA[] = "\x1b[?63;1;2;4;6;9;15;22c";
+constexpr char XTERM_DA[] = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+
+TEST(ProtocolChoice, FromEnvironmentsAndAnswers) {
+    TermEnvironment kitty = env_of("xterm-kitty");
+    kitty.kitty_window = true;
+    TermEnvironment iterm = env_of("xterm-256color");
+    iterm.term_program = "iTerm.app";
+    TermEnvironment iterm_ssh = env_of("xterm-256color");
+    iterm_ssh.lc_terminal = "iTerm2";
+    struct Case {
+        const char* name;
+        TermEnvironment env;
+        std::string answers;
+        TermProtocol protocol;
+        SymbolColours colours;
+        Multiplexer wrap;
+    };
+    const Case cases[] = {
+        {"kitty answering", kitty, std::string(KITTY_OK) + KITTY_DA, TermProtocol::KITTY,
+         SymbolColours::TRUE_COLOUR, Multiplexer::NONE},
+        {"kitty never answering", kitty, "", TermProtocol::SYMBOLS, SymbolColours::TRUE_COLOUR,
+         Multiplexer::NONE},
+        {"xterm -ti vt340", env_of("xterm"), VT340_DA, TermProtocol::SIXEL,
+         SymbolColours::PALETTE_256, Multiplexer::NONE},
+        {"xterm without sixel", env_of("xterm-256color"), XTERM_DA, TermProtocol::SYMBOLS,
+         SymbolColours::PALETTE_256, Multiplexer::NONE},
+        {"24-bit terminal without images", env_of("xterm-256color", "truecolor"), XTERM_DA,
+         TermProtocol::SYMBOLS, SymbolColours::TRUE_COLOUR, Multiplexer::NONE},
+        {"direct-colour TERM", env_of("xterm-direct"), XTERM_DA, TermProtocol::SYMBOLS,
+         SymbolColours::TRUE_COLOUR, Multiplexer::NONE},
+        {"iTerm2 answering", iterm, XTERM_DA, TermProtocol::ITERM, SymbolColours::TRUE_COLOUR,
+         Multiplexer::NONE},
+        {"iTerm2 over ssh", iterm_ssh, XTERM_DA, TermProtocol::ITERM, SymbolColours::TRUE_COLOUR,
+         Multiplexer::NONE},
+        {"iTerm2 never answering", iterm, "", TermProtocol::SYMBOLS, SymbolColours::TRUE_COLOUR,
+         Multiplexer::NONE},
+        {"Linux console", env_of("linux"), "", TermProtocol::SYMBOLS, SymbolColours::PALETTE_256,
+         Multiplexer::NONE},
+        {"tmux alone", env_of("tmux-256color", "", Multiplexer::TMUX), "\x1b[?1;2c",
+         TermProtocol::SYMBOLS, SymbolColours::TRUE_COLOUR, Multiplexer::NONE},
+        {"kitty through tmux's pass-through", env_of("tmux-256color", "", Multiplexer::TMUX),
+         std::string(KITTY_OK) + "\x1b[?1;2c", TermProtocol::KITTY, SymbolColours::TRUE_COLOUR,
+         Multiplexer::TMUX},
+        {"sixel through screen", env_of("screen", "", Multiplexer::SCREEN), VT340_DA,
+         TermProtocol::SIXEL, SymbolColours::PALETTE_256, Multiplexer::SCREEN},
+        {"forced symbols on kitty", env_of("xterm-kitty", "", Multiplexer::NONE, "symbols"),
+         std::string(KITTY_OK) + KITTY_DA, TermProtocol::SYMBOLS, SymbolColours::TRUE_COLOUR,
+         Multiplexer::NONE},
+        {"forced sixel without answers", env_of("xterm", "", Multiplexer::NONE, "sixel"), "",
+         TermProtocol::SIXEL, SymbolColours::PALETTE_256, Multiplexer::NONE},
+        {"forced kitty in tmux", env_of("tmux-256color", "", Multiplexer::TMUX, "kitty"), "",
+         TermProtocol::KITTY, SymbolColours::TRUE_COLOUR, Multiplexer::TMUX},
+        {"forced iterm", env_of("xterm", "", Multiplexer::NONE, "iterm"), "", TermProtocol::ITERM,
+         SymbolColours::PALETTE_256, Multiplexer::NONE},
+    };
+    for (const Case& c : cases) {
+        const TermChoice choice = choose_protocol(c.env, answers_from(c.answers));
+        EXPECT_EQ(choice.protocol, c.protocol) << c.name;
+        EXPECT_EQ(choice.colours, c.colours) << c.name;
+        EXPECT_EQ(choice.wrap, c.wrap) << c.name;
+        EXPECT_TRUE(choice.warning.empty()) << c.name;
+    }
+}
+
+TEST(ProtocolChoice, ABadForcedValueIsToldAndTheTerminalDecides) {
+    const TermChoice choice =
+        choose_protocol(env_of("xterm", "", Multiplexer::NONE, "sixels"), answers_from(VT340_DA));
+    EXPECT_EQ(choice.protocol, TermProtocol::SIXEL);
+    EXPECT_NE(choice.warning.find("MORVEL_TERMINAL=sixels"), std::string::npos) << choice.warning;
+}
+
+TEST(ProtocolChoice, SizesFromTheAnswers) {
+    const TermAnswers a = answers_from("\x1b[6;17;9t\x1b[4;408;720t\x1b[?62;c");
+    EXPECT_TRUE(a.answered);
+    EXPECT_EQ(a.cell_width, 9);
+    EXPECT_EQ(a.cell_height, 17);
+    EXPECT_EQ(a.width_px, 720);
+    EXPECT_EQ(a.height_px, 408);
+    // Malformed, missing and absurd values are ignored.
+    const TermAnswers bad =
+        answers_from("\x1b[6;;9t\x1b[6;0;9t\x1b[6;99999999;9t\x1b[4;x;1t\x1b[5;2;3t");
+    EXPECT_FALSE(bad.answered);
+    EXPECT_EQ(bad.cell_width, 0);
+    EXPECT_EQ(bad.cell_height, 0);
+    EXPECT_EQ(bad.width_px, 0);
+    // A "4" as the terminal's class is no sixel.
+    EXPECT_FALSE(answers_from("\x1b[?4;1c").sixel);
+}
+
+TEST(ProtocolChoice, QueriesEndWithTheDeviceAttributes) {
+    const std::string plain = term_queries(env_of("xterm-256color"));
+    EXPECT_EQ(plain.rfind("\x1b[c"), plain.size() - 3);
+    EXPECT_NE(plain.find("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"), std::string::npos);
+    EXPECT_NE(plain.find("\x1b[16t"), std::string::npos);
+    const std::string tmux = term_queries(env_of("tmux-256color", "", Multiplexer::TMUX));
+    EXPECT_NE(tmux.find("\x1bPtmux;\x1b\x1b_G"), std::string::npos);
+    EXPECT_EQ(tmux.rfind("\x1b[c"), tmux.size() - 3);
+    // No queries where they would show as text, or where nothing depends on them.
+    EXPECT_TRUE(term_queries(env_of("linux")).empty());
+    EXPECT_TRUE(term_queries(env_of("dumb")).empty());
+    EXPECT_TRUE(term_queries(env_of("")).empty());
+    EXPECT_TRUE(term_queries(env_of("xterm-kitty", "", Multiplexer::NONE, "symbols")).empty());
+}
+
+TEST(Passthrough, TmuxDoublesEveryEsc) {
+    const std::string inner = "\x1b_Ga=T;AAAA\x1b\\";
+    EXPECT_EQ(wrap_for_multiplexer(inner, Multiplexer::TMUX),
+              "\x1bPtmux;\x1b\x1b_Ga=T;AAAA\x1b\x1b\\\x1b\\");
+    EXPECT_EQ(wrap_for_multiplexer(inner, Multiplexer::NONE), inner);
+}
+
+TEST(Passthrough, ScreenInStringsOf768Bytes) {
+    std::string inner(2000, 'q');
+    const std::string wrapped = wrap_for_multiplexer(inner, Multiplexer::SCREEN);
+    std::string back;
+    std::size_t at = 0;
+    int strings = 0;
+    while (at < wrapped.size()) {
+        ASSERT_EQ(wrapped.compare(at, 2, "\x1bP"), 0);
+        const std::size_t end = wrapped.find("\x1b\\", at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - at - 2, 768U);
+        back += wrapped.substr(at + 2, end - at - 2);
+        at = end + 2;
+        ++strings;
+    }
+    EXPECT_EQ(back, inner);
+    EXPECT_EQ(strings, 3);
+}
+
+} // namespace
