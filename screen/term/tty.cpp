@@ -82,13 +82,11 @@ void set_handler(int sig, void (*handler)(int), int flags) {
     sigaction(sig, &action, nullptr);
 }
 
-// SIGINT, SIGTERM, SIGHUP: input ends and the viewer leaves through its own shutdown. The
-// same signal again, should the viewer not react, restores the terminal and ends the program.
+// SIGINT, SIGTERM, SIGHUP: input ends and the viewer leaves through its own shutdown (after
+// a hang-up its writes fail at once, and then stop). The same signal again, should the
+// viewer not react, restores the terminal and ends the program.
 void on_end(int sig) {
     const int saved_errno = errno;
-    if (sig == SIGHUP) {
-        gone = 1;
-    }
     if (ended != 0) {
         restore_now();
         set_handler(sig, SIG_DFL, 0);

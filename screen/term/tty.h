@@ -25,8 +25,8 @@ void tty_leave_screen();
 // longer text is ignored. Kept where the signal handlers can reach them.
 void tty_set_farewell(const std::string& bytes);
 // Writes all of text to standard output, resuming partial writes and waiting out a full
-// buffer. False, now and for every later call, once the terminal is gone (EIO, EPIPE, any
-// other error, or SIGHUP).
+// buffer. False, now and for every later call, once the terminal is gone (EIO, EPIPE or any
+// other error).
 bool tty_write(const char* text, std::size_t length);
 inline bool tty_write(const std::string& text) {
     return tty_write(text.data(), text.size());

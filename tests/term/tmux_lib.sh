@@ -182,7 +182,8 @@ tt_match() {
 }
 
 # tt_wait_end WHAT STATUS: waits until the viewer ended (after WHAT) with that exit status
-# and the terminal's modes are back as they were before it started.
+# (or one of several, as in 0|143) and the terminal's modes are back as they were before it
+# started.
 tt_wait_end() {
     local what=$1 expected=$2 deadline=$((SECONDS + WT_START_SECONDS)) status
     until [ -s "$WT_WORK/after" ]; do
@@ -191,7 +192,7 @@ tt_wait_end() {
     done
     WT_VIEWER_PID=""
     status=$(cat "$WT_WORK/status")
-    [ "$status" = "$expected" ] ||
+    [[ "|$expected|" == *"|$status|"* ]] ||
         wt_fail "after $what: exit status $status, expected $expected; the pane shows: $(tt_text | tail -n 8)"
     cmp -s "$WT_WORK/before" "$WT_WORK/after" ||
         wt_fail "after $what: the terminal's modes changed: $(cat "$WT_WORK/before") -> $(cat "$WT_WORK/after")"

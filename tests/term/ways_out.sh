@@ -1,0 +1,96 @@
+#!/bin/bash
+# Every way out of the terminal display gives the terminal back exactly: the modes (stty -g)
+# as they were before the viewer started, the alternate screen left, the cursor shown. Runs
+# the real viewer in a tmux pane and ends it by Escape, Ctrl+C, SIGTERM, SIGHUP, the key wait
+# after a start-up failure, and crash signals (SIGSEGV, and SIGQUIT from Ctrl+\), which must
+# still end it by the signal; then Ctrl+Z in a shell with job control, where the terminal is
+# given back while the viewer is stopped and `fg` shows the picture again.
+#
+#   tests/term/ways_out.sh BUILD_DIR
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/term/tmux_lib.sh
+. "$here/tmux_lib.sh"
+tt_init term_ways_out "${1:-}"
+wt_demo_data
+mkdir -p "$WT_WORK/empty" || wt_fail "mkdir failed"
+names=$(wt_key_names type:15 Return) || exit 1
+wt_expect "$WT_WORK/expected.png" "$WT_WORK/demo" 1 "$names"
+
+# browsing WHAT: the viewer started in a pane and showing shape 15, in raw mode.
+browsing() {
+    WT_CONTEXT=$1
+    tt_start 320 100 "$WT_WORK/demo" ""
+    tt_wait_screen "$1"
+    tt_keys type:15 Return
+    tt_match "$1" "$WT_WORK/expected.png" 320 200
+}
+
+# way WHAT STATUS BANNER COMMAND...: the run ended by COMMAND with exit status STATUS, the
+# terminal as before; with BANNER yes the banner printed after.
+way() {
+    local what=$1 status=$2 banner=$3
+    shift 3
+    browsing "$what"
+    "$@" || wt_fail "$what: could not do it"
+    tt_wait_end "$what" "$status"
+    [ "$banner" = yes ] && tt_banner "$what"
+    [ "$banner" = no ] && tt_text | grep -q '^Varkand 7.x Shapes Viewer' &&
+        [ "$status" != '0|143' ] && wt_fail "$what: a banner, as after a normal end"
+    wt_note "ok $what"
+}
+
+signal() { kill -"$1" "$WT_VIEWER_PID"; }
+
+way Escape 0 yes tt_keys Escape
+way Ctrl+C 0 yes tt send-keys -t morvel C-c
+way SIGTERM 0 yes signal TERM
+way SIGHUP 0 yes signal HUP
+# A second SIGTERM that comes before the shutdown is done ends the run by the signal at once.
+way "SIGTERM twice" '0|143' no eval 'signal TERM; signal TERM 2>/dev/null; true'
+way SIGSEGV 139 no signal SEGV
+way "Ctrl+\\ (SIGQUIT)" 131 no tt send-keys -t morvel 'C-\'
+
+# --- the key wait after a start-up failure, on the normal screen ------------------------------
+WT_CONTEXT="no archive"
+tt_start 80 24 "$WT_WORK/empty" ""
+tt_wait_text "Couldn't open shapes.vga file." "no archive"
+tt_keys k
+tt_wait_end "the key after \"Couldn't open shapes.vga file.\"" 1
+tt_banner "the key after the start-up failure"
+tt_text | grep -qx k && wt_fail "the key was echoed"
+wt_note "ok the key wait after a start-up failure"
+
+# --- Ctrl+Z and fg, in a shell with job control -----------------------------------------------
+WT_CONTEXT="Ctrl+Z"
+tt kill-server >/dev/null 2>&1
+rm -f "$WT_WORK/before" "$WT_WORK/after" "$WT_WORK/status"
+tt new-session -d -s morvel -x 320 -y 100 "env -u DISPLAY -u WAYLAND_DISPLAY PS1='$ ' bash --norc --noprofile -i" ||
+    wt_fail "tmux did not start a shell"
+# shell LINE: types LINE into the shell and Enter.
+shell() {
+    tt send-keys -t morvel -l "$1" && tt send-keys -t morvel Enter || wt_fail "could not type $1"
+}
+shell "cd $(printf %q "$WT_WORK/demo"); stty -g >../before"
+shell "$(printf %q "$WT_VIEWER")"
+WT_VIEWER_PID=$$ # the shell's child; tt_match only needs a live process to look at
+tt_wait_screen "Ctrl+Z"
+tt_keys type:15 Return
+tt_match "before Ctrl+Z" "$WT_WORK/expected.png" 320 200
+tt send-keys -t morvel C-z
+deadline=$((SECONDS + WT_SETTLE_SECONDS))
+until [ "$(tt display-message -p -t morvel '#{alternate_on} #{cursor_flag}')" = "0 1" ] &&
+    tt_text | grep -q Stopped; do
+    wt_before "$deadline" || wt_fail "Ctrl+Z: the terminal was not given back; the pane shows: $(tt_text | tail -n 5)"
+    sleep "$WT_POLL"
+done
+tt send-keys -t morvel -l fg
+tt send-keys -t morvel Enter
+tt_wait_screen "fg"
+tt_match "after fg" "$WT_WORK/expected.png" 320 200
+tt_keys Right Escape
+tt_wait_text "Varkand 7.x Shapes Viewer" "Escape after Ctrl+Z and fg"
+shell 'echo $? >../status; stty -g >../after'
+tt_wait_end "Escape after Ctrl+Z and fg" 0
+tt_banner "Escape after Ctrl+Z and fg"
+wt_note "ok Ctrl+Z and fg"
