@@ -55,7 +55,8 @@ tt_cleanup() {
 # tt_start COLUMNS ROWS DIR "VAR=VALUE ..." [ARGS...]: the viewer in a fresh tmux session of
 # COLUMNS x ROWS, in DIR, without a desktop; the terminal's modes go to $WT_WORK/before and
 # (once it ended) $WT_WORK/after, its exit status to $WT_WORK/status, its process id to
-# $WT_WORK/pid. Waits until the viewer runs.
+# $WT_WORK/pid. Waits until the viewer runs. Words in TT_WRAP go before the viewer (a
+# tracer, say); the process id is then the tracer's.
 tt_start() {
     local columns=$1 rows=$2 dir=$3 settings=$4
     shift 4
@@ -65,8 +66,8 @@ tt_start() {
         printf 'cd %q || exit 99\n' "$dir"
         printf 'stty -g >%q\n' "$WT_WORK/before"
         # shellcheck disable=SC2016 # expanded by the inner shell
-        printf 'sh -c %q sh %q env -u DISPLAY -u WAYLAND_DISPLAY %s %q' \
-            'echo $$ >"$1"; shift; exec "$@"' "$WT_WORK/pid" "$settings" "$WT_VIEWER"
+        printf 'sh -c %q sh %q env -u DISPLAY -u WAYLAND_DISPLAY %s %s %q' \
+            'echo $$ >"$1"; shift; exec "$@"' "$WT_WORK/pid" "$settings" "${TT_WRAP:-}" "$WT_VIEWER"
         [ $# -gt 0 ] && printf ' %q' "$@"
         printf '\n'
         printf 'echo $? >%q\n' "$WT_WORK/status"
