@@ -95,6 +95,16 @@ void choose_once() {
     }
 }
 
+// The terminal's size; 80 x 24 cells when it tells none (a pty nobody sized).
+TtySize terminal_size() {
+    TtySize now = tty_size();
+    if (now.columns <= 0 || now.rows <= 0) {
+        now.columns = 80;
+        now.rows = 24;
+    }
+    return now;
+}
+
 // The whole-number scale of the pixel protocols: MORVEL_SCALE, else the largest at which
 // the mode fits the terminal's pixel area; 1 when the terminal tells no pixel size.
 int pixel_scale() {
@@ -196,7 +206,7 @@ int next_key() {
             return -1;
         }
         if ((signals & (TTY_RESIZED | TTY_CONTINUED)) != 0) {
-            size = tty_size();
+            size = terminal_size();
             redraw_all = true;
         }
         term_present();
@@ -216,7 +226,7 @@ bool term_start(std::string* why) {
     if (!tty_open(why)) {
         return false;
     }
-    size = tty_size();
+    size = terminal_size();
     return true;
 }
 
@@ -226,7 +236,7 @@ void term_open_display(int width, int height) {
     }
     tty_enter_screen();
     choose_once();
-    size = tty_size();
+    size = terminal_size();
     mode_width = width;
     mode_height = height;
     display_open = true;

@@ -6,7 +6,8 @@
 # window tests' helpers (tests/window/lib.sh: expected screens, comparisons, failures).
 #
 # Every wait is bounded; the tmux server (its own socket in the scratch folder) and with it
-# every process in its panes ends when the sourcing script exits.
+# every process in its panes ends when the sourcing script exits, and so does every process
+# whose id the script adds to TT_PIDS.
 
 TT_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/window/lib.sh
@@ -48,6 +49,10 @@ tt() {
 }
 
 tt_cleanup() {
+    local pid
+    for pid in ${TT_PIDS:-}; do
+        wt_end "$pid"
+    done
     tt kill-server >/dev/null 2>&1
     rm -rf "$WT_WORK"
 }

@@ -94,3 +94,70 @@ shell 'echo $? >../status; stty -g >../after'
 tt_wait_end "Escape after Ctrl+Z and fg" 0
 tt_banner "Escape after Ctrl+Z and fg"
 wt_note "ok Ctrl+Z and fg"
+
+# --- through script(1): a terminal that never answers, and one that goes away ---------------
+command -v script >/dev/null || wt_fail "script (util-linux) is not installed"
+WT_CONTEXT="script"
+mkfifo "$WT_WORK/keys" || wt_fail "mkfifo failed"
+TT_PIDS=""
+# start_in_script NAME ENV...: the viewer on the pty of script(1), its output in
+# $WT_WORK/NAME.typescript, its keys from the fifo (held open on descriptor 5).
+start_in_script() {
+    local name=$1
+    shift
+    rm -f "$WT_WORK/pid"
+    (
+        cd "$WT_WORK/demo" &&
+            exec env -u DISPLAY -u WAYLAND_DISPLAY -u TMUX "$@" script -q -e -f -c \
+                "sh -c 'echo \$\$ >\"$WT_WORK/pid\"; exec \"$WT_VIEWER\"'" \
+                "$WT_WORK/$name.typescript" <"$WT_WORK/keys" >/dev/null 2>&1
+    ) &
+    script_pid=$!
+    TT_PIDS="$TT_PIDS $script_pid"
+    exec 5>"$WT_WORK/keys"
+    local deadline=$((SECONDS + WT_START_SECONDS))
+    until [ -s "$WT_WORK/pid" ]; do
+        wt_before "$deadline" || wt_fail "$name: the viewer did not start under script"
+        sleep "$WT_POLL"
+    done
+}
+# wait_typescript NAME PATTERN WHAT: waits until the typescript holds PATTERN (grep -P).
+wait_typescript() {
+    local deadline=$((SECONDS + WT_SETTLE_SECONDS))
+    until LC_ALL=C grep -qaP "$2" "$WT_WORK/$1.typescript" 2>/dev/null; do
+        wt_before "$deadline" || wt_fail "$1: $3"
+        sleep "$WT_POLL"
+    done
+}
+
+# A terminal that claims kitty but answers no query: the queries cost their wait once, then
+# the next protocol down (symbols) shows the picture.
+start_in_script silent TERM=xterm-kitty KITTY_WINDOW_ID=1
+wait_typescript silent '\x1b_Gi=31' "no kitty graphics query was sent"
+printf '15\r' >&5
+wait_typescript silent '\xe2\x96[\x80\x84]' "no half blocks: the picture did not come in symbols"
+printf '\033' >&5
+deadline=$((SECONDS + WT_START_SECONDS))
+while kill -0 "$script_pid" 2>/dev/null; do
+    wt_before "$deadline" || wt_fail "silent terminal: Escape did not end the run"
+    sleep "$WT_POLL"
+done
+wait "$script_pid" || wt_fail "silent terminal: exit status $? after Escape"
+exec 5>&-
+grep -qa 'Varkand 7.x Shapes Viewer' "$WT_WORK/silent.typescript" || wt_fail "silent terminal: no banner"
+wt_note "ok a terminal that never answers gets symbols"
+
+# The terminal goes away (script ends, the pty closes): the viewer ends, without a hang.
+start_in_script gone TERM=xterm
+printf '15\r' >&5
+wait_typescript gone '\xe2\x96[\x80\x84]' "no picture"
+viewer_pid=$(cat "$WT_WORK/pid")
+kill -KILL "$script_pid"
+wait "$script_pid" 2>/dev/null
+exec 5>&-
+deadline=$((SECONDS + WT_START_SECONDS))
+while kill -0 "$viewer_pid" 2>/dev/null; do
+    wt_before "$deadline" || { kill -KILL "$viewer_pid"; wt_fail "the viewer still runs after its terminal went away"; }
+    sleep "$WT_POLL"
+done
+wt_note "ok the viewer ends when its terminal goes away"
