@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -236,7 +237,7 @@ void tty_set_farewell(const std::string& bytes) {
     }
     // Empty first, so that a handler running meanwhile writes nothing half made.
     farewell_length = 0;
-    std::memcpy(farewell, bytes.data(), bytes.size());
+    std::copy(bytes.begin(), bytes.end(), farewell);
     farewell_length = bytes.size();
 }
 

@@ -209,6 +209,7 @@ std::vector<std::string> terminal_rows(const ViewerScreen& s, int columns, int r
                    SymbolColours::TRUE_COLOUR, &s.text, out);
     const TermScreen screen = term_screen_read(joined(out), columns, rows);
     std::vector<std::string> texts;
+    texts.reserve(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
         texts.push_back(screen.row_text(r));
     }
