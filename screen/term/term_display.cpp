@@ -33,6 +33,7 @@ std::vector<std::uint32_t> shown_argb; // what the pixel protocols showed last
 std::vector<std::string> shown_rows;   // what the symbols showed last, row by row
 std::vector<unsigned char> text_codes;
 KittyState kitty;
+int pending_signals = 0; // what the signals asked for while the queries were awaited
 
 // The descriptor of the file watch that also ends a key wait; -1 while there is none.
 int watch_fd() {
@@ -65,8 +66,12 @@ void query_terminal(const TermEnvironment& env) {
         if (left.count() <= 0) {
             break;
         }
-        if (tty_wait(static_cast<int>(left.count()), -1) == TTY_WAIT_INPUT && !read_input()) {
+        const int waited = tty_wait(static_cast<int>(left.count()), -1);
+        if (waited == TTY_WAIT_INPUT && !read_input()) {
             break;
+        }
+        if (waited == TTY_WAIT_SIGNAL) {
+            pending_signals |= tty_take_signals(); // drained, or poll would not sleep again
         }
         for (const std::string& reply : decoder.replies) {
             term_answers_add(answers, reply);
@@ -201,7 +206,8 @@ int next_key() {
             decoder.keys.pop_front();
             return key;
         }
-        const int signals = tty_take_signals();
+        const int signals = tty_take_signals() | pending_signals;
+        pending_signals = 0;
         if ((signals & TTY_END) != 0 || tty_ended()) {
             return -1;
         }
