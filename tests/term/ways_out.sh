@@ -42,7 +42,23 @@ way() {
 
 signal() { kill -"$1" "$WT_VIEWER_PID"; }
 
-way Escape 0 yes tt_keys Escape
+# cpu_ticks PID: the processor time the process used so far, in clock ticks.
+cpu_ticks() {
+    awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
+# Waiting for a key sleeps in poll(): two seconds of waiting cost (next to) no processor time;
+# a loop that looked for keys on a timer would use some of every tick.
+idle_wait() {
+    local before after
+    before=$(cpu_ticks "$WT_VIEWER_PID") || return 1
+    sleep 2
+    after=$(cpu_ticks "$WT_VIEWER_PID") || return 1
+    [ $((after - before)) -le 2 ] ||
+        wt_fail "the viewer used $((after - before)) clock ticks in 2 s of waiting for a key"
+    tt_keys Escape
+}
+
+way "Escape after waiting idle" 0 yes idle_wait
 way Ctrl+C 0 yes tt send-keys -t morvel C-c
 way SIGTERM 0 yes signal TERM
 way SIGHUP 0 yes signal HUP

@@ -17,6 +17,8 @@ tt_init term_writes_nothing "${1:-}"
 for tool in strace sha256sum; do
     command -v "$tool" >/dev/null || wt_fail "$tool is not installed"
 done
+# The leak checker of a sanitizer build can't run under a tracer (ptrace): it is left out here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 cache=$WT_WORK/no-cache # nothing may be written anywhere, caches included
 export XDG_CACHE_HOME=$cache
 
@@ -54,6 +56,12 @@ home_writes=$(awk '/read\(0<[^>]*>, "\\33\[1~"/ { after = 1; next }
                    END { print n + 0 }' "$trace")
 [ "$home_writes" = 0 ] ||
     wt_fail "the viewer wrote $home_writes time(s) to the terminal after a key that changed no pixel"
+# The wait for the next key is a poll() without a time limit: no timer wakes it.
+wait_after_home=$(grep -A3 'read(0<[^>]*>, "\\33\[1~"' "$trace" | grep -m1 'poll(')
+case $wait_after_home in
+*', -1)'* | *', -1 <unfinished ...>'*) ;;
+*) wt_fail "the key wait is not a poll without a time limit: $wait_after_home" ;;
+esac
 
 tt_keys Left Up Down Prior Next Home End plus minus F1 x question x asterisk slash P asterisk p \
     C R c r space space G 5 Return L type:more/other.vga Return 3 Return L type:nope.vga Return x \
