@@ -285,4 +285,24 @@ TEST(SymbolsText, CellsPaintedOverAreNoText) {
     EXPECT_EQ(screen.row_text(0).find('B'), std::string::npos);
 }
 
+// A whole picture of the demo data set, sent whole in symbols on a terminal of 200 x 60 (the
+// first present after a resize, say), stays within 150 KB.
+TEST(SymbolsBytes, AWholeDemoPictureOn200By60) {
+    std::size_t most = 0;
+    int worst = -1;
+    for (int shape = 0; shape <= 123; shape += 8) {
+        const ViewerScreen s = run_viewer_with(keys::line(std::to_string(shape)), {});
+        std::vector<std::string> rows;
+        const TermImage image{s.argb.data(), s.width, s.height, s.width};
+        symbols_render(image, symbols_fit(s.width, s.height, 200, 60), 200, 60,
+                       SymbolColours::TRUE_COLOUR, &s.text, rows);
+        const std::size_t bytes = joined(rows).size();
+        if (bytes > most) {
+            most = bytes;
+            worst = shape;
+        }
+    }
+    RecordProperty("most_bytes", static_cast<int>(most));
+    EXPECT_LE(most, 150U * 1024U) << "shape " << worst;
+}
 } // namespace
