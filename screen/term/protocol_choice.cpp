@@ -1,6 +1,7 @@
 // The choice of picture protocol, the queries behind it, and multiplexer pass-through.
 #include "screen/term/protocol_choice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -142,6 +143,26 @@ TermChoice choose_protocol(const TermEnvironment& env, const TermAnswers& answer
         choice.wrap = env.multiplexer;
     }
     return choice;
+}
+
+int pixel_scale_for(int width, int height, int columns, int rows, int width_px, int height_px,
+                    const TermAnswers& answers, int forced) {
+    constexpr int MOST = 16;
+    if (forced > 0) {
+        return std::min(forced, MOST);
+    }
+    if ((width_px <= 0 || height_px <= 0) && answers.cell_width > 0 && answers.cell_height > 0) {
+        width_px = answers.cell_width * columns;
+        height_px = answers.cell_height * rows;
+    }
+    if (width_px <= 0 || height_px <= 0) {
+        width_px = answers.width_px;
+        height_px = answers.height_px;
+    }
+    if (width <= 0 || height <= 0 || width_px <= 0 || height_px <= 0) {
+        return 1;
+    }
+    return std::clamp(std::min(width_px / width, height_px / height), 1, MOST);
 }
 
 std::string term_queries(const TermEnvironment& env) {

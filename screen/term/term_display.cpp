@@ -110,28 +110,6 @@ TtySize terminal_size() {
     return now;
 }
 
-// The whole-number scale of the pixel protocols: MORVEL_SCALE, else the largest at which
-// the mode fits the terminal's pixel area; 1 when the terminal tells no pixel size.
-int pixel_scale() {
-    if (scale_setting() > 0) {
-        return scale_setting();
-    }
-    int width = size.width_px;
-    int height = size.height_px;
-    if ((width <= 0 || height <= 0) && answers.cell_width > 0) {
-        width = answers.cell_width * size.columns;
-        height = answers.cell_height * size.rows;
-    }
-    if (width <= 0 || height <= 0) {
-        width = answers.width_px;
-        height = answers.height_px;
-    }
-    if (width <= 0 || height <= 0) {
-        return 1;
-    }
-    return std::clamp(std::min(width / mode_width, height / mode_height), 1, MAX_SCALE);
-}
-
 // The console's text cells, for the symbols' text as characters.
 TextCells text_cells(const Canvas& screen) {
     TextCells text;
@@ -180,7 +158,8 @@ std::string pixel_update(const TermImage& image) {
     }
     out += "\x1b[H";
     std::string picture;
-    const int scale = pixel_scale();
+    const int scale = pixel_scale_for(mode_width, mode_height, size.columns, size.rows,
+                                      size.width_px, size.height_px, answers, scale_setting());
     switch (choice.protocol) {
     case TermProtocol::KITTY:
         encode_kitty(image, scale, kitty, picture);

@@ -139,6 +139,37 @@ TEST(ProtocolChoice, QueriesEndWithTheDeviceAttributes) {
     EXPECT_TRUE(term_queries(env_of("xterm-kitty", "", Multiplexer::NONE, "symbols")).empty());
 }
 
+TEST(PixelFit, TheLargestWholeScaleThatFits) {
+    TermAnswers none;
+    TermAnswers cells = answers_from("\x1b[6;16;8t");
+    TermAnswers area = answers_from("\x1b[4;500;700t");
+    struct Case {
+        const char* name;
+        int width, height, columns, rows, width_px, height_px;
+        const TermAnswers& answers;
+        int forced, scale;
+    };
+    const Case cases[] = {
+        {"pixel size told by the terminal", 320, 200, 80, 24, 1280, 800, none, 0, 4},
+        {"just under a step", 320, 200, 80, 24, 1279, 800, none, 0, 3},
+        {"height decides", 320, 200, 200, 50, 2000, 450, none, 0, 2},
+        {"cell size times cells", 320, 200, 100, 40, 0, 0, cells, 0, 2},
+        {"text area answered", 320, 200, 100, 40, 0, 0, area, 0, 2},
+        {"the terminal's own size first", 320, 200, 100, 40, 960, 600, cells, 0, 3},
+        {"nothing known", 320, 200, 80, 24, 0, 0, none, 0, 1},
+        {"smaller than the screen", 640, 480, 80, 24, 600, 400, none, 0, 1},
+        {"MORVEL_SCALE", 320, 200, 80, 24, 1280, 800, none, 2, 2},
+        {"MORVEL_SCALE beyond the terminal", 320, 200, 80, 24, 640, 400, none, 5, 5},
+        {"at most 16", 320, 200, 80, 24, 32000, 20000, none, 0, 16},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pixel_scale_for(c.width, c.height, c.columns, c.rows, c.width_px, c.height_px,
+                                  c.answers, c.forced),
+                  c.scale)
+            << c.name;
+    }
+}
+
 TEST(Passthrough, TmuxDoublesEveryEsc) {
     const std::string inner = "\x1b_Ga=T;AAAA\x1b\\";
     EXPECT_EQ(wrap_for_multiplexer(inner, Multiplexer::TMUX),
