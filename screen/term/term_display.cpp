@@ -3,7 +3,6 @@
 // in poll() until a key, a signal or the file watch wakes it.
 #include "screen/term/term_display.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
