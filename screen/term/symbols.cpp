@@ -33,19 +33,6 @@ void append_number(std::string& out, unsigned value) {
     out.append(digits, end);
 }
 
-void append_utf8(std::string& out, std::uint16_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6U)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3FU)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12U)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6U) & 0x3FU)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3FU)));
-    }
-}
-
 class RowWriter {
   public:
     RowWriter(std::string& out, SymbolColours colours) : out_(out), colours_(colours) {}

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "screen/cp437.h"
+
 namespace {
 
 // The parameters of a CSI sequence; an empty one counts as -1.
@@ -51,17 +53,7 @@ void apply_sgr(const std::vector<int>& p, std::uint32_t& fg, std::uint32_t& bg) 
 std::string TermScreen::row_text(int row) const {
     std::string text;
     for (int c = 0; c < columns; ++c) {
-        const char32_t ch = at(c, row).character;
-        if (ch < 0x80) {
-            text.push_back(static_cast<char>(ch));
-        } else if (ch < 0x800) {
-            text.push_back(static_cast<char>(0xC0 | (ch >> 6U)));
-            text.push_back(static_cast<char>(0x80 | (ch & 0x3FU)));
-        } else {
-            text.push_back(static_cast<char>(0xE0 | (ch >> 12U)));
-            text.push_back(static_cast<char>(0x80 | ((ch >> 6U) & 0x3FU)));
-            text.push_back(static_cast<char>(0x80 | (ch & 0x3FU)));
-        }
+        append_utf8(text, at(c, row).character);
     }
     while (!text.empty() && text.back() == ' ') {
         text.pop_back();

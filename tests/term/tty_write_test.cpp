@@ -72,6 +72,25 @@ std::string read_slowly(int in) {
     return got;
 }
 
+struct Child {
+    pid_t pid;
+    int output; // the read end of its standard output
+};
+
+// Starts child() with a new pipe as its standard output.
+Child start_child(bool non_blocking, bool interrupted, bool expect_gone) {
+    int fds[2] = {-1, -1};
+    EXPECT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    EXPECT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        child(fds[1], non_blocking, interrupted, expect_gone);
+    }
+    close(fds[1]);
+    return Child{pid, fds[0]};
+}
+
 int exit_code(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
@@ -87,37 +106,22 @@ TEST(TtyWrite, EveryByteInOrderThroughAFullPipe) {
     for (const Case c : {Case{"blocking", false, false}, Case{"non-blocking", true, false},
                          Case{"interrupted by signals", false, true},
                          Case{"non-blocking and interrupted", true, true}}) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
-            child(fds[1], c.non_blocking, c.interrupted, false);
-        }
-        close(fds[1]);
-        const std::string got = read_slowly(fds[0]);
-        close(fds[0]);
-        EXPECT_EQ(exit_code(pid), 0) << c.name;
+        const Child writer = start_child(c.non_blocking, c.interrupted, false);
+        const std::string got = read_slowly(writer.output);
+        close(writer.output);
+        EXPECT_EQ(exit_code(writer.pid), 0) << c.name;
         EXPECT_EQ(got.size(), TOTAL) << c.name;
         EXPECT_TRUE(got == pattern()) << c.name << ": bytes lost, doubled or out of order";
     }
 }
 
 TEST(TtyWrite, AReaderThatGoesAwayEndsTheWriting) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(fds[0]);
-        child(fds[1], false, false, true);
-    }
-    close(fds[1]);
+    const Child writer = start_child(false, false, true);
     char buffer[1000];
-    ASSERT_GT(read(fds[0], buffer, sizeof buffer), 0);
-    close(fds[0]); // the terminal is gone
-    EXPECT_EQ(exit_code(pid), 1) << "2: tty_write said the wrong thing; 113: killed by SIGPIPE";
+    EXPECT_GT(read(writer.output, buffer, sizeof buffer), 0);
+    close(writer.output); // the terminal is gone
+    EXPECT_EQ(exit_code(writer.pid), 1)
+        << "2: tty_write said the wrong thing; 113: killed by SIGPIPE";
 }
 
 } // namespace
