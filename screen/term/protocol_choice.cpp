@@ -202,12 +202,22 @@ std::string wrap_for_multiplexer(const std::string& bytes, Multiplexer multiplex
         out += "\x1b\\";
         return out;
     }
-    // GNU screen passes a DCS string's contents on, up to 768 bytes of each.
+    // GNU screen passes a DCS string's contents on, up to 768 bytes of each. An ST inside
+    // would end the string early: its Esc ends one string (screen passes an Esc just before
+    // the ST on) and its backslash starts the next; the terminal outside gets both, joined.
     constexpr std::size_t CHUNK = 768;
-    for (std::size_t at = 0; at < bytes.size(); at += CHUNK) {
-        out += "\x1bP";
-        out.append(bytes, at, CHUNK);
-        out += "\x1b\\";
+    out.reserve(bytes.size() + bytes.size() / 256 + 16);
+    out += "\x1bP";
+    std::size_t in_chunk = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const bool inner_st = bytes[i] == '\\' && i > 0 && bytes[i - 1] == '\x1b';
+        if (inner_st || in_chunk == CHUNK) {
+            out += "\x1b\\\x1bP";
+            in_chunk = 0;
+        }
+        out.push_back(bytes[i]);
+        ++in_chunk;
     }
+    out += "\x1b\\";
     return out;
 }

@@ -66,5 +66,5 @@ constexpr int TERM_QUERY_BUDGET_MS = 150;
 
 // The bytes of a pixel protocol, wrapped for the multiplexer's pass-through to the terminal
 // outside it: tmux's "DCS tmux; ... ST" with every Esc doubled, GNU screen's DCS strings of
-// at most 768 bytes each. Without a multiplexer, the bytes as they are.
+// at most 768 bytes each, cut at every ST inside. Without a multiplexer, the bytes as they are.
 std::string wrap_for_multiplexer(const std::string& bytes, Multiplexer multiplexer);

@@ -2,6 +2,7 @@
 // queries sent, and the multiplexers' pass-through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -177,23 +178,45 @@ TEST(Passthrough, TmuxDoublesEveryEsc) {
     EXPECT_EQ(wrap_for_multiplexer(inner, Multiplexer::NONE), inner);
 }
 
-TEST(Passthrough, ScreenInStringsOf768Bytes) {
-    std::string inner(2000, 'q');
-    const std::string wrapped = wrap_for_multiplexer(inner, Multiplexer::SCREEN);
-    std::string back;
+// What GNU screen passes on of a run of DCS strings: each string's contents up to its ST,
+// an Esc followed by another Esc passed on as it is. Empty when the bytes are not DCS
+// strings one after the other; longest sets the longest string's contents.
+std::string screen_passes_on(const std::string& wrapped, std::size_t& longest) {
+    std::string passed;
+    longest = 0;
     std::size_t at = 0;
-    int strings = 0;
     while (at < wrapped.size()) {
-        ASSERT_EQ(wrapped.compare(at, 2, "\x1bP"), 0);
-        const std::size_t end = wrapped.find("\x1b\\", at);
-        ASSERT_NE(end, std::string::npos);
-        EXPECT_LE(end - at - 2, 768U);
-        back += wrapped.substr(at + 2, end - at - 2);
-        at = end + 2;
-        ++strings;
+        if (wrapped.compare(at, 2, "\x1bP") != 0) {
+            return "";
+        }
+        at += 2;
+        std::size_t length = 0;
+        for (;;) {
+            if (at >= wrapped.size()) {
+                return "";
+            }
+            if (wrapped[at] == '\x1b' && at + 1 < wrapped.size() && wrapped[at + 1] == '\\') {
+                at += 2;
+                break;
+            }
+            passed.push_back(wrapped[at++]);
+            ++length;
+        }
+        longest = std::max(longest, length);
     }
-    EXPECT_EQ(back, inner);
-    EXPECT_EQ(strings, 3);
+    return passed;
+}
+
+TEST(Passthrough, ScreenInStringsOf768BytesCutAtEverySt) {
+    const std::string sixel_like = "\x1bPq#0;2;0;0;0" + std::string(2000, '~') + "\x1b\\";
+    const std::string kitty_like =
+        "\x1b_Ga=T,m=1;" + std::string(900, 'A') + "\x1b\\\x1b_Gm=0;AA\x1b\\";
+    for (const std::string& inner : {std::string(2000, 'q'), sixel_like, kitty_like}) {
+        std::size_t longest = 0;
+        const std::string wrapped = wrap_for_multiplexer(inner, Multiplexer::SCREEN);
+        EXPECT_EQ(screen_passes_on(wrapped, longest), inner);
+        EXPECT_LE(longest, 768U);
+    }
 }
 
 } // namespace
