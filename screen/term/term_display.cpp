@@ -34,7 +34,8 @@ std::vector<unsigned char> text_codes;
 KittyState kitty;
 int pending_signals = 0; // what the signals asked for while the queries were awaited
 
-// The descriptor of the file watch that also ends a key wait; -1 while there is none.
+// The descriptor of the file watch that also ends a key wait; -1 while there is none (poll
+// skips it then).
 int watch_fd() {
     return -1;
 }
@@ -201,6 +202,7 @@ int next_key() {
         } else if (waited == TTY_WAIT_INPUT) {
             read_input();
         }
+        // TTY_WAIT_EXTRA: the file watch is readable; whoever owns it drains it and acts.
     }
 }
 
