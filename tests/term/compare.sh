@@ -74,9 +74,12 @@ for line in "${CASES[@]}"; do
     count=$((count + 1))
     wt_note "ok $name"
 done
-[ "$count" -gt 0 ] || wt_fail "no case matches $pattern"
-
-case resize in $pattern) ;; *) exit 0 ;; esac
+# shellcheck disable=SC2254 # the pattern is a pattern on purpose
+case resize in $pattern) ;; *)
+    [ "$count" -gt 0 ] || wt_fail "no case matches $pattern"
+    exit 0
+    ;;
+esac
 # --- a resize shows the picture again at once, at the new size ------------------------------
 WT_CONTEXT="resize"
 names=$(wt_key_names type:15 Return) || exit 1
@@ -96,6 +99,16 @@ tt resize-window -t morvel -x 100 -y 30 || wt_fail "tmux could not resize the wi
 tt_keys F1
 tt_wait_text "F1, ?       This help screen" "the help screen as letters at 100x30"
 tt_wait_text "Space       Toggle shape status on/off" "the help screen as letters at 100x30"
+# Prompts with what is typed, and messages, as letters too.
+tt_keys x G type:12
+tt_wait_text "Enter shape number to display" "the G prompt as letters at 100x30"
+deadline=$((SECONDS + WT_SETTLE_SECONDS))
+until tt_text | grep -qE '^12( |$)'; do
+    wt_before "$deadline" || wt_fail "the typed number is not shown as letters: $(tt_text | head -n 4)"
+    sleep "$WT_POLL"
+done
+tt_keys Return L type:nope.vga Return
+tt_wait_text "Couldn't load nope.vga" "the load message as letters at 100x30"
 tt_keys x Escape
 tt_wait_end "Escape after resizing" 0
 tt_banner "Escape after resizing"
