@@ -163,10 +163,14 @@ exec 5>&-
 grep -qa 'Varkand 7.x Shapes Viewer' "$WT_WORK/silent.typescript" || wt_fail "silent terminal: no banner"
 wt_note "ok a terminal that never answers gets symbols"
 
-# The terminal goes away (script ends, the pty closes): the viewer ends, without a hang.
-start_in_script gone TERM=xterm
+# The terminal goes away (script ends, the pty closes): the viewer ends, without a hang. On
+# the way, a terminal without 24-bit colour gets the 256-colour palette.
+start_in_script gone TERM=xterm COLORTERM=
 printf '15\r' >&5
 wait_typescript gone '\xe2\x96[\x80\x84]' "no picture"
+wait_typescript gone '\x1b\[(38|48);5;' "no 256-colour palette for TERM=xterm"
+LC_ALL=C grep -qaP '\x1b\[(38|48);2;' "$WT_WORK/gone.typescript" &&
+    wt_fail "24-bit colour sent to a terminal that did not say it takes it"
 viewer_pid=$(cat "$WT_WORK/pid")
 kill -KILL "$script_pid"
 wait "$script_pid" 2>/dev/null
