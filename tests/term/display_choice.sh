@@ -1,8 +1,8 @@
 #!/bin/bash
-# Which display the real viewer takes, without a desktop: the terminal when standard input and
-# output are one (a tmux pane), else the usual message with status 1, as before; and what
-# MORVEL_DISPLAY forces: the named display only, its reason on stderr when it can't start, a
-# bad value reported.
+# Which display the real viewer takes: a window when one can be opened, even from a terminal;
+# without a desktop the terminal when standard input and output are one (a tmux pane), else
+# the usual message with status 1, as before; and what MORVEL_DISPLAY forces: the named
+# display only, its reason on stderr when it can't start, a bad value reported.
 #
 #   tests/term/display_choice.sh BUILD_DIR
 set -u
@@ -47,3 +47,24 @@ for settings in "" MORVEL_DISPLAY=terminal MORVEL_DISPLAY=screen; do
     tt_wait_end "Escape in a terminal with \"$settings\"" 0
 done
 wt_note "ok in a terminal"
+
+# --- with a desktop: the window, unless the terminal is asked for ------------------------------
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || wt_fail "Xvfb and xdotool are needed"
+wt_start_x 800x600
+tt_start 80 24 "$WT_WORK/demo" "DISPLAY=$DISPLAY"
+deadline=$((SECONDS + WT_START_SECONDS))
+until timeout 5 xdotool search --onlyvisible --name '^morvel$' >/dev/null 2>&1; do
+    wt_before "$deadline" || wt_fail "started from a terminal with a desktop: no window"
+    sleep "$WT_POLL"
+done
+[ "$(tt display-message -p -t morvel '#{alternate_on}')" = 0 ] ||
+    wt_fail "with a window open the terminal went to the alternate screen"
+kill -TERM "$WT_VIEWER_PID"
+tt_wait_end "SIGTERM to the window started from a terminal" 0
+tt_start 80 24 "$WT_WORK/demo" "DISPLAY=$DISPLAY MORVEL_DISPLAY=terminal"
+tt_wait_screen "MORVEL_DISPLAY=terminal with a desktop"
+timeout 5 xdotool search --onlyvisible --name '^morvel$' >/dev/null 2>&1 &&
+    wt_fail "MORVEL_DISPLAY=terminal opened a window"
+tt_keys 0 Return Escape
+tt_wait_end "Escape with MORVEL_DISPLAY=terminal and a desktop" 0
+wt_note "ok with a desktop"

@@ -54,6 +54,7 @@ tt_cleanup() {
         wt_end "$pid"
     done
     tt kill-server >/dev/null 2>&1
+    wt_end "$WT_XVFB_PID"
     rm -rf "$WT_WORK"
 }
 
