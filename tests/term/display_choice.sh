@@ -51,6 +51,9 @@ wt_note "ok in a terminal"
 # --- with a desktop: the window, unless the terminal is asked for ------------------------------
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || wt_fail "Xvfb and xdotool are needed"
 wt_start_x 800x600
+# SDL and its video drivers keep allocations to the end, which the leak checker of a
+# sanitizer build would report as the viewer's (the window tests leave that run for this).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 tt_start 80 24 "$WT_WORK/demo" "DISPLAY=$DISPLAY"
 deadline=$((SECONDS + WT_START_SECONDS))
 until timeout 5 xdotool search --onlyvisible --name '^morvel$' >/dev/null 2>&1; do
