@@ -136,8 +136,7 @@ int backend_read_key() {
 
 int backend_read_key_or_change(int& changes) {
     if (chosen == Display::TERMINAL) {
-        changes = 0;
-        return term_read_key();
+        return term_read_key_or_change(changes);
     }
     return sdl_read_key_or_change(changes);
 }

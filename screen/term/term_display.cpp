@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "screen/backend.h"
 #include "screen/console_grid.h"
+#include "screen/file_watch.h"
 #include "screen/framebuffer.h"
 #include "screen/scale_setting.h"
 #include "screen/term/key_decoder.h"
@@ -34,11 +36,9 @@ std::vector<unsigned char> text_codes;
 KittyState kitty;
 int pending_signals = 0; // what the signals asked for while the queries were awaited
 
-// The descriptor of the file watch that also ends a key wait; -1 while there is none (poll
-// skips it then).
-int watch_fd() {
-    return -1;
-}
+using Clock = std::chrono::steady_clock;
+// When the bytes of an unfinished sequence stop counting as one with what follows.
+Clock::time_point sequence_deadline;
 
 // Reads what the terminal has into the decoder. False once the terminal is gone.
 bool read_input() {
@@ -46,6 +46,7 @@ bool read_input() {
     const long n = tty_read(bytes, sizeof bytes);
     if (n > 0) {
         key_decoder_feed(decoder, bytes, static_cast<std::size_t>(n));
+        sequence_deadline = Clock::now() + std::chrono::milliseconds(KEY_SEQUENCE_MS);
     }
     return !tty_gone();
 }
@@ -57,12 +58,11 @@ void query_terminal(const TermEnvironment& env) {
     if (queries.empty() || !tty_write(queries)) {
         return;
     }
-    using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::milliseconds(TERM_QUERY_BUDGET_MS);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(TERM_QUERY_BUDGET_MS);
     decoder.keep_replies = true;
     while (!answers.answered && !tty_ended()) {
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             break;
         }
@@ -176,9 +176,28 @@ std::string pixel_update(const TermImage& image) {
     return out;
 }
 
+// Milliseconds until time, at least 0, rounded up.
+int ms_until(Clock::time_point time) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(time - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// How long the wait may sleep: until an unfinished sequence's time is up, or a watched file's
+// change falls due (when changes are looked at); -1 for as long as it takes.
+int wait_limit(bool watch) {
+    int limit = key_decoder_waiting(decoder) ? ms_until(sequence_deadline) : -1;
+    const int watch_limit = watch ? screen_watch_timeout_ms() : -1;
+    if (watch_limit >= 0 && (limit < 0 || watch_limit < limit)) {
+        limit = watch_limit;
+    }
+    return limit;
+}
+
 // The next key: decoded ones first, then whatever the wait brings. Presents the screen before
-// it sleeps, and draws it anew after a resize or a stop.
-int next_key() {
+// it sleeps, and draws it anew after a resize or a stop. With changes given, a change of the
+// watched files that falls due ends the wait with BACKEND_FILES_CHANGED and the changed
+// targets in *changes; the wait then also wakes for the watch.
+int next_key(int* changes) {
     for (;;) {
         if (!decoder.keys.empty()) {
             const int key = decoder.keys.front();
@@ -194,16 +213,34 @@ int next_key() {
             size = terminal_size();
             redraw_all = true;
         }
+        if (changes != nullptr) {
+            *changes = screen_watch_drain();
+            if (*changes != 0) {
+                return BACKEND_FILES_CHANGED;
+            }
+        }
         term_present();
         const int waited =
-            tty_wait(key_decoder_waiting(decoder) ? KEY_SEQUENCE_MS : -1, watch_fd());
-        if (waited == TTY_WAIT_TIMEOUT) {
-            key_decoder_timeout(decoder);
-        } else if (waited == TTY_WAIT_INPUT) {
+            tty_wait(wait_limit(changes != nullptr), changes != nullptr ? screen_watch_fd() : -1);
+        if (waited == TTY_WAIT_INPUT) {
             read_input();
+        } else if (key_decoder_waiting(decoder) && Clock::now() >= sequence_deadline) {
+            key_decoder_timeout(decoder); // nothing followed in time: a lone Esc, say
         }
-        // TTY_WAIT_EXTRA: the file watch is readable; whoever owns it drains it and acts.
+        // The watch (readable, or its debounce over) is drained at the top.
     }
+}
+
+// One key, or a change when changes is given. In text mode the key is read unechoed and the
+// modes are put back after it.
+int read_one_key(int* changes) {
+    if (display_open) {
+        return next_key(changes);
+    }
+    tty_raw();
+    const int key = next_key(changes);
+    tty_cooked();
+    return key;
 }
 
 } // namespace
@@ -259,14 +296,12 @@ void term_present() {
 }
 
 int term_read_key() {
-    if (display_open) {
-        return next_key();
-    }
-    // Text mode: one key, unechoed; the modes are put back after it.
-    tty_raw();
-    const int key = next_key();
-    tty_cooked();
-    return key;
+    return read_one_key(nullptr);
+}
+
+int term_read_key_or_change(int& changes) {
+    changes = 0;
+    return read_one_key(&changes);
 }
 
 void term_terminal_write(const char* text, std::size_t length) {
