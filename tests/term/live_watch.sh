@@ -12,31 +12,20 @@ here=$(cd "$(dirname "$0")" && pwd)
 tt_init term_live_watch "${1:-}"
 WT_FIXTURES=$WT_BUILD/morvel-window-fixtures
 wt_data
-demo=$WT_WORK/demo
 fixture=$WT_WORK/fixture
+wt_live_data
 live=$WT_WORK/live
-mkdir -p "$live" || wt_fail "mkdir failed"
-cp "$demo/shapes.vga" "$demo/palettes.flx" "$demo/intropal.dat" "$live/" || wt_fail "copy failed"
 
 history="1 5 Return" # the keys and changes so far, for morvel-memshot
-stage=0
-# expected: the in-memory screen after $history, run from the demo data set.
 expected() {
-    rm -rf "$WT_WORK/mirror" && mkdir "$WT_WORK/mirror" &&
-        cp "$demo/shapes.vga" "$demo/palettes.flx" "$demo/intropal.dat" "$WT_WORK/mirror/" ||
-        wt_fail "copy failed"
-    wt_expect "$WT_WORK/expected.png" "$WT_WORK/mirror" 1 "$history"
+    wt_live_expect "$history"
 }
 # changed WHAT FILE...: the live folder's FILEs were just changed; the pane must show it.
 changed() {
-    local what=$1 file
+    local what=$1
     shift
-    stage=$((stage + 1))
-    mkdir "$WT_WORK/stage$stage" || wt_fail "mkdir failed"
-    for file in "$@"; do
-        cp "$live/$file" "$WT_WORK/stage$stage/" || wt_fail "copy failed"
-    done
-    history="$history files:$WT_WORK/stage$stage"
+    wt_live_stage "$@"
+    history="$history $WT_LIVE_FILES"
     expected
     tt_match "$what" "$WT_WORK/expected.png" 320 200
     wt_note "ok $what"
