@@ -1,4 +1,4 @@
-// The three fuzz harnesses, as plain functions over one input: each fuzzer calls one of them
+// The fuzz harnesses, as plain functions over one input: each fuzzer calls one of them
 // from LLVMFuzzerTestOneInput, and the regression test replays saved inputs through them.
 // A harness reports a wrong result through FUZZ_CHECK (fuzz_support.h).
 #pragma once
@@ -14,6 +14,8 @@ int fuzz_draw_shape(const std::uint8_t* data, std::size_t size);
 int fuzz_palette(const std::uint8_t* data, std::size_t size);
 // A short key script driving a whole run of the viewer over an archive.
 int fuzz_session(const std::uint8_t* data, std::size_t size);
+// Terminal input through the key decoder, cut into reads in many ways.
+int fuzz_key_decoder(const std::uint8_t* data, std::size_t size);
 
 // pack's readers: a manifest.json or a PNG file (fuzz/pack_input_harness.cpp). A fuzzer of its
 // own, built with the tool's readers, so not in the table the viewer's regression test replays.
@@ -27,4 +29,5 @@ inline constexpr FuzzHarness FUZZ_HARNESSES[] = {
     {"draw_shape", fuzz_draw_shape},
     {"palette", fuzz_palette},
     {"session", fuzz_session},
+    {"key_decoder", fuzz_key_decoder},
 };

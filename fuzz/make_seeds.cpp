@@ -1,5 +1,6 @@
 // Writes the seed corpora of the fuzzers, built with the project's own writer:
-//   morvel-fuzz-seeds DIR    writes DIR/draw_shape/*, DIR/palette/* and DIR/session/*.
+//   morvel-fuzz-seeds DIR    writes DIR/draw_shape/*, DIR/palette/*, DIR/session/* and
+//                            DIR/key_decoder/*.
 // The seeds are small on purpose: both shape encodings, several frames, raw and run-coded
 // spans, hot spots outside the image, an empty entry, a short tile, an entry without frame
 // bytes, damaged counts and offsets, palette files of both widths, and key scripts that
@@ -263,6 +264,31 @@ void session_seeds(Writer& out) {
     out.put(session_input(0, 1, {S_PLUS, S_RIGHT, S_ROTATE_LOWER, S_PLUS}, demo_sample_archive()));
 }
 
+// Terminal input: the key sequences of each terminal family, replies to the queries, text
+// in UTF-8 and broken sequences; the first byte chooses the reads (0x80 keeps replies).
+void key_decoder_seeds(Writer& out) {
+    const std::vector<std::string> streams = {
+        "\x1b[A\x1b[B\x1b[C\x1b[D\x1b[1;5A\x1bOH\x1bOF\x1b[H\x1b[F",
+        "\x1bOP\x1bOQ\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~\x1b[1;2P",
+        "\x1b[1~\x1b[4~\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[[A\x1b[[E",
+        "\x1b[7~\x1b[8~\x1b[a\x1bOd\x1b[2$\x1b[5^\x1b[11@",
+        "ab\r\n\x7f\b\t\x1b[Z\x1b\x1b\x1bx\x1bOM\x1bOp",
+        "\x1b[?62;4;22c\x1b[6;16;8t\x1b[4;400;640t\x1b_Gi=31;OK\x1b\\",
+        "\x1b]11;rgb:0000/0000/0000\x07\x1bP>|xterm\x1b\\\x1b[M !!\x1b[<0;1;2M",
+        "\xc3\xa9\xe2\x96\x88\xce\xb1\xe2\x82\xac\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xff",
+        "\x1b[1\x1b[B\x1b[1\r\x1b_Gi=1\x1b[A\x1b[99~\x1bO5A",
+    };
+    std::uint8_t seed = 0;
+    for (const std::string& stream : streams) {
+        for (const std::uint8_t first : {seed, static_cast<std::uint8_t>(seed | 0x80U)}) {
+            Bytes input{first};
+            input.insert(input.end(), stream.begin(), stream.end());
+            out.put(input);
+        }
+        seed = static_cast<std::uint8_t>(seed + 37);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -275,8 +301,10 @@ int main(int argc, char** argv) {
         const char* name;
         void (*make)(Writer&);
     };
-    const Set sets[] = {
-        {"draw_shape", draw_shape_seeds}, {"palette", palette_seeds}, {"session", session_seeds}};
+    const Set sets[] = {{"draw_shape", draw_shape_seeds},
+                        {"palette", palette_seeds},
+                        {"session", session_seeds},
+                        {"key_decoder", key_decoder_seeds}};
     for (const Set& set : sets) {
         Writer out{root / set.name};
         std::filesystem::create_directories(out.dir);

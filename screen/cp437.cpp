@@ -57,19 +57,6 @@ constexpr std::array<Alias, 3> ALIASES = {{
     {0x2126, 0xEA}, // ohm sign, drawn as capital omega
 }};
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // Decodes the sequence starting at text[i]. Returns the code point and sets i past it, or
 // returns -1 and sets i past the bytes of the malformed sequence (at least one byte).
 // Surrogates and values above U+10FFFF decode, but no CP437 code matches them.
@@ -111,6 +98,19 @@ long next_code_point(const std::string& text, std::size_t& i) {
 }
 
 } // namespace
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
 
 std::uint16_t cp437_to_unicode(std::uint8_t code) {
     return CP437[code];

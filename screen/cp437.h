@@ -16,6 +16,9 @@ std::uint16_t cp437_to_unicode(std::uint8_t code);
 // for them.
 int unicode_to_cp437(std::uint32_t cp);
 
+// Appends the UTF-8 of a code point up to U+FFFF (every one a CP437 code maps to) to out.
+void append_utf8(std::string& out, std::uint32_t cp);
+
 // n CP437 bytes as UTF-8 text. The control bytes \n, \r, \t and \b are kept as they are; every
 // other byte becomes the UTF-8 of its code point (0x00 stays a NUL byte).
 std::string cp437_to_utf8(const char* bytes, std::size_t n);

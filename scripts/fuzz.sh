@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every fuzzer (or the ones named) for SECONDS seconds each, all at the same time:
-#   scripts/fuzz.sh [SECONDS] [draw_shape|palette|session|pack_input ...]
+#   scripts/fuzz.sh [SECONDS] [draw_shape|palette|session|pack_input|key_decoder ...]
 # Builds the fuzzers with clang into build-fuzz/ first. Each fuzzer starts from its committed
 # seeds (fuzz/corpus/NAME) and the saved findings (tests/regressions/NAME), keeps what it
 # learns in fuzz/corpus-work/NAME (not committed) and writes a crashing input to
@@ -16,7 +16,7 @@ ROOT=$(pwd)
 SECONDS_EACH=${1:-60}
 shift || true
 HARNESSES=("$@")
-[ ${#HARNESSES[@]} -gt 0 ] || HARNESSES=(draw_shape palette session pack_input)
+[ ${#HARNESSES[@]} -gt 0 ] || HARNESSES=(draw_shape palette session pack_input key_decoder)
 JOBS=${FUZZ_JOBS:-1}
 BUILD=${FUZZ_BUILD_DIR:-build-fuzz}
 WORK=$(realpath -m "${FUZZ_WORK_DIR:-fuzz/corpus-work}")

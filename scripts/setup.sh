@@ -11,6 +11,7 @@ PACKAGES=(
   libcli11-dev nlohmann-json3-dev libfmt-dev
   xvfb xdotool openbox x11-apps x11-utils imagemagick pngcheck strace valgrind hyperfine
   desktop-file-utils lintian bash-completion libglib2.0-bin debootstrap
+  tmux
 )
 
 missing=()

@@ -53,28 +53,9 @@ export XDG_DATA_HOME="$HOME/.local/share"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR" || fail "can't make the private home"
 cache="$XDG_CACHE_HOME"
+# shellcheck source=tests/trace_writes.sh
+. "$(dirname "$0")/trace_writes.sh"
 unset MORVEL_SCALE MORVEL_FULLSCREEN MORVEL_ASPECT
-
-# The caches the graphics stack may write, each by name: Mesa's shader caches (one directory
-# per kind), and fontconfig's cache.
-allowed_cache() {
-    case "$1" in
-    "$cache" | "$cache"/mesa_shader_cache | "$cache"/mesa_shader_cache/*) return 0 ;;
-    "$cache"/mesa_shader_cache_db | "$cache"/mesa_shader_cache_db/*) return 0 ;;
-    "$cache"/fontconfig | "$cache"/fontconfig/*) return 0 ;;
-    esac
-    return 1
-}
-# Devices and shared memory: terminals, the null device, render nodes, /dev/shm segments,
-# and memory files (memfd), which are no files on any disk.
-allowed_device() {
-    case "$1" in
-    /dev/null | /dev/tty | /dev/tty[0-9]* | /dev/pts/* | /dev/dri/* | /dev/shm/*) return 0 ;;
-    /memfd:*) return 0 ;;
-    esac
-    return 1
-}
-allowed() { allowed_cache "$1" || allowed_device "$1"; }
 
 # --- the data: the demo set, and a second archive in a directory for "L" ------------------------
 data="$work/data"
@@ -90,9 +71,7 @@ start_private_xvfb "$work" 1280x1024 || fail "no display"
 xvfb_pid=$XVFB_PID
 
 # --- the session, traced ------------------------------------------------------------------------
-calls=open,openat,openat2,creat,rename,renameat,renameat2,unlink,unlinkat,truncate,ftruncate
-calls=$calls,mkdir,mkdirat,rmdir,link,linkat,symlink,symlinkat
-(cd "$data" && exec strace -f -y -qq -o "$work/trace" -e trace="$calls" "$viewer" \
+(cd "$data" && exec strace -f -y -qq -o "$work/trace" -e trace="$TW_CALLS" "$viewer" \
     >"$work/stdout" 2>"$work/stderr" </dev/null) &
 strace_pid=$!
 
@@ -154,36 +133,8 @@ viewer_pid=""
 grep -q 'Subject: morvel' "$work/stdout" || fail "no banner on the terminal"
 
 # --- what the trace shows -------------------------------------------------------------------------
-# Each call line (or its unfinished first half) names its paths in quotes; -y adds the path
-# of each descriptor in <...>.
 violations="$work/violations"
-: >"$violations"
-first_path() { sed -n 's/^[^"]*"\([^"]*\)".*/\1/p' <<<"$1"; }
-second_path() { sed -n 's/^[^"]*"[^"]*"[^"]*"\([^"]*\)".*/\1/p' <<<"$1"; }
-while IFS= read -r line; do
-    call=$(sed -n 's/^[0-9]* *\([a-z0-9_]*\)(.*/\1/p' <<<"$line")
-    case "$call" in
-    open | openat | openat2)
-        grep -Eq 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND|O_TMPFILE' <<<"$line" || continue
-        path=$(first_path "$line")
-        allowed "$path" || echo "$line" >>"$violations"
-        ;;
-    ftruncate)
-        path=$(sed -n 's/^[^<]*<\([^>]*\)>.*/\1/p' <<<"$line")
-        allowed "$path" || echo "$line" >>"$violations"
-        ;;
-    creat | truncate | unlink | unlinkat | mkdir | mkdirat | rmdir)
-        path=$(first_path "$line")
-        allowed_cache "$path" || echo "$line" >>"$violations"
-        ;;
-    rename | renameat | renameat2 | link | linkat | symlink | symlinkat)
-        from=$(first_path "$line")
-        to=$(second_path "$line")
-        { allowed_cache "$from" && allowed_cache "$to"; } || echo "$line" >>"$violations"
-        ;;
-    esac
-done <"$work/trace"
-
+tw_violations "$work/trace" "$violations"
 if [ -s "$violations" ]; then
     echo "writes_nothing: calls that write:" >&2
     sed 's/^/    /' "$violations" >&2

@@ -17,6 +17,7 @@
 #include "screen/cp437.h"
 #include "screen/file_watch.h"
 #include "screen/scan_codes.h"
+#include "screen/sdl/sdl_display.h"
 #include "screen/sdl/sdl_internal.h"
 
 namespace {
@@ -244,7 +245,7 @@ int key_of_event(const SDL_Event& event) {
     }
 }
 
-// One key from the terminal (text mode): as backend_read_key.
+// One key from the terminal (text mode): as sdl_read_key.
 int terminal_key() {
     for (;;) {
         int scan = 0;
@@ -289,7 +290,7 @@ int read_key(int* changes) {
         ended = key == END;
         return key;
     }
-    backend_present();
+    sdl_present();
     for (;;) {
         int timeout = -1;
         if (changes != nullptr) {
@@ -323,11 +324,11 @@ int read_key(int* changes) {
 
 } // namespace
 
-int backend_read_key() {
+int sdl_read_key() {
     return read_key(nullptr);
 }
 
-int backend_read_key_or_change(int& changes) {
+int sdl_read_key_or_change(int& changes) {
     changes = 0;
     return read_key(&changes);
 }

@@ -26,8 +26,8 @@ void sdl_toggle_fullscreen();
 // --- terminal.cpp ---
 // One key from standard input, unechoed: a tty is put in raw mode (Ctrl-C still raises
 // SIGINT) for the read and restored after it. Returns 0-255, or -1 at end of input, on a read
-// error or once interrupted. An arrow, Home, End, PgUp, PgDn, Insert, Delete or F1-F4 escape
-// sequence from a tty returns 0 and sets scan_code to the PC scan code of the key.
+// error or once interrupted. From a tty the bytes go through the key decoder: an extended key
+// returns 0 and sets scan_code to its PC scan code; UTF-8 text comes as code page 437.
 int terminal_read_key(int& scan_code);
 // Puts a tty that terminal_read_key left raw back as it was. Async-signal-safe; does
 // nothing when the terminal is not raw.

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "screen/backend.h"
+#include "screen/sdl/sdl_display.h"
 #include "screen/sdl/sdl_internal.h"
 
 namespace {
@@ -29,8 +29,6 @@ bool handlers_installed = false;
 // waits on the pipe the handler writes to and pushes an SDL_QUIT event.
 std::thread* waker = nullptr;
 std::atomic<bool> stopping{false};
-
-std::string start_failure; // SDL's reason, told at exit after the viewer's own message
 
 // Ends input: sets the flag, restores the terminal and makes the pipe readable. Leaves errno
 // as the interrupted code had it.
@@ -61,7 +59,7 @@ void wake_on_interrupt() {
     }
 }
 
-// At exit: stops the waker, puts the terminal back and tells why SDL did not start.
+// At exit: stops the waker and puts the terminal back.
 //
 // SDL is not shut down: the process ends right after, which closes the display connections
 // and frees all, and SDL_Quit would only risk a wrong exit status. SDL wakes its blocking
@@ -81,9 +79,6 @@ void shut_down() {
         waker = nullptr;
     }
     terminal_restore();
-    if (!start_failure.empty()) {
-        std::fprintf(stderr, "%s\n", start_failure.c_str());
-    }
 }
 
 // Installs on_signal for sig unless sig was ignored when the program started.
@@ -156,9 +151,9 @@ int sdl_interrupt_fd() {
     return interrupt_pipe[0];
 }
 
-// Starts SDL's video once. True when it runs and has at least one display; otherwise the
-// reason is kept and written to stderr, on a line of its own, when the program exits.
-bool backend_start() {
+// Starts SDL's video once. True when it runs and has at least one display; otherwise false
+// with the reason in *why (at the first call).
+bool sdl_start(std::string* why) {
     static bool started = false;
     static bool usable = false;
     if (started) {
@@ -170,18 +165,18 @@ bool backend_start() {
     std::atexit(shut_down);
     const char* driver = start_video();
     if (driver == nullptr) {
-        start_failure = std::string("SDL: ") + SDL_GetError();
+        *why = std::string("SDL: ") + SDL_GetError();
         return false;
     }
     if (draws_nowhere(driver)) {
-        start_failure = std::string("SDL: no display to open a window on (only the ") + driver +
-                        " video driver started; is DISPLAY set?)";
+        *why = std::string("SDL: no display to open a window on (only the ") + driver +
+               " video driver started; is DISPLAY set?)";
         return false;
     }
     const int displays = SDL_GetNumVideoDisplays();
     if (displays <= 0) {
-        start_failure = std::string("SDL: no video display found") +
-                        (displays < 0 ? std::string(" (") + SDL_GetError() + ")" : "");
+        *why = std::string("SDL: no video display found") +
+               (displays < 0 ? std::string(" (") + SDL_GetError() + ")" : "");
         return false;
     }
     sdl_install_interrupt();
@@ -201,13 +196,9 @@ bool backend_start() {
     return true;
 }
 
-int backend_video_memory_kb() {
-    return 1024;
-}
-
 // Writes all of text to file descriptor 1, unbuffered, retrying after signals and partial
 // writes; gives up silently on any other error (there is nowhere left to report it).
-void backend_terminal_write(const char* text, std::size_t length) {
+void sdl_terminal_write(const char* text, std::size_t length) {
     while (length > 0) {
         const ssize_t written = write(STDOUT_FILENO, text, length);
         if (written < 0) {

@@ -15,15 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "screen/backend.h"
 #include "screen/framebuffer.h"
+#include "screen/scale_setting.h"
+#include "screen/sdl/sdl_display.h"
 #include "screen/sdl/sdl_internal.h"
 
 namespace {
-
-constexpr int MAX_SCALE = 16;
 
 struct Settings {
     int scale = 0; // 0: the largest that fits the desktop
@@ -45,25 +45,6 @@ int mode_width = 0;
 int mode_height = 0;
 bool has_picture = false;
 SDL_Rect windowed{0, 0, 0, 0}; // the window's place and size before full screen
-
-// MORVEL_SCALE as a whole number from 1 to MAX_SCALE; 0 when unset. Any other value is
-// reported on stderr and gives 0.
-int scale_setting() {
-    const char* text = std::getenv("MORVEL_SCALE");
-    if (text == nullptr || *text == '\0') {
-        return 0;
-    }
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (*end != '\0' || value < 1 || value > MAX_SCALE) {
-        std::fprintf(stderr,
-                     "morvel: MORVEL_SCALE=%s is not a whole number from 1 to %d; "
-                     "using the default scale\n",
-                     text, MAX_SCALE);
-        return 0;
-    }
-    return static_cast<int>(value);
-}
 
 // The settings, read from the environment on first use.
 const Settings& settings() {
@@ -429,11 +410,12 @@ void sdl_toggle_fullscreen() {
 // default size (not in full screen). The screen shows black until the next present. On
 // failure the reason is on stderr and no window is open; sizes outside the framebuffer's
 // limits open nothing.
-void backend_open_display(int width, int height) {
+void sdl_open_display(int width, int height) {
     if (width <= 0 || height <= 0 || width > FB_MAX_WIDTH || height > FB_MAX_HEIGHT) {
         return;
     }
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !backend_start()) {
+    std::string why;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !sdl_start(&why)) {
         return;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -453,7 +435,7 @@ void backend_open_display(int width, int height) {
         }
     }
     if (!create_picture()) {
-        backend_close_display();
+        sdl_close_display();
         return;
     }
     show(false);
@@ -461,7 +443,7 @@ void backend_open_display(int width, int height) {
 
 // Hides the window for good (nothing when none is open) and drops the key and window events
 // still queued for it. The terminal is left alone.
-void backend_close_display() {
+void sdl_close_display() {
     destroy_stretch();
     if (picture != nullptr) {
         SDL_DestroyTexture(picture);
@@ -498,7 +480,7 @@ void backend_close_display() {
 // Converts the framebuffer into the window's surface or the texture and shows it, when the
 // framebuffer changed since the last present; then it counts as unchanged. Does nothing
 // without a window, or when the framebuffer's size is not the mode's.
-void backend_present() {
+void sdl_present() {
     Canvas& screen = screen_canvas();
     if (!sdl_display_is_open() || !screen.dirty || screen.width != mode_width ||
         screen.height != mode_height) {

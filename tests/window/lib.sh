@@ -140,6 +140,36 @@ wt_data() {
         "$WT_WORK/fixture/palettes.flx" "$WT_WORK/nointro/" || wt_fail "copy failed"
 }
 
+# wt_live_data: $WT_WORK/live, a copy of the demo data set (wt_data first) for a viewer to
+# watch while a test changes its files; the stages of those changes start at none.
+wt_live_data() {
+    mkdir -p "$WT_WORK/live" &&
+        cp "$WT_WORK/demo/shapes.vga" "$WT_WORK/demo/palettes.flx" "$WT_WORK/demo/intropal.dat" \
+            "$WT_WORK/live/" || wt_fail "copy failed"
+    WT_LIVE_STAGE=0
+}
+
+# wt_live_stage FILE...: keeps the live folder's FILEs as they are now in a folder of the next
+# stage; WT_LIVE_FILES is then the files:DIR word that tells morvel-memshot of the change.
+wt_live_stage() {
+    local file
+    WT_LIVE_STAGE=$((WT_LIVE_STAGE + 1))
+    mkdir "$WT_WORK/stage$WT_LIVE_STAGE" || wt_fail "mkdir failed"
+    for file in "$@"; do
+        cp "$WT_WORK/live/$file" "$WT_WORK/stage$WT_LIVE_STAGE/" || wt_fail "copy failed"
+    done
+    WT_LIVE_FILES="files:$WT_WORK/stage$WT_LIVE_STAGE"
+}
+
+# wt_live_expect HISTORY: $WT_WORK/expected.png, the in-memory screen after HISTORY (keys, and
+# files:DIR words for the changes), run from a fresh copy of the demo data set.
+wt_live_expect() {
+    rm -rf "$WT_WORK/mirror" && mkdir "$WT_WORK/mirror" &&
+        cp "$WT_WORK/demo/shapes.vga" "$WT_WORK/demo/palettes.flx" "$WT_WORK/demo/intropal.dat" \
+            "$WT_WORK/mirror/" || wt_fail "copy failed"
+    wt_expect "$WT_WORK/expected.png" "$WT_WORK/mirror" 1 "$1"
+}
+
 # wt_key_names KEYS...: the keys with each "type:TEXT" written out as the key names that type
 # TEXT, one name per character; on stdout, separated by spaces.
 wt_key_names() {

@@ -18,36 +18,27 @@ wt_start_x 640x480
 wt_data
 demo=$WT_WORK/demo
 fixture=$WT_WORK/fixture
+wt_live_data
 live=$WT_WORK/live
-mkdir -p "$live" || wt_fail "mkdir failed"
-cp "$demo/shapes.vga" "$demo/palettes.flx" "$demo/intropal.dat" "$live/" || wt_fail "copy failed"
 "$tool" export "$fixture/shapes.vga" --out "$WT_WORK/fixture-frames" \
     --palette "$fixture/palettes.flx" >/dev/null 2>&1 || wt_fail "export of the fixture failed"
 
 history="1 5 Return" # the keys and changes so far, for morvel-memshot
-stage=0
 
 # expected: the in-memory screen after $history, run from the demo data set.
 expected() {
-    rm -rf "$WT_WORK/mirror" && mkdir "$WT_WORK/mirror" &&
-        cp "$demo/shapes.vga" "$demo/palettes.flx" "$demo/intropal.dat" "$WT_WORK/mirror/" ||
-        wt_fail "copy failed"
-    wt_expect "$WT_WORK/expected.png" "$WT_WORK/mirror" 1 "$history"
+    wt_live_expect "$history"
 }
 
 # changed WHAT FILE...: the live folder's FILEs were just changed; half a second later the
 # window must show what the in-memory screen shows after the same change.
 changed() {
-    local what=$1 file why
+    local what=$1 why
     shift
-    stage=$((stage + 1))
-    mkdir "$WT_WORK/stage$stage" || wt_fail "mkdir failed"
-    for file in "$@"; do
-        cp "$live/$file" "$WT_WORK/stage$stage/" || wt_fail "copy failed"
-    done
+    wt_live_stage "$@"
     sleep 0.5
     wt_shot "$WT_WORK/seen.png" || wt_fail "$what: no screenshot"
-    history="$history files:$WT_WORK/stage$stage"
+    history="$history $WT_LIVE_FILES"
     expected
     if why=$(wt_differs "$WT_WORK/seen.png" "$WT_WORK/expected.png"); then
         wt_match "$what" "$WT_WORK/expected.png"

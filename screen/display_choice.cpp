@@ -1,0 +1,142 @@
+// The viewer's display, chosen at adapter detection: a window when one can be opened, else
+// the terminal when standard input and output are both one; MORVEL_DISPLAY=window or
+// MORVEL_DISPLAY=terminal allows only that one. Every backend operation then goes to the
+// display chosen. Before a choice, and when none could start, text goes to standard output
+// and keys come from the terminal as a window-less run reads them.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "screen/backend.h"
+#include "screen/sdl/sdl_display.h"
+#include "screen/term/term_display.h"
+
+namespace {
+
+enum class Display { NONE, WINDOW, TERMINAL };
+Display chosen = Display::NONE;
+std::string failure; // why no display could start, told at exit after the viewer's message
+
+void tell_failure() {
+    if (!failure.empty()) {
+        std::fprintf(stderr, "%s\n", failure.c_str());
+    }
+}
+
+// MORVEL_DISPLAY: which displays may be tried. A value other than "window" or "terminal"
+// is reported on stderr and allows both.
+void allowed_displays(bool& window, bool& terminal) {
+    window = terminal = true;
+    const char* value = std::getenv("MORVEL_DISPLAY");
+    if (value == nullptr || *value == '\0') {
+        return;
+    }
+    if (std::strcmp(value, "window") == 0) {
+        terminal = false;
+    } else if (std::strcmp(value, "terminal") == 0) {
+        window = false;
+    } else {
+        std::fprintf(stderr,
+                     "morvel: MORVEL_DISPLAY=%s is neither window nor terminal; "
+                     "choosing the display\n",
+                     value);
+    }
+}
+
+// True when nothing names a desktop to open a window on (DISPLAY, WAYLAND_DISPLAY or an SDL
+// video driver) while standard input and output are a terminal: the terminal is then the
+// display, without asking SDL, whose drivers would only fail (and some say so on stderr).
+bool terminal_without_desktop() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return false;
+        }
+    }
+    return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+}
+
+} // namespace
+
+// Chooses the display once; true when one started. Otherwise the reasons are kept and
+// written to stderr when the program exits: the window's, and the terminal's when the
+// terminal was asked for by name (a pipe without a desktop sees no change).
+bool backend_start() {
+    static bool started = false;
+    if (started) {
+        return chosen != Display::NONE;
+    }
+    started = true;
+    bool window = true;
+    bool terminal = true;
+    allowed_displays(window, terminal);
+    if (window && terminal && terminal_without_desktop()) {
+        window = false;
+    }
+    std::string why_window;
+    std::string why_terminal;
+    if (window && sdl_start(&why_window)) {
+        chosen = Display::WINDOW;
+        return true;
+    }
+    if (terminal && term_start(&why_terminal)) {
+        chosen = Display::TERMINAL;
+        return true;
+    }
+    failure = window ? why_window : "terminal: " + why_terminal;
+    std::atexit(tell_failure);
+    return false;
+}
+
+int backend_video_memory_kb() {
+    return 1024;
+}
+
+void backend_terminal_write(const char* text, std::size_t length) {
+    if (chosen == Display::TERMINAL) {
+        term_terminal_write(text, length);
+    } else {
+        sdl_terminal_write(text, length);
+    }
+}
+
+void backend_open_display(int width, int height) {
+    if (chosen == Display::NONE) {
+        backend_start();
+    }
+    if (chosen == Display::TERMINAL) {
+        term_open_display(width, height);
+    } else if (chosen == Display::WINDOW) {
+        sdl_open_display(width, height);
+    }
+}
+
+void backend_close_display() {
+    if (chosen == Display::TERMINAL) {
+        term_close_display();
+    } else if (chosen == Display::WINDOW) {
+        sdl_close_display();
+    }
+}
+
+void backend_present() {
+    if (chosen == Display::TERMINAL) {
+        term_present();
+    } else if (chosen == Display::WINDOW) {
+        sdl_present();
+    }
+}
+
+int backend_read_key() {
+    return chosen == Display::TERMINAL ? term_read_key() : sdl_read_key();
+}
+
+int backend_read_key_or_change(int& changes) {
+    if (chosen == Display::TERMINAL) {
+        return term_read_key_or_change(changes);
+    }
+    return sdl_read_key_or_change(changes);
+}

@@ -1,0 +1,23 @@
+// The window display: the SDL2 backend's side of the operations of screen/backend.h, which
+// screen/display_choice.cpp calls when the window is the display chosen.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Starts SDL's video once. True when a display exists that can show a window; otherwise
+// false with the reason in *why (told at the first call only).
+bool sdl_start(std::string* why);
+// Writes all of text to standard output, retrying after signals and partial writes.
+void sdl_terminal_write(const char* text, std::size_t length);
+// Opens (or resizes) the window for a width x height mode; on failure the reason is on
+// stderr and no window is open.
+void sdl_open_display(int width, int height);
+// Hides the window for good; the terminal is left alone.
+void sdl_close_display();
+// Shows the framebuffer in the window, if it changed since the last present.
+void sdl_present();
+// As backend_read_key: from the window while one is open, else from the terminal.
+int sdl_read_key();
+// As backend_read_key_or_change.
+int sdl_read_key_or_change(int& changes);

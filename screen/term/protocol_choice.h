@@ -1,0 +1,70 @@
+// Which picture protocol a terminal gets: from its identity in the environment, confirmed by
+// its answers to a few queries, or as MORVEL_TERMINAL forces; and the multiplexer (tmux,
+// GNU screen) whose pass-through must carry the pixel protocols' bytes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "screen/term/symbols.h"
+
+enum class TermProtocol { SYMBOLS, KITTY, SIXEL, ITERM };
+enum class Multiplexer { NONE, TMUX, SCREEN };
+
+// What the environment says about the terminal.
+struct TermEnvironment {
+    std::string term;          // TERM
+    std::string term_program;  // TERM_PROGRAM
+    std::string colorterm;     // COLORTERM
+    std::string lc_terminal;   // LC_TERMINAL (iTerm2 sets it, and ssh passes it on)
+    bool kitty_window = false; // KITTY_WINDOW_ID is set
+    Multiplexer multiplexer = Multiplexer::NONE; // TMUX, else STY
+    std::string forced;                          // MORVEL_TERMINAL
+};
+// The environment of this process.
+TermEnvironment term_environment();
+
+// What the terminal answered within the time allowed.
+struct TermAnswers {
+    bool answered = false; // the primary device attributes came: every earlier query is done
+    bool kitty_graphics = false;
+    bool sixel = false;
+    int cell_width = 0; // pixels of one cell, 0 when not told
+    int cell_height = 0;
+    int width_px = 0; // the text area in pixels, 0 when not told
+    int height_px = 0;
+};
+// Folds one reply, as the key decoder keeps it (without its Esc), into answers. Replies of
+// any other form, and numbers out of range, are ignored.
+void term_answers_add(TermAnswers& answers, const std::string& reply);
+
+struct TermChoice {
+    TermProtocol protocol = TermProtocol::SYMBOLS;
+    SymbolColours colours = SymbolColours::PALETTE_256;
+    Multiplexer wrap = Multiplexer::NONE; // pixel bytes go through this multiplexer
+    std::string warning;                  // a bad MORVEL_TERMINAL, for stderr; else empty
+};
+// The protocol: MORVEL_TERMINAL when it names one; else kitty when the terminal answered the
+// graphics query, sixel when its device attributes list sixel graphics, iTerm2 when the
+// environment names a terminal that shows its inline images and the terminal answered at
+// all; else symbols. Symbols use 24-bit colour where the environment says the terminal (or
+// the multiplexer in front of it) takes it, else the 256-colour palette.
+TermChoice choose_protocol(const TermEnvironment& env, const TermAnswers& answers);
+// The queries to send (empty when none is worth it: a forced protocol that needs no sizes,
+// or a terminal such as the Linux console that would show them as text). The primary device
+// attributes come last, so their answer tells that every earlier one is in.
+std::string term_queries(const TermEnvironment& env);
+// The whole-number scale of a pixel protocol for a width x height screen: forced (MORVEL_SCALE)
+// when above 0, else the largest at which the screen fits the terminal's pixel area, told by
+// the terminal's size (width_px x height_px, 0 when unknown), else by the cell size answered
+// times columns x rows, else by the text area's size answered; 1 when none is known or even
+// 1 doesn't fit; at most 16.
+int pixel_scale_for(int width, int height, int columns, int rows, int width_px, int height_px,
+                    const TermAnswers& answers, int forced);
+// How long all answers together are awaited, in milliseconds.
+constexpr int TERM_QUERY_BUDGET_MS = 150;
+
+// The bytes of a pixel protocol, wrapped for the multiplexer's pass-through to the terminal
+// outside it: tmux's "DCS tmux; ... ST" with every Esc doubled, GNU screen's DCS strings of
+// at most 768 bytes each, cut at every ST inside. Without a multiplexer, the bytes as they are.
+std::string wrap_for_multiplexer(const std::string& bytes, Multiplexer multiplexer);

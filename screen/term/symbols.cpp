@@ -1,0 +1,328 @@
+// The symbols picture, row by row.
+#include "screen/term/symbols.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "screen/cp437.h"
+#include "screen/framebuffer.h"
+
+namespace {
+
+constexpr std::uint32_t BLACK = 0;
+constexpr char UPPER_HALF[] = "\xE2\x96\x80";
+constexpr char LOWER_HALF[] = "\xE2\x96\x84";
+constexpr char FULL_BLOCK[] = "\xE2\x96\x88";
+
+struct Cell {
+    std::uint32_t top = BLACK; // colour keys: RGB, or a palette index in 256 colours
+    std::uint32_t bottom = BLACK;
+    std::uint16_t character = 0; // a Unicode character of text; 0 for a picture cell
+};
+
+// A run of text cells as terminal characters, placed at a terminal row and column.
+struct TextRun {
+    int row;
+    int column;
+    std::u16string characters;
+};
+
+void append_number(std::string& out, unsigned value) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+class RowWriter {
+  public:
+    RowWriter(std::string& out, SymbolColours colours) : out_(out), colours_(colours) {}
+
+    void cell(const Cell& c) {
+        if (c.character != 0) {
+            colours(key(TEXT_INK_RGB), key(TEXT_PAPER_RGB), c.character == ' ');
+            append_utf8(out_, c.character);
+        } else if (c.top == c.bottom) {
+            if (bg_ == c.top) {
+                out_.push_back(' ');
+            } else if (fg_ == c.top) {
+                out_ += FULL_BLOCK;
+            } else {
+                colours(fg_, c.top, true);
+                out_.push_back(' ');
+            }
+        } else {
+            const int upper_cost = (fg_ != c.top) + (bg_ != c.bottom);
+            const int lower_cost = (fg_ != c.bottom) + (bg_ != c.top);
+            if (upper_cost <= lower_cost) {
+                colours(c.top, c.bottom, false);
+                out_ += UPPER_HALF;
+            } else {
+                colours(c.bottom, c.top, false);
+                out_ += LOWER_HALF;
+            }
+        }
+    }
+
+    // Black from here to the end of the row (erased in the current background colour).
+    void black_to_end() {
+        colours(fg_, key(BLACK), true);
+        out_ += "\x1b[K";
+    }
+
+    std::uint32_t key(std::uint32_t argb) const {
+        const std::uint32_t rgb = argb & 0xFFFFFFU;
+        return colours_ == SymbolColours::PALETTE_256 ? static_cast<std::uint32_t>(nearest_256(rgb))
+                                                      : rgb;
+    }
+
+  private:
+    static constexpr std::uint32_t UNSET = 0xFFFFFFFFU;
+
+    void colour(bool foreground, std::uint32_t value) {
+        out_ += foreground ? "38;" : "48;";
+        if (colours_ == SymbolColours::PALETTE_256) {
+            out_ += "5;";
+            append_number(out_, value);
+            return;
+        }
+        out_ += "2;";
+        append_number(out_, value >> 16U);
+        out_.push_back(';');
+        append_number(out_, (value >> 8U) & 0xFFU);
+        out_.push_back(';');
+        append_number(out_, value & 0xFFU);
+    }
+
+    // Sets the colours that differ; the foreground only when the glyph shows it.
+    void colours(std::uint32_t fg, std::uint32_t bg, bool background_only) {
+        const bool set_fg = !background_only && fg != fg_;
+        const bool set_bg = bg != bg_;
+        if (!set_fg && !set_bg) {
+            return;
+        }
+        out_ += "\x1b[";
+        if (set_fg) {
+            colour(true, fg);
+            fg_ = fg;
+        }
+        if (set_bg) {
+            if (set_fg) {
+                out_.push_back(';');
+            }
+            colour(false, bg);
+            bg_ = bg;
+        }
+        out_.push_back('m');
+    }
+
+    std::string& out_;
+    SymbolColours colours_;
+    std::uint32_t fg_ = UNSET;
+    std::uint32_t bg_ = UNSET;
+};
+
+// True when every pixel of text cell (column, row) is still marked as text.
+bool cell_is_text(const TextCells& text, const TermImage& img, int column, int row) {
+    const int x0 = column * text.cell_width;
+    const int y0 = row * text.cell_height;
+    if (x0 + text.cell_width > img.width || y0 + text.cell_height > img.height) {
+        return false;
+    }
+    for (int y = y0; y < y0 + text.cell_height; ++y) {
+        const std::uint8_t* mask = text.text_mask + static_cast<std::ptrdiff_t>(y) * img.width + x0;
+        for (int x = 0; x < text.cell_width; ++x) {
+            if (mask[x] == TEXT_NONE) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Terminal row of each text row (-1: not shown). Where a text row is at least a terminal
+// row high, each goes where its pixels are. Where it is less, each text row gets a terminal
+// row of its own from the top, and when the terminal has fewer rows than the text, rows
+// without text are left out from the bottom up first, so the status lines stay at the bottom.
+std::vector<int> text_row_places(const TextCells& text, const std::vector<bool>& has_text,
+                                 const SymbolsFit& fit, int term_rows) {
+    std::vector<int> place(static_cast<std::size_t>(text.rows), -1);
+    const int pixels_per_row = 2 * fit.step;
+    if (text.cell_height >= pixels_per_row) {
+        for (int r = 0; r < text.rows; ++r) {
+            place[static_cast<std::size_t>(r)] = r * text.cell_height / pixels_per_row;
+        }
+        return place;
+    }
+    int excess = text.rows - term_rows;
+    std::vector<bool> left_out(static_cast<std::size_t>(text.rows), false);
+    for (int r = text.rows - 1; r >= 0 && excess > 0; --r) {
+        if (!has_text[static_cast<std::size_t>(r)]) {
+            left_out[static_cast<std::size_t>(r)] = true;
+            --excess;
+        }
+    }
+    int next = 0;
+    for (int r = 0; r < text.rows; ++r) {
+        if (!left_out[static_cast<std::size_t>(r)]) {
+            place[static_cast<std::size_t>(r)] = std::min(next++, term_rows - 1);
+        }
+    }
+    return place;
+}
+
+// The runs of text cells, each written from the terminal column of its first cell on.
+std::vector<TextRun> text_runs(const TextCells& text, const TermImage& img, const SymbolsFit& fit,
+                               int term_rows) {
+    std::vector<std::vector<TextRun>> by_row(static_cast<std::size_t>(text.rows));
+    std::vector<bool> has_text(static_cast<std::size_t>(text.rows), false);
+    for (int r = 0; r < text.rows; ++r) {
+        TextRun* run = nullptr;
+        for (int c = 0; c < text.columns; ++c) {
+            const unsigned char code =
+                text.codes[static_cast<std::ptrdiff_t>(r) * text.columns + c];
+            if (code == 0 || !cell_is_text(text, img, c, r)) {
+                run = nullptr;
+                continue;
+            }
+            if (run == nullptr) {
+                by_row[static_cast<std::size_t>(r)].push_back(
+                    TextRun{0, c * text.cell_width / fit.step, {}});
+                run = &by_row[static_cast<std::size_t>(r)].back();
+            }
+            run->characters.push_back(cp437_to_unicode(code));
+            has_text[static_cast<std::size_t>(r)] =
+                has_text[static_cast<std::size_t>(r)] || code != ' ';
+        }
+    }
+    const std::vector<int> place = text_row_places(text, has_text, fit, term_rows);
+    std::vector<TextRun> runs;
+    for (int r = 0; r < text.rows; ++r) {
+        for (TextRun& run : by_row[static_cast<std::size_t>(r)]) {
+            run.row = place[static_cast<std::size_t>(r)];
+            if (run.row >= 0) {
+                runs.push_back(std::move(run));
+            }
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
+SymbolsFit symbols_fit(int width, int height, int term_columns, int term_rows) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (term_columns <= 0 || term_rows <= 0) {
+        term_columns = 80;
+        term_rows = 24;
+    }
+    SymbolsFit fit;
+    for (fit.step = 1;; ++fit.step) {
+        fit.columns = (width + fit.step - 1) / fit.step;
+        fit.rows = (height + 2 * fit.step - 1) / (2 * fit.step);
+        if ((fit.columns <= term_columns && fit.rows <= term_rows) || fit.step >= width + height) {
+            return fit;
+        }
+    }
+}
+
+bool symbols_text_as_characters(const SymbolsFit& fit) {
+    // At step 1 a glyph of 8 x 8 pixels takes 8 x 4 cells, each pixel shown; from step 2 on
+    // half of its pixels are gone.
+    return fit.step > 1;
+}
+
+int nearest_256(std::uint32_t rgb) {
+    const int r = static_cast<int>((rgb >> 16U) & 0xFFU);
+    const int g = static_cast<int>((rgb >> 8U) & 0xFFU);
+    const int b = static_cast<int>(rgb & 0xFFU);
+    static constexpr int LEVELS[6] = {0, 95, 135, 175, 215, 255};
+    const auto level = [](int v) { return v < 48 ? 0 : v < 115 ? 1 : (v - 35) / 40; };
+    const int lr = level(r);
+    const int lg = level(g);
+    const int lb = level(b);
+    const auto distance = [&](int cr, int cg, int cb) {
+        return (r - cr) * (r - cr) + (g - cg) * (g - cg) + (b - cb) * (b - cb);
+    };
+    const int cube = distance(LEVELS[lr], LEVELS[lg], LEVELS[lb]);
+    const int average = (r + g + b) / 3;
+    const int grey_step = std::clamp((average - 3) / 10, 0, 23);
+    const int grey = 8 + 10 * grey_step;
+    if (distance(grey, grey, grey) < cube) {
+        return 232 + grey_step;
+    }
+    return 16 + 36 * lr + 6 * lg + lb;
+}
+
+void symbols_render(const TermImage& img, const SymbolsFit& fit, int term_columns, int term_rows,
+                    SymbolColours colours, const TextCells* text, std::vector<std::string>& rows) {
+    term_columns = std::max(term_columns, 1);
+    term_rows = std::max(term_rows, 1);
+    rows.assign(static_cast<std::size_t>(term_rows), std::string());
+    const bool characters = text != nullptr && text->codes != nullptr &&
+                            text->text_mask != nullptr && symbols_text_as_characters(fit);
+    std::vector<TextRun> runs;
+    if (characters) {
+        runs = text_runs(*text, img, fit, term_rows);
+    }
+    std::string scratch;
+    RowWriter keys(scratch, colours);
+    const int step = std::max(fit.step, 1);
+    const int shown_columns = std::min(fit.columns, term_columns);
+    std::vector<Cell> cells(static_cast<std::size_t>(term_columns));
+    // The colour key of the screen pixel at (x, y); black outside the screen, and for text
+    // pixels when the text goes as characters.
+    const auto pixel = [&](int x, int y) -> std::uint32_t {
+        if (x >= img.width || y >= img.height) {
+            return keys.key(BLACK);
+        }
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * img.pitch + x;
+        if (characters && text->text_mask[static_cast<std::ptrdiff_t>(y) * img.width + x] != 0) {
+            return keys.key(TEXT_PAPER_RGB);
+        }
+        return keys.key(img.argb[at]);
+    };
+    const std::uint32_t black = keys.key(BLACK);
+    for (int row = 0; row < term_rows; ++row) {
+        std::fill(cells.begin(), cells.end(), Cell{black, black, 0});
+        if (row < fit.rows) {
+            const int top_y = 2 * row * step;
+            const int bottom_y = top_y + step;
+            for (int column = 0; column < shown_columns; ++column) {
+                Cell& cell = cells[static_cast<std::size_t>(column)];
+                cell.top = pixel(column * step, top_y);
+                cell.bottom = pixel(column * step, bottom_y);
+            }
+        }
+        for (const TextRun& run : runs) {
+            if (run.row != row) {
+                continue;
+            }
+            for (std::size_t i = 0; i < run.characters.size(); ++i) {
+                const auto column = static_cast<std::size_t>(run.column) + i;
+                if (column < cells.size()) {
+                    cells[column].character = run.characters[i];
+                }
+            }
+        }
+        std::string& out = rows[static_cast<std::size_t>(row)];
+        out = "\x1b[";
+        append_number(out, static_cast<unsigned>(row + 1));
+        out += ";1H";
+        int last = term_columns - 1;
+        while (last >= 0) {
+            const Cell& c = cells[static_cast<std::size_t>(last)];
+            if (c.character != 0 || c.top != black || c.bottom != black) {
+                break;
+            }
+            --last;
+        }
+        RowWriter writer(out, colours);
+        for (int column = 0; column <= last; ++column) {
+            writer.cell(cells[static_cast<std::size_t>(column)]);
+        }
+        if (last < term_columns - 1) {
+            writer.black_to_end();
+        }
+    }
+}

@@ -1,0 +1,309 @@
+// The terminal display: the alternate screen while a graphics mode is shown, the picture in
+// the protocol chosen for the terminal, keys through the key decoder, and a wait that sleeps
+// in poll() until a key, a signal or the file watch wakes it.
+#include "screen/term/term_display.h"
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "screen/backend.h"
+#include "screen/console_grid.h"
+#include "screen/file_watch.h"
+#include "screen/framebuffer.h"
+#include "screen/scale_setting.h"
+#include "screen/term/key_decoder.h"
+#include "screen/term/pixel_encoders.h"
+#include "screen/term/protocol_choice.h"
+#include "screen/term/symbols.h"
+#include "screen/term/tty.h"
+
+namespace {
+
+KeyDecoder decoder;
+bool display_open = false;
+bool protocol_chosen = false;
+TermChoice choice;
+TermAnswers answers;
+TtySize size;
+int mode_width = 0;
+int mode_height = 0;
+bool redraw_all = true; // the terminal's screen holds nothing of ours that can be trusted
+std::vector<std::uint32_t> argb;
+std::vector<std::uint32_t> shown_argb; // what the pixel protocols showed last
+std::vector<std::string> shown_rows;   // what the symbols showed last, row by row
+std::vector<unsigned char> text_codes;
+KittyState kitty;
+int pending_signals = 0; // what the signals asked for while the queries were awaited
+
+using Clock = std::chrono::steady_clock;
+// When the bytes of an unfinished sequence stop counting as one with what follows.
+Clock::time_point sequence_deadline;
+
+// Reads what the terminal has into the decoder. False once the terminal is gone.
+bool read_input() {
+    unsigned char bytes[512];
+    const long n = tty_read(bytes, sizeof bytes);
+    if (n > 0) {
+        key_decoder_feed(decoder, bytes, static_cast<std::size_t>(n));
+        sequence_deadline = Clock::now() + std::chrono::milliseconds(KEY_SEQUENCE_MS);
+    }
+    return !tty_gone();
+}
+
+// Sends the queries and folds in the answers that come within the budget; keys typed
+// meanwhile stay queued in the decoder, in order.
+void query_terminal(const TermEnvironment& env) {
+    const std::string queries = term_queries(env);
+    if (queries.empty() || !tty_write(queries)) {
+        return;
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(TERM_QUERY_BUDGET_MS);
+    decoder.keep_replies = true;
+    while (!answers.answered && !tty_ended()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        const int waited = tty_wait(static_cast<int>(left.count()), -1);
+        if (waited == TTY_WAIT_INPUT && !read_input()) {
+            break;
+        }
+        if (waited == TTY_WAIT_SIGNAL) {
+            pending_signals |= tty_take_signals(); // drained, or poll would not sleep again
+        }
+        for (const std::string& reply : decoder.replies) {
+            term_answers_add(answers, reply);
+        }
+        decoder.replies.clear();
+    }
+    decoder.keep_replies = false;
+    decoder.replies.clear();
+}
+
+void choose_once() {
+    if (protocol_chosen) {
+        return;
+    }
+    protocol_chosen = true;
+    const TermEnvironment env = term_environment();
+    query_terminal(env);
+    choice = choose_protocol(env, answers);
+    if (!choice.warning.empty()) {
+        std::fprintf(stderr, "%s\n", choice.warning.c_str());
+    }
+    if (choice.protocol == TermProtocol::KITTY) {
+        std::string farewell;
+        kitty_delete_all(farewell);
+        tty_set_farewell(wrap_for_multiplexer(farewell, choice.wrap));
+    }
+}
+
+// The terminal's size; 80 x 24 cells when it tells none (a pty nobody sized).
+TtySize terminal_size() {
+    TtySize now = tty_size();
+    if (now.columns <= 0 || now.rows <= 0) {
+        now.columns = 80;
+        now.rows = 24;
+    }
+    return now;
+}
+
+// The console's text cells, for the symbols' text as characters.
+TextCells text_cells(const Canvas& screen) {
+    TextCells text;
+    text.columns = console_columns();
+    text.rows = console_rows();
+    text.cell_height = console_cell_height();
+    text_codes.resize(static_cast<std::size_t>(text.columns) * text.rows);
+    for (int r = 0; r < text.rows; ++r) {
+        for (int c = 0; c < text.columns; ++c) {
+            text_codes[static_cast<std::size_t>(r) * text.columns + c] = console_char_at(c, r);
+        }
+    }
+    text.codes = text_codes.data();
+    text.text_mask = screen.text_mask;
+    return text;
+}
+
+// The bytes of a symbols present: the rows that differ from the ones shown.
+std::string symbols_update(const TermImage& image, const Canvas& screen) {
+    const SymbolsFit fit = symbols_fit(mode_width, mode_height, size.columns, size.rows);
+    const TextCells text = text_cells(screen);
+    std::vector<std::string> rows;
+    symbols_render(image, fit, size.columns, size.rows, choice.colours, &text, rows);
+    std::string out;
+    if (redraw_all) {
+        shown_rows.clear();
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i >= shown_rows.size() || rows[i] != shown_rows[i]) {
+            out += rows[i];
+        }
+    }
+    shown_rows = std::move(rows);
+    return out;
+}
+
+// The bytes of a pixel present: the whole picture again, unless no pixel changed.
+std::string pixel_update(const TermImage& image) {
+    if (!redraw_all && shown_argb == argb) {
+        return std::string();
+    }
+    std::string out;
+    if (redraw_all) {
+        out += choice.colours == SymbolColours::TRUE_COLOUR ? "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m"
+                                                            : "\x1b[0;48;5;16m\x1b[2J\x1b[0m";
+    }
+    out += "\x1b[H";
+    std::string picture;
+    const int scale = pixel_scale_for(mode_width, mode_height, size.columns, size.rows,
+                                      size.width_px, size.height_px, answers, scale_setting());
+    switch (choice.protocol) {
+    case TermProtocol::KITTY:
+        encode_kitty(image, scale, kitty, picture);
+        break;
+    case TermProtocol::SIXEL:
+        encode_sixel(image, scale, picture);
+        break;
+    default:
+        encode_iterm(image, scale, picture);
+        break;
+    }
+    out += wrap_for_multiplexer(picture, choice.wrap);
+    shown_argb = argb;
+    return out;
+}
+
+// Milliseconds until time, at least 0, rounded up.
+int ms_until(Clock::time_point time) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(time - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// How long the wait may sleep: until an unfinished sequence's time is up, or a watched file's
+// change falls due (when changes are looked at); -1 for as long as it takes.
+int wait_limit(bool watch) {
+    int limit = key_decoder_waiting(decoder) ? ms_until(sequence_deadline) : -1;
+    const int watch_limit = watch ? screen_watch_timeout_ms() : -1;
+    if (watch_limit >= 0 && (limit < 0 || watch_limit < limit)) {
+        limit = watch_limit;
+    }
+    return limit;
+}
+
+// The next key: decoded ones first, then whatever the wait brings. Presents the screen before
+// it sleeps, and draws it anew after a resize or a stop. With changes given, a change of the
+// watched files that falls due ends the wait with BACKEND_FILES_CHANGED and the changed
+// targets in *changes; the wait then also wakes for the watch.
+int next_key(int* changes) {
+    for (;;) {
+        if (!decoder.keys.empty()) {
+            const int key = decoder.keys.front();
+            decoder.keys.pop_front();
+            return key;
+        }
+        const int signals = tty_take_signals() | pending_signals;
+        pending_signals = 0;
+        if ((signals & TTY_END) != 0 || tty_ended()) {
+            return -1;
+        }
+        if ((signals & (TTY_RESIZED | TTY_CONTINUED)) != 0) {
+            size = terminal_size();
+            redraw_all = true;
+        }
+        if (changes != nullptr) {
+            *changes = screen_watch_drain();
+            if (*changes != 0) {
+                return BACKEND_FILES_CHANGED;
+            }
+        }
+        term_present();
+        const int waited =
+            tty_wait(wait_limit(changes != nullptr), changes != nullptr ? screen_watch_fd() : -1);
+        if (waited == TTY_WAIT_INPUT) {
+            read_input();
+        } else if (key_decoder_waiting(decoder) && Clock::now() >= sequence_deadline) {
+            key_decoder_timeout(decoder); // nothing followed in time: a lone Esc, say
+        }
+        // The watch (readable, or its debounce over) is drained at the top.
+    }
+}
+
+// One key, or a change when changes is given. In text mode the key is read unechoed and the
+// modes are put back after it.
+int read_one_key(int* changes) {
+    if (display_open) {
+        return next_key(changes);
+    }
+    tty_raw();
+    const int key = next_key(changes);
+    tty_cooked();
+    return key;
+}
+
+} // namespace
+
+bool term_start(std::string* why) {
+    if (!tty_open(why)) {
+        return false;
+    }
+    size = terminal_size();
+    return true;
+}
+
+void term_open_display(int width, int height) {
+    if (width <= 0 || height <= 0 || width > FB_MAX_WIDTH || height > FB_MAX_HEIGHT) {
+        return;
+    }
+    tty_enter_screen();
+    choose_once();
+    size = terminal_size();
+    mode_width = width;
+    mode_height = height;
+    display_open = true;
+    redraw_all = true;
+}
+
+void term_close_display() {
+    if (!display_open) {
+        return;
+    }
+    display_open = false;
+    tty_leave_screen();
+    kitty = KittyState{};
+    shown_rows.clear();
+    shown_argb.clear();
+}
+
+void term_present() {
+    Canvas& screen = screen_canvas();
+    if (!display_open || tty_gone() || screen.width != mode_width || screen.height != mode_height ||
+        (!screen.dirty && !redraw_all)) {
+        return;
+    }
+    argb.resize(static_cast<std::size_t>(mode_width) * mode_height);
+    screen_to_argb(argb.data(), mode_width);
+    const TermImage image{argb.data(), mode_width, mode_height, mode_width};
+    const std::string out = choice.protocol == TermProtocol::SYMBOLS ? symbols_update(image, screen)
+                                                                     : pixel_update(image);
+    if (!out.empty()) {
+        tty_write(out);
+    }
+    screen.dirty = false;
+    redraw_all = false;
+}
+
+int term_read_key() {
+    return read_one_key(nullptr);
+}
+
+int term_read_key_or_change(int& changes) {
+    changes = 0;
+    return read_one_key(&changes);
+}
+
+void term_terminal_write(const char* text, std::size_t length) {
+    tty_write(text, length);
+}

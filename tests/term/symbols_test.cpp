@@ -1,0 +1,308 @@
+// The symbols picture read back through a terminal model: exact at one column per pixel and
+// two pixels per row, shrunk by whole steps on smaller terminals, only changed rows differ,
+// and text as terminal characters once the font can't be read.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "screen/framebuffer.h"
+#include "screen/memory/memory_backend.h"
+#include "screen/term/symbols.h"
+#include "tests/term/term_screen.h"
+#include "tests/test_support.h"
+#include "writer/demo_data.h"
+
+namespace {
+
+std::string joined(const std::vector<std::string>& rows) {
+    std::string all;
+    for (const std::string& row : rows) {
+        all += row;
+    }
+    return all;
+}
+
+// A picture of random colours with runs and repeats, so that every glyph choice turns up.
+std::vector<std::uint32_t> random_picture(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    const std::uint32_t few[4] = {0xFF000000U, 0xFF102030U, 0xFFFFFFFFU, 0xFF808000U};
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (std::uint32_t& p : pixels) {
+        p = random() % 3 == 0 ? (0xFF000000U | (random() & 0xFFFFFFU)) : few[random() % 4];
+    }
+    return pixels;
+}
+
+TEST(SymbolsFit, TheSmallestWholeStepThatFits) {
+    struct Case {
+        int width, height, columns, rows, step;
+    };
+    const Case cases[] = {
+        {320, 200, 320, 100, 1}, {320, 200, 330, 105, 1}, {320, 200, 319, 100, 2},
+        {320, 200, 320, 99, 2},  {320, 200, 200, 60, 2},  {320, 200, 80, 24, 5},
+        {640, 480, 200, 60, 4},  {640, 480, 80, 24, 10},  {320, 200, 0, 0, 5},
+        {320, 200, 1, 1, 320},   {7, 5, 7, 3, 1},
+    };
+    for (const Case& c : cases) {
+        const SymbolsFit fit = symbols_fit(c.width, c.height, c.columns, c.rows);
+        EXPECT_EQ(fit.step, c.step)
+            << c.width << "x" << c.height << " on " << c.columns << "x" << c.rows;
+        EXPECT_EQ(fit.columns, (c.width + fit.step - 1) / fit.step);
+        EXPECT_EQ(fit.rows, (c.height + 2 * fit.step - 1) / (2 * fit.step));
+    }
+}
+
+TEST(SymbolsFit, TextBecomesCharactersFromStepTwo) {
+    EXPECT_FALSE(symbols_text_as_characters(symbols_fit(320, 200, 320, 100)));
+    EXPECT_TRUE(symbols_text_as_characters(symbols_fit(320, 200, 319, 100)));
+    EXPECT_TRUE(symbols_text_as_characters(symbols_fit(320, 200, 80, 24)));
+}
+
+// At step 1 every cell shows its two pixels exactly; the odd last row's missing pixel and
+// the terminal around the picture are black.
+TEST(Symbols, ExactAtOneColumnPerPixel) {
+    const int width = 37;
+    const int height = 23;
+    const std::vector<std::uint32_t> picture = random_picture(width, height, 7);
+    const TermImage image{picture.data(), width, height, width};
+    const int columns = 45;
+    const int rows = 15;
+    const SymbolsFit fit = symbols_fit(width, height, columns, rows);
+    ASSERT_EQ(fit.step, 1);
+    std::vector<std::string> out;
+    symbols_render(image, fit, columns, rows, SymbolColours::TRUE_COLOUR, nullptr, out);
+    ASSERT_EQ(out.size(), static_cast<std::size_t>(rows));
+    const TermScreen screen = term_screen_read(joined(out), columns, rows);
+    const std::vector<std::uint32_t> seen = term_screen_pixels(screen, columns, rows);
+    for (int y = 0; y < 2 * rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            const std::uint32_t expected =
+                x < width && y < height
+                    ? picture[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFU
+                    : 0;
+            ASSERT_EQ(seen[static_cast<std::size_t>(y) * columns + x], expected)
+                << "pixel " << x << "," << y;
+        }
+    }
+    for (const TermCell& cell : screen.cells) {
+        EXPECT_TRUE(cell.character == U' ' || cell.character == U'\u2580' ||
+                    cell.character == U'\u2584' || cell.character == U'\u2588');
+    }
+}
+
+// In 256 colours each half shows the palette entry nearest to its pixel.
+TEST(Symbols, NearestPaletteEntryIn256Colours) {
+    const int width = 16;
+    const int height = 8;
+    const std::vector<std::uint32_t> picture = random_picture(width, height, 11);
+    const TermImage image{picture.data(), width, height, width};
+    std::vector<std::string> out;
+    symbols_render(image, symbols_fit(width, height, 16, 4), 16, 4, SymbolColours::PALETTE_256,
+                   nullptr, out);
+    const std::string all = joined(out);
+    EXPECT_EQ(all.find(";2;"), std::string::npos) << "24-bit colour in 256-colour output";
+    const std::vector<std::uint32_t> seen = term_screen_pixels(term_screen_read(all, 16, 4), 16, 4);
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        ASSERT_EQ(seen[i], palette_256_rgb(nearest_256(picture[i] & 0xFFFFFFU))) << "pixel " << i;
+    }
+    EXPECT_EQ(nearest_256(0x000000), 16);
+    EXPECT_EQ(nearest_256(0xFFFFFF), 231);
+    EXPECT_EQ(nearest_256(0x808080), 244);
+    EXPECT_EQ(nearest_256(0xFF0000), 196);
+}
+
+// On a smaller terminal each cell half shows the top-left pixel of its step x step block:
+// no blending, no dithering.
+TEST(Symbols, ShrinksByWholeStepsWithoutMixing) {
+    const int width = 40;
+    const int height = 30;
+    const std::vector<std::uint32_t> picture = random_picture(width, height, 3);
+    const TermImage image{picture.data(), width, height, width};
+    const SymbolsFit fit = symbols_fit(width, height, 14, 6);
+    ASSERT_EQ(fit.step, 3);
+    std::vector<std::string> out;
+    symbols_render(image, fit, 14, 6, SymbolColours::TRUE_COLOUR, nullptr, out);
+    const std::vector<std::uint32_t> seen =
+        term_screen_pixels(term_screen_read(joined(out), 14, 6), 14, 6);
+    for (int y = 0; y < 2 * fit.rows; ++y) {
+        for (int x = 0; x < fit.columns; ++x) {
+            const int sx = x * fit.step;
+            const int sy = y * fit.step;
+            const std::uint32_t expected =
+                sy < height ? picture[static_cast<std::size_t>(sy) * width + sx] & 0xFFFFFFU : 0;
+            ASSERT_EQ(seen[static_cast<std::size_t>(y) * 14 + x], expected) << x << "," << y;
+        }
+    }
+}
+
+// A pixel changed changes the one row that shows it, so only that row is sent again.
+TEST(Symbols, OnlyTheRowOfAChangedPixelDiffers) {
+    const int width = 20;
+    const int height = 20;
+    std::vector<std::uint32_t> picture = random_picture(width, height, 5);
+    const TermImage image{picture.data(), width, height, width};
+    const SymbolsFit fit = symbols_fit(width, height, 24, 12);
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    symbols_render(image, fit, 24, 12, SymbolColours::TRUE_COLOUR, nullptr, before);
+    symbols_render(image, fit, 24, 12, SymbolColours::TRUE_COLOUR, nullptr, after);
+    EXPECT_EQ(before, after);
+    picture[static_cast<std::size_t>(13) * width + 4] ^= 0x00FFFFFFU;
+    symbols_render(image, fit, 24, 12, SymbolColours::TRUE_COLOUR, nullptr, after);
+    for (std::size_t row = 0; row < before.size(); ++row) {
+        EXPECT_EQ(before[row] != after[row], row == 6) << "row " << row;
+    }
+}
+
+// The viewer's own screen after a key script, with its text cells, as the terminal shows it.
+struct ViewerScreen {
+    std::vector<std::uint32_t> argb;
+    std::vector<std::uint8_t> mask;
+    std::vector<unsigned char> codes;
+    int width = 0;
+    int height = 0;
+    TextCells text;
+};
+
+ViewerScreen run_viewer_with(const std::vector<int>& keys, const std::vector<std::string>& args) {
+    const ScratchDir dir;
+    EXPECT_TRUE(write_demo_data(dir.path()));
+    const RunResult run = run_session(args, keys);
+    EXPECT_FALSE(run.screens.empty());
+    const KeySnapshot& shot = run.screens.back();
+    ViewerScreen s;
+    s.width = shot.width;
+    s.height = shot.height;
+    s.mask = shot.text;
+    s.argb.resize(shot.pixels.size());
+    for (std::size_t i = 0; i < shot.pixels.size(); ++i) {
+        const std::uint8_t* c = &shot.dac[3 * static_cast<std::size_t>(shot.pixels[i])];
+        s.argb[i] = shot.text[i] == TEXT_INK ? TEXT_INK_RGB
+                    : shot.text[i] == TEXT_PAPER
+                        ? TEXT_PAPER_RGB
+                        : 0xFF000000U | (dac_to_8bit(c[0]) << 16U) | (dac_to_8bit(c[1]) << 8U) |
+                              dac_to_8bit(c[2]);
+    }
+    const int cell_height = shot.height > 200 ? 16 : 8;
+    s.text.columns = shot.width / 8;
+    s.text.rows = shot.height / cell_height;
+    s.text.cell_height = cell_height;
+    s.codes.assign(static_cast<std::size_t>(s.text.columns) * s.text.rows, 0);
+    for (int r = 0; r < s.text.rows && r < static_cast<int>(shot.rows.size()); ++r) {
+        const std::string& row = shot.rows[static_cast<std::size_t>(r)];
+        for (int c = 0; c < static_cast<int>(row.size()) && c < s.text.columns; ++c) {
+            s.codes[static_cast<std::size_t>(r) * s.text.columns + c] =
+                static_cast<unsigned char>(row[static_cast<std::size_t>(c)]);
+        }
+    }
+    s.text.codes = s.codes.data();
+    s.text.text_mask = s.mask.data();
+    return s;
+}
+
+std::vector<std::string> terminal_rows(const ViewerScreen& s, int columns, int rows) {
+    std::vector<std::string> out;
+    const TermImage image{s.argb.data(), s.width, s.height, s.width};
+    symbols_render(image, symbols_fit(s.width, s.height, columns, rows), columns, rows,
+                   SymbolColours::TRUE_COLOUR, &s.text, out);
+    const TermScreen screen = term_screen_read(joined(out), columns, rows);
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        texts.push_back(screen.row_text(r));
+    }
+    return texts;
+}
+
+bool has_row_starting(const std::vector<std::string>& rows, const std::string& text) {
+    for (const std::string& row : rows) {
+        if (row.rfind(text, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Help screen and status lines on terminals where the font can't be read: each text line
+// whole, as characters, at the left like on the screen.
+TEST(SymbolsText, HelpAndStatusAsCharacters) {
+    const std::vector<int> keys = key_script({keys::line("15"), keys::f1()});
+    const ViewerScreen s = run_viewer_with(keys, {});
+    struct Terminal {
+        int columns, rows;
+    };
+    for (const Terminal t : {Terminal{200, 60}, Terminal{100, 30}, Terminal{80, 25}}) {
+        const std::vector<std::string> rows = terminal_rows(s, t.columns, t.rows);
+        for (const char* line : {"F1, ?       This help screen", "Esc         Quit",
+                                 "Space       Toggle shape status on/off"}) {
+            EXPECT_TRUE(has_row_starting(rows, line)) << t.columns << "x" << t.rows << ": " << line;
+        }
+    }
+}
+
+TEST(SymbolsText, StatusLinesKeptApartOnAShortTerminal) {
+    const ViewerScreen s = run_viewer_with(keys::line("15"), {});
+    const std::vector<std::string> rows = terminal_rows(s, 80, 24);
+    EXPECT_TRUE(has_row_starting(rows, "0xF/0x")) << "the shape status line is missing";
+    EXPECT_TRUE(has_row_starting(rows, "f:0/")) << "the frame status line is missing";
+}
+
+// At step 1 the font is readable: text stays pixels and no letter is written.
+TEST(SymbolsText, FontPixelsAtStepOne) {
+    const ViewerScreen s = run_viewer_with(key_script({keys::line("15"), keys::f1()}), {});
+    const std::vector<std::string> rows = terminal_rows(s, 320, 100);
+    for (const std::string& row : rows) {
+        for (const char c : row) {
+            ASSERT_TRUE(c == ' ' || (c & 0x80) != 0) << "a letter in: " << row;
+        }
+    }
+}
+
+// A picture drawn over old text hides it: a cell counts as text only while all of it is.
+TEST(SymbolsText, CellsPaintedOverAreNoText) {
+    const int width = 16;
+    const int height = 8;
+    std::vector<std::uint32_t> picture(width * height, 0xFF204080U);
+    std::vector<std::uint8_t> mask(width * height, TEXT_PAPER);
+    for (int y = 0; y < height; ++y) {
+        mask[static_cast<std::size_t>(y) * width + 12] =
+            TEXT_NONE; // one pixel of cell 1 drawn over
+    }
+    const unsigned char codes[2] = {'A', 'B'};
+    TextCells text;
+    text.codes = codes;
+    text.text_mask = mask.data();
+    text.columns = 2;
+    text.rows = 1;
+    const TermImage image{picture.data(), width, height, width};
+    std::vector<std::string> out;
+    symbols_render(image, symbols_fit(width, height, 8, 2), 8, 2, SymbolColours::TRUE_COLOUR, &text,
+                   out);
+    const TermScreen screen = term_screen_read(joined(out), 8, 2);
+    EXPECT_EQ(screen.row_text(0).substr(0, 1), "A");
+    EXPECT_EQ(screen.row_text(0).find('B'), std::string::npos);
+}
+
+// A whole picture of the demo data set, sent whole in symbols on a terminal of 200 x 60 (the
+// first present after a resize, say), stays within 150 KB.
+TEST(SymbolsBytes, AWholeDemoPictureOn200By60) {
+    std::size_t most = 0;
+    int worst = -1;
+    for (int shape = 0; shape <= 123; shape += 8) {
+        const ViewerScreen s = run_viewer_with(keys::line(std::to_string(shape)), {});
+        std::vector<std::string> rows;
+        const TermImage image{s.argb.data(), s.width, s.height, s.width};
+        symbols_render(image, symbols_fit(s.width, s.height, 200, 60), 200, 60,
+                       SymbolColours::TRUE_COLOUR, &s.text, rows);
+        const std::size_t bytes = joined(rows).size();
+        if (bytes > most) {
+            most = bytes;
+            worst = shape;
+        }
+    }
+    RecordProperty("most_bytes", static_cast<int>(most));
+    EXPECT_LE(most, 150U * 1024U) << "shape " << worst;
+}
+} // namespace

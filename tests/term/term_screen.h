@@ -1,0 +1,39 @@
+// A small terminal model for the tests: it reads the bytes the symbols protocol writes (and
+// what tmux's capture-pane -e prints) into cells, and turns half-block cells back into
+// pixels, so that a picture on a terminal can be compared with the in-memory screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr std::uint32_t TERM_DEFAULT_COLOUR = 0xFF000000U; // no colour set: black here
+
+struct TermCell {
+    std::uint32_t fg = TERM_DEFAULT_COLOUR; // 0xRRGGBB, or TERM_DEFAULT_COLOUR
+    std::uint32_t bg = TERM_DEFAULT_COLOUR;
+    char32_t character = ' ';
+};
+
+struct TermScreen {
+    int columns = 0;
+    int rows = 0;
+    std::vector<TermCell> cells;
+    const TermCell& at(int column, int row) const {
+        return cells[static_cast<std::size_t>(row) * columns + column];
+    }
+    // The characters of one row, as UTF-8, trailing spaces dropped.
+    std::string row_text(int row) const;
+};
+
+// The screen after bytes on a blank terminal of columns x rows: cursor placement (CUP, "H"),
+// SGR colours (0, 38/48 with ;2;r;g;b or ;5;n, 39, 49), erase to the end of the line (K, in
+// the current background), erase of the display (2J), newlines and UTF-8 text. Anything else
+// is skipped; text past the right edge is dropped.
+TermScreen term_screen_read(const std::string& bytes, int columns, int rows);
+// The RGB colour of a 256-colour palette index (the xterm palette).
+std::uint32_t palette_256_rgb(int index);
+// The pixels the cells show: width columns x 2 * rows, 0xRRGGBB, row by row. A cell is read
+// as upper half block, lower half block, full block or space; any other character gives
+// its background in both halves.
+std::vector<std::uint32_t> term_screen_pixels(const TermScreen& screen, int columns, int rows);

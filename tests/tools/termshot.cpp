@@ -1,0 +1,123 @@
+// morvel-termshot: the picture a terminal shows in symbols, from what tmux's capture-pane -e
+// printed, as a binary PPM, for comparison with the in-memory screen.
+//
+// Usage: morvel-termshot CAPTURE.txt COLUMNS ROWS WIDTH HEIGHT OUT.ppm
+//        morvel-termshot --cells CAPTURE.txt COLUMNS ROWS OUT.ppm
+// The capture is read on a terminal of COLUMNS x ROWS. The first form writes the top-left
+// WIDTH x HEIGHT pixels of its half blocks (two pixels per cell, one above the other); the
+// second the whole pane as a picture, each cell 8 x 16 pixels, characters drawn in the
+// console font (the text colour where none is set), for the README.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "screen/cp437.h"
+#include "screen/font.h"
+#include "tests/term/term_screen.h"
+
+namespace {
+
+void put_rgb(std::FILE* out, std::uint32_t p) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16U),
+                                  static_cast<unsigned char>(p >> 8U),
+                                  static_cast<unsigned char>(p)};
+    std::fwrite(rgb, 1, 3, out);
+}
+
+// The colour of pixel (x, y) of a cell drawn 8 x 16.
+std::uint32_t cell_pixel(const TermCell& cell, int x, int y) {
+    const std::uint32_t fg = cell.fg == TERM_DEFAULT_COLOUR ? 0xE0E0E0U : cell.fg;
+    const std::uint32_t bg = cell.bg == TERM_DEFAULT_COLOUR ? 0x000000U : cell.bg;
+    switch (cell.character) {
+    case U' ':
+        return bg;
+    case U'\u2580':
+        return y < 8 ? fg : bg;
+    case U'\u2584':
+        return y < 8 ? bg : fg;
+    case U'\u2588':
+        return fg;
+    default: {
+        const int code = unicode_to_cp437(cell.character);
+        const std::uint8_t row = FONT_8X16[code > 0 ? code : '?'][y];
+        return (row & (0x80U >> static_cast<unsigned>(x))) != 0 ? fg : bg;
+    }
+    }
+}
+
+int write_cells(const TermScreen& screen, const char* path) {
+    std::FILE* out = std::fopen(path, "wb");
+    if (out == nullptr) {
+        std::fprintf(stderr, "morvel-termshot: cannot write %s\n", path);
+        return 1;
+    }
+    std::fprintf(out, "P6\n%d %d\n255\n", screen.columns * 8, screen.rows * 16);
+    for (int y = 0; y < screen.rows * 16; ++y) {
+        for (int x = 0; x < screen.columns * 8; ++x) {
+            put_rgb(out, cell_pixel(screen.at(x / 8, y / 16), x % 8, y % 16));
+        }
+    }
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
+std::string read_all(const char* path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    ok = static_cast<bool>(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 6 && std::string(argv[1]) == "--cells") {
+        bool ok = false;
+        const std::string capture = read_all(argv[2], ok);
+        const int columns = std::atoi(argv[3]);
+        const int rows = std::atoi(argv[4]);
+        if (!ok || columns <= 0 || rows <= 0 || columns > 1000 || rows > 1000) {
+            std::fprintf(stderr, "morvel-termshot: unreadable capture or sizes out of range\n");
+            return 2;
+        }
+        return write_cells(term_screen_read(capture, columns, rows), argv[5]);
+    }
+    if (argc != 7) {
+        std::fprintf(stderr,
+                     "usage: morvel-termshot CAPTURE.txt COLUMNS ROWS WIDTH HEIGHT OUT.ppm\n"
+                     "       morvel-termshot --cells CAPTURE.txt COLUMNS ROWS OUT.ppm\n");
+        return 2;
+    }
+    bool ok = false;
+    const std::string capture = read_all(argv[1], ok);
+    if (!ok) {
+        std::fprintf(stderr, "morvel-termshot: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const int columns = std::atoi(argv[2]);
+    const int rows = std::atoi(argv[3]);
+    const int width = std::atoi(argv[4]);
+    const int height = std::atoi(argv[5]);
+    if (columns <= 0 || rows <= 0 || width <= 0 || height <= 0 || width > columns ||
+        height > 2 * rows || columns > 4096 || rows > 4096) {
+        std::fprintf(stderr, "morvel-termshot: sizes out of range\n");
+        return 2;
+    }
+    const TermScreen screen = term_screen_read(capture, columns, rows);
+    const std::vector<std::uint32_t> pixels = term_screen_pixels(screen, columns, rows);
+    std::FILE* out = std::fopen(argv[6], "wb");
+    if (out == nullptr) {
+        std::fprintf(stderr, "morvel-termshot: cannot write %s\n", argv[6]);
+        return 1;
+    }
+    std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * columns + x];
+            put_rgb(out, p);
+        }
+    }
+    return std::fclose(out) == 0 ? 0 : 1;
+}
