@@ -28,9 +28,8 @@ struct Picture {
     }
 };
 
-// The screen of the in-memory backend when the viewer, run on the demo data set with args,
-// waits for its last key (keys end with the viewer still running): text in its fixed
-// colours, the rest through the DAC, as a display shows it.
+// The screen of the in-memory backend, as a display shows it, when the viewer run on the
+// demo data set with args waits for its last key (keys end with the viewer still running).
 Picture demo_screen(const std::vector<std::string>& args, const std::vector<int>& keys) {
     ScratchDir dir;
     dir.write("shapes.vga", demo_shapes_vga());
@@ -46,16 +45,7 @@ Picture demo_screen(const std::vector<std::string>& args, const std::vector<int>
     picture.width = shot.width;
     picture.height = shot.height;
     picture.pitch = shot.width;
-    picture.argb.resize(shot.pixels.size());
-    for (std::size_t i = 0; i < shot.pixels.size(); ++i) {
-        if (shot.text[i] != TEXT_NONE) {
-            picture.argb[i] = shot.text[i] == TEXT_INK ? TEXT_INK_RGB : TEXT_PAPER_RGB;
-            continue;
-        }
-        const std::uint8_t* dac = &shot.dac[3U * shot.pixels[i]];
-        picture.argb[i] = 0xFF000000U | (std::uint32_t{dac_to_8bit(dac[0])} << 16U) |
-                          (std::uint32_t{dac_to_8bit(dac[1])} << 8U) | dac_to_8bit(dac[2]);
-    }
+    picture.argb = snapshot_argb(shot);
     return picture;
 }
 
