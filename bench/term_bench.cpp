@@ -78,6 +78,7 @@ const Screen& demo_screen(bool svga) {
         words.emplace_back("-svga");
     }
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
@@ -197,8 +198,8 @@ std::string chafa_output(ChafaPixelMode mode, const Screen& screen, int scale) {
         rgba[4 * i + 2] = static_cast<std::uint8_t>(screen.argb[i]);
         rgba[4 * i + 3] = 255;
     }
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
-                                 screen.width, screen.height, screen.width * 4);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), screen.width,
+                                 screen.height, screen.width * 4);
     ChafaTermDb* db = chafa_term_db_get_default();
     ChafaTermInfo* info = chafa_term_db_get_fallback_info(db);
     GString* printed = chafa_canvas_print(canvas, info);
@@ -232,7 +233,8 @@ void BM_TermBytes(benchmark::State& state) {
     encode(protocol, screen, SCALE, kitty, ours);
     state.counters["bytes"] = static_cast<double>(ours.size());
     state.counters["chafa_bytes"] = static_cast<double>(chafa.size());
-    state.counters["x_chafa"] = static_cast<double>(ours.size()) / static_cast<double>(chafa.size());
+    state.counters["x_chafa"] =
+        static_cast<double>(ours.size()) / static_cast<double>(chafa.size());
     state.counters["chafa_median_ms"] = median(ms);
 }
 BENCHMARK(BM_TermBytes)

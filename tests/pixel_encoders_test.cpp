@@ -54,6 +54,7 @@ Picture demo_screen(const std::vector<std::string>& args, const std::vector<int>
 Picture random_picture(int width, int height, int pitch, int colours, unsigned seed) {
     std::mt19937 random(seed);
     std::vector<std::uint32_t> table;
+    table.reserve(static_cast<std::size_t>(colours));
     for (int i = 0; i < colours; ++i) {
         table.push_back(0xFF000000U | (random() & 0xFFFFFFU));
     }
@@ -191,6 +192,16 @@ TEST(PixelEncoders, OddSizesPitchesAndScales) {
         check_sixel(picture, c.scale, what);
         check_iterm(picture, c.scale, what);
     }
+}
+
+// Rows longer than deflate's 32 KB window (no match can reach the row above) take zlib's
+// own search instead, in kitty's RGB and in an RGB PNG (more than 256 colours).
+TEST(PixelEncoders, RowsWiderThanTheDeflateWindow) {
+    const Picture picture = random_picture(11000, 3, 11000, 300, 11);
+    check_kitty(picture, 1, "11000 wide");
+    check_iterm(picture, 1, "11000 wide");
+    const Picture few = random_picture(5500, 2, 5500, 3, 12);
+    check_kitty(few, 2, "5500 wide at scale 2");
 }
 
 // Past 256 colours kitty and iTerm2 stay exact; sixel keeps the 256 most frequent colours in

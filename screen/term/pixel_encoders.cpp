@@ -8,8 +8,8 @@
 #include "screen/term/base64.h"
 #include "screen/term/colour_index.h"
 #include "screen/term/png_writer.h"
+#include "screen/term/scaled_deflate.h"
 #include "screen/term/sixel_writer.h"
-#include "screen/term/zlib_stream.h"
 
 namespace {
 
@@ -29,28 +29,8 @@ bool encodable(const TermImage& img, int scale) {
 
 // The RGB bytes of img enlarged scale times, row by row, as one zlib stream appended to out.
 bool append_compressed_rgb(const TermImage& img, int scale, std::string& out) {
-    const std::size_t row_bytes = static_cast<std::size_t>(img.width) * scale * 3;
-    std::vector<std::uint8_t> row(row_bytes);
-    ZlibAppender z(out, TERM_ZLIB_LEVEL, row_bytes * img.height * scale);
-    for (int y = 0; y < img.height; ++y) {
-        const std::uint32_t* src = img.argb + static_cast<std::ptrdiff_t>(y) * img.pitch;
-        std::uint8_t* o = row.data();
-        for (int x = 0; x < img.width; ++x) {
-            const auto r = static_cast<std::uint8_t>((src[x] >> 16U) & 255U);
-            const auto g = static_cast<std::uint8_t>((src[x] >> 8U) & 255U);
-            const auto b = static_cast<std::uint8_t>(src[x] & 255U);
-            for (int k = 0; k < scale; ++k) {
-                o[0] = r;
-                o[1] = g;
-                o[2] = b;
-                o += 3;
-            }
-        }
-        for (int k = 0; k < scale; ++k) {
-            z.write(row.data(), row.size());
-        }
-    }
-    return z.finish();
+    const PixelRows<std::uint32_t> rows{img.argb, img.width, img.height, img.pitch, 3};
+    return append_scaled_zlib(rows, scale, false, out);
 }
 
 void put_kitty_delete(std::uint32_t id, std::string& out) {

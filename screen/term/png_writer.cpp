@@ -6,13 +6,11 @@
 
 #include <zlib.h>
 
-#include "screen/term/zlib_stream.h"
+#include "screen/term/scaled_deflate.h"
 
 namespace {
 
 constexpr unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr std::uint8_t FILTER_NONE = 0;
-constexpr std::uint8_t FILTER_UP = 2;
 constexpr std::uint8_t COLOUR_RGB = 2;
 constexpr std::uint8_t COLOUR_INDEXED = 3;
 
@@ -60,27 +58,12 @@ void put_end(std::string& out) {
     end_chunk(out, begin_chunk(out, "IEND"));
 }
 
-// The IDAT chunk: rows(y, row) fills row (filter byte first) with source row y enlarged;
-// each is stored once unfiltered and then scale - 1 times as an Up-filtered row of zeros.
-template <typename FillRow>
-bool put_image_data(std::string& out, int rows, std::size_t row_bytes, int scale,
-                    FillRow fill_row) {
-    const std::size_t start = out.size();
+// The IDAT chunk of rows enlarged scale times, each row with filter type None.
+template <typename Value>
+bool put_image_data(std::string& out, const PixelRows<Value>& rows, int scale) {
     const std::size_t at = begin_chunk(out, "IDAT");
-    std::vector<std::uint8_t> row(row_bytes + 1);
-    std::vector<std::uint8_t> repeat(row_bytes + 1, 0);
-    repeat[0] = FILTER_UP;
-    ZlibAppender z(out, TERM_ZLIB_LEVEL, (row_bytes + 1) * static_cast<std::size_t>(rows));
-    for (int y = 0; y < rows; ++y) {
-        row[0] = FILTER_NONE;
-        fill_row(y, row.data() + 1);
-        z.write(row.data(), row.size());
-        for (int k = 1; k < scale; ++k) {
-            z.write(repeat.data(), repeat.size());
-        }
-    }
-    if (!z.finish()) {
-        out.resize(start);
+    if (!append_scaled_zlib(rows, scale, true, out)) {
+        out.resize(at);
         return false;
     }
     end_chunk(out, at);
@@ -91,8 +74,7 @@ bool put_image_data(std::string& out, int rows, std::size_t row_bytes, int scale
 
 bool append_indexed_png(const IndexedPicture& picture, int scale, std::string& out) {
     const std::size_t start = out.size();
-    const int width = picture.width * scale;
-    put_header(out, width, picture.height * scale, COLOUR_INDEXED);
+    put_header(out, picture.width * scale, picture.height * scale, COLOUR_INDEXED);
     const std::size_t at = begin_chunk(out, "PLTE");
     for (const std::uint32_t rgb : picture.colours) {
         out.push_back(static_cast<char>((rgb >> 16U) & 255U));
@@ -100,16 +82,9 @@ bool append_indexed_png(const IndexedPicture& picture, int scale, std::string& o
         out.push_back(static_cast<char>(rgb & 255U));
     }
     end_chunk(out, at);
-    const bool ok = put_image_data(
-        out, picture.height, static_cast<std::size_t>(width), scale, [&](int y, std::uint8_t* row) {
-            const std::uint8_t* src =
-                picture.index.data() + static_cast<std::ptrdiff_t>(y) * picture.width;
-            for (int x = 0; x < picture.width; ++x) {
-                for (int k = 0; k < scale; ++k) {
-                    *row++ = src[x];
-                }
-            }
-        });
+    const PixelRows<std::uint8_t> rows{picture.index.data(), picture.width, picture.height,
+                                       picture.width, 1};
+    const bool ok = put_image_data(out, rows, scale);
     if (!ok) {
         out.resize(start);
         return false;
@@ -120,19 +95,9 @@ bool append_indexed_png(const IndexedPicture& picture, int scale, std::string& o
 
 bool append_rgb_png(const TermImage& img, int scale, std::string& out) {
     const std::size_t start = out.size();
-    const int width = img.width * scale;
-    put_header(out, width, img.height * scale, COLOUR_RGB);
-    const bool ok = put_image_data(
-        out, img.height, static_cast<std::size_t>(width) * 3, scale, [&](int y, std::uint8_t* row) {
-            const std::uint32_t* src = img.argb + static_cast<std::ptrdiff_t>(y) * img.pitch;
-            for (int x = 0; x < img.width; ++x) {
-                for (int k = 0; k < scale; ++k) {
-                    *row++ = static_cast<std::uint8_t>((src[x] >> 16U) & 255U);
-                    *row++ = static_cast<std::uint8_t>((src[x] >> 8U) & 255U);
-                    *row++ = static_cast<std::uint8_t>(src[x] & 255U);
-                }
-            }
-        });
+    put_header(out, img.width * scale, img.height * scale, COLOUR_RGB);
+    const PixelRows<std::uint32_t> rows{img.argb, img.width, img.height, img.pitch, 3};
+    const bool ok = put_image_data(out, rows, scale);
     if (!ok) {
         out.resize(start);
         return false;
