@@ -6,13 +6,13 @@
 # of it (sixel colours are whole percents, 2.55 levels apart, and xterm truncates when it
 # turns them back into 8 bits).
 #
-#   tests/terminal/encoders.sh BUILD_DIR
+#   tests/term_pixels/encoders.sh BUILD_DIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=tests/terminal/lib.sh
+# shellcheck source=tests/term_pixels/lib.sh
 . "$here/lib.sh"
 
-tt_init terminal_encoders "${1:-}"
+px_init terminal_encoders "${1:-}"
 wt_start_x 1280x1024
 wt_demo_data
 
@@ -22,11 +22,11 @@ run_case() {
     shift 5
     local name="$terminal-$protocol-$scale-${keys// /_}"
     WT_CONTEXT="$name"
-    tt_expect "$WT_WORK/expected.ppm" "$WT_WORK/demo" "$keys" "$@"
-    tt_start "$terminal" "$WT_WORK" "'$TT_PICTURE' $protocol $scale '$WT_WORK/expected.ppm'"
-    tt_match "$name" "$WT_WORK/expected.ppm" "$scale" "$tolerance"
+    px_expect "$WT_WORK/expected.ppm" "$WT_WORK/demo" "$keys" "$@"
+    px_start "$terminal" "$WT_WORK" "'$PX_PICTURE' $protocol $scale '$WT_WORK/expected.ppm'"
+    px_match "$name" "$WT_WORK/expected.ppm" "$scale" "$tolerance"
     [ "$(cat "$WT_WORK/status" 2>/dev/null)" = 0 ] || wt_fail "$name: morvel-term-picture failed"
-    tt_stop
+    px_stop
     wt_note "ok $name"
 }
 
