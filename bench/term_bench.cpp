@@ -40,24 +40,17 @@ struct Screen {
     [[nodiscard]] TermImage image() const { return {argb.data(), width, height, width}; }
 };
 
-// The demo data set in a scratch directory removed at exit.
-struct DemoDir {
-    std::filesystem::path path;
-    DemoDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "morvel-term-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr || !write_demo_data(pattern)) {
+// The demo data set, written once into the benchmarks' scratch directory.
+const std::string& demo_dir() {
+    static const std::string dir = [] {
+        const std::string path = bench_scratch_dir() + "/demo";
+        if (!write_demo_data(path)) {
             throw std::runtime_error("can't write the demo data set");
         }
-        path = pattern;
-    }
-    ~DemoDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    DemoDir(const DemoDir&) = delete;
-    DemoDir& operator=(const DemoDir&) = delete;
-};
+        return path;
+    }();
+    return dir;
+}
 
 // The screen the viewer shows on the demo data set with the status lines: shape 13 (a
 // 300 x 190 city at night) at 320 x 200, shape 17 (a 620 x 440 panorama) with -svga.
@@ -67,9 +60,8 @@ const Screen& demo_screen(bool svga) {
     if (found != screens.end()) {
         return found->second;
     }
-    static DemoDir dir;
     const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path);
+    std::filesystem::current_path(demo_dir());
     memory_reset();
     memory_snapshot_pixels(true);
     memory_push_keys(keys::line(svga ? "17" : "13"));

@@ -58,15 +58,17 @@ void put_end(std::string& out) {
     end_chunk(out, begin_chunk(out, "IEND"));
 }
 
-// The IDAT chunk of rows enlarged scale times, each row with filter type None.
+// The IDAT chunk of rows enlarged scale times (each row with filter type None), then IEND.
+// On failure out is cut back to start, the beginning of the file.
 template <typename Value>
-bool put_image_data(std::string& out, const PixelRows<Value>& rows, int scale) {
+bool put_image_data(std::string& out, std::size_t start, const PixelRows<Value>& rows, int scale) {
     const std::size_t at = begin_chunk(out, "IDAT");
     if (!append_scaled_zlib(rows, scale, true, out)) {
-        out.resize(at);
+        out.resize(start);
         return false;
     }
     end_chunk(out, at);
+    put_end(out);
     return true;
 }
 
@@ -84,24 +86,12 @@ bool append_indexed_png(const IndexedPicture& picture, int scale, std::string& o
     end_chunk(out, at);
     const PixelRows<std::uint8_t> rows{picture.index.data(), picture.width, picture.height,
                                        picture.width, 1};
-    const bool ok = put_image_data(out, rows, scale);
-    if (!ok) {
-        out.resize(start);
-        return false;
-    }
-    put_end(out);
-    return true;
+    return put_image_data(out, start, rows, scale);
 }
 
 bool append_rgb_png(const TermImage& img, int scale, std::string& out) {
     const std::size_t start = out.size();
     put_header(out, img.width * scale, img.height * scale, COLOUR_RGB);
     const PixelRows<std::uint32_t> rows{img.argb, img.width, img.height, img.pitch, 3};
-    const bool ok = put_image_data(out, rows, scale);
-    if (!ok) {
-        out.resize(start);
-        return false;
-    }
-    put_end(out);
-    return true;
+    return put_image_data(out, start, rows, scale);
 }

@@ -34,13 +34,6 @@ CASES=(
     "svga    | auto | -svga | 1 7 Return Right      | Escape"
 )
 
-trim() {
-    local s=$1
-    s=${s#"${s%%[![:space:]]*}"}
-    s=${s%"${s##*[![:space:]]}"}
-    printf '%s' "$s"
-}
-
 # run_case TERMINAL TOLERANCE NAME SCALE ARGS KEYS END [SHOT]
 run_case() {
     local terminal=$1 tolerance=$2 name=$3 scale=$4 args=$5 keys=$6 end=$7 shot=${8:-}
@@ -89,7 +82,7 @@ for terminal in ${PX_TERMINALS:-xterm kitty}; do
     first=yes
     for line in "${CASES[@]}"; do
         IFS='|' read -r name scale args keys end <<<"$line"
-        args=$(trim "$args")
+        args=$(wt_trim "$args")
         [ "$args" = - ] && args=""
         shot=""
         if [ -n "$docs" ] && [ "$first" = yes ]; then
@@ -97,8 +90,8 @@ for terminal in ${PX_TERMINALS:-xterm kitty}; do
             [ "$terminal" = xterm ] && shot=$docs/terminal-xterm-sixel.png
         fi
         first=no
-        run_case "$terminal" "$tolerance" "$(trim "$name")" "$(trim "$scale")" "$args" \
-            "$(trim "$keys")" "$(trim "$end")" "$shot"
+        run_case "$terminal" "$tolerance" "$(wt_trim "$name")" "$(wt_trim "$scale")" "$args" \
+            "$(wt_trim "$keys")" "$(wt_trim "$end")" "$shot"
     done
 done
 wt_note "xterm (sixel) and kitty showed every pixel of every picture the in-memory screen showed"
