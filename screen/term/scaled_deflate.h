@@ -1,8 +1,8 @@
 // zlib streams of enlarged pictures, written directly rather than searched for matches: a
 // pixel repeated across its block is one literal and one match, a run of equal pixels one
 // match, a stretch equal to the row above one match, and each repeated row one match per
-// 258 bytes. Fixed Huffman codes, so nothing is counted first. Much faster than a general
-// compressor on these pictures (no search, the checksum taken once per distinct row), and
+// 258 bytes, in one block with Huffman codes made for its symbols. Much faster than a
+// general compressor on these pictures (no search; the checksum taken from the runs), and
 // about as small.
 #pragma once
 
