@@ -204,41 +204,26 @@ TEST(PixelEncoders, RowsWiderThanTheDeflateWindow) {
     check_kitty(few, 2, "5500 wide at scale 2");
 }
 
-// Past 256 colours kitty and iTerm2 stay exact; sixel keeps the 256 most frequent colours in
-// registers of their own and paints every other pixel with the nearest of them.
-TEST(PixelEncoders, MoreThan256Colours) {
-    // 300 colours: colour i covers 300 - i pixels, so the frequency order is the index order.
-    Picture picture;
-    std::vector<std::uint32_t> colours;
-    std::mt19937 random(7);
-    while (colours.size() < 300) {
-        const std::uint32_t rgb = random() & 0xFFFFFFU;
-        if (std::find(colours.begin(), colours.end(), rgb) == colours.end()) {
-            colours.push_back(rgb);
-        }
-    }
-    for (int i = 0; i < 300; ++i) {
-        picture.argb.insert(picture.argb.end(), 300 - i, 0xFF000000U | colours[i]);
-    }
-    std::shuffle(picture.argb.begin(), picture.argb.end(), random);
-    picture.width = 150;
-    picture.pitch = 150;
-    picture.height = static_cast<int>(picture.argb.size() / 150);
-    picture.argb.resize(static_cast<std::size_t>(picture.width) * picture.height);
-
-    check_kitty(picture, 2, "300 colours");
-    check_iterm(picture, 2, "300 colours");
-
-    std::string out;
-    encode_sixel(picture.image(), 1, out);
+// Sixel with more colours than registers: the most frequent colours (ties: the first seen
+// in raster order) keep registers of their own, every other pixel the nearest of them.
+void check_sixel_reduced(const Picture& picture, int registers, const std::string& out,
+                         const std::string& what) {
     SixelPicture decoded;
     std::string error;
-    ASSERT_TRUE(decode_sixel(out, decoded, error)) << error;
-    EXPECT_EQ(decoded.percent.size(), 256U);
-    const auto percents = [](std::uint32_t rgb) {
-        return std::vector<int>{percent_of(rgb >> 16U), percent_of((rgb >> 8U) & 255U),
-                                percent_of(rgb & 255U)};
-    };
+    ASSERT_TRUE(decode_sixel(out, decoded, error)) << what << ": " << error;
+    EXPECT_EQ(decoded.percent.size(), static_cast<std::size_t>(registers)) << what;
+    std::vector<std::uint32_t> order;
+    std::map<std::uint32_t, int> count;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (count[picture.rgb_at(x, y)]++ == 0) {
+                order.push_back(picture.rgb_at(x, y));
+            }
+        }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return count[a] > count[b]; });
+    order.resize(static_cast<std::size_t>(registers));
     const auto distance = [](std::uint32_t a, std::uint32_t b) {
         int d = 0;
         for (const unsigned shift : {16U, 8U, 0U}) {
@@ -252,22 +237,68 @@ TEST(PixelEncoders, MoreThan256Colours) {
     for (int y = 0; y < picture.height && wrong < 5; ++y) {
         for (int x = 0; x < picture.width && wrong < 5; ++x) {
             const std::uint32_t rgb = picture.rgb_at(x, y);
-            const int i =
-                static_cast<int>(std::find(colours.begin(), colours.end(), rgb) - colours.begin());
-            std::uint32_t want = rgb;
-            if (i >= 256) {
-                want = *std::min_element(colours.begin(), colours.begin() + 256,
-                                         [&](std::uint32_t a, std::uint32_t b) {
-                                             return distance(rgb, a) < distance(rgb, b);
-                                         });
-            }
+            const std::uint32_t want = *std::min_element(
+                order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+                    return distance(rgb, a) < distance(rgb, b);
+                });
+            const std::vector<int> percents = {
+                percent_of(want >> 16U), percent_of((want >> 8U) & 255U), percent_of(want & 255U)};
             const int reg = decoded.reg[static_cast<std::size_t>(y) * decoded.width + x];
-            if (reg < 0 || decoded.percent[reg] != percents(want)) {
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") of colour " << i
-                              << " is not painted with " << std::hex << want;
+            if (reg < 0 || decoded.percent[reg] != percents) {
+                ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") of colour " << std::hex
+                              << rgb << " is not painted with " << want;
                 ++wrong;
             }
         }
+    }
+}
+
+// Past 256 colours kitty and iTerm2 stay exact and sixel keeps 256 registers; a terminal
+// with fewer registers gets that many.
+TEST(PixelEncoders, MoreColoursThanRegisters) {
+    // 300 colours: colour i covers 300 - i pixels.
+    Picture many;
+    std::vector<std::uint32_t> colours;
+    std::mt19937 random(7);
+    while (colours.size() < 300) {
+        const std::uint32_t rgb = random() & 0xFFFFFFU;
+        if (std::find(colours.begin(), colours.end(), rgb) == colours.end()) {
+            colours.push_back(rgb);
+        }
+    }
+    for (int i = 0; i < 300; ++i) {
+        many.argb.insert(many.argb.end(), 300 - i, 0xFF000000U | colours[i]);
+    }
+    std::shuffle(many.argb.begin(), many.argb.end(), random);
+    many.width = 150;
+    many.pitch = 150;
+    many.height = static_cast<int>(many.argb.size() / 150);
+    many.argb.resize(static_cast<std::size_t>(many.width) * many.height);
+    check_kitty(many, 2, "300 colours");
+    check_iterm(many, 2, "300 colours");
+    std::string out;
+    encode_sixel(many.image(), 1, out);
+    check_sixel_reduced(many, 256, out, "300 colours");
+
+    // The demo screen with the status lines (41 colours) for a VT340's 16 registers, and
+    // for one.
+    const Picture demo = demo_screen({}, key_script({keys::line("15"), {'+', '+'}}));
+    for (const int registers : {16, 1}) {
+        out.clear();
+        encode_sixel(demo.image(), 2, out, registers);
+        Picture enlarged = demo; // the decoded sixel is at scale 2
+        enlarged.width *= 2;
+        enlarged.height *= 2;
+        enlarged.pitch = enlarged.width;
+        enlarged.argb.clear();
+        for (int y = 0; y < enlarged.height; ++y) {
+            for (int x = 0; x < enlarged.width; ++x) {
+                enlarged.argb.push_back(
+                    demo.argb[static_cast<std::size_t>(y / 2) * demo.pitch + x / 2]);
+            }
+        }
+        check_sixel_reduced(enlarged, registers, out,
+                            "demo with " + std::to_string(registers) + " registers");
     }
 }
 

@@ -10,12 +10,11 @@ namespace {
 constexpr std::uint32_t RGB_MASK = 0x00FFFFFFU;
 constexpr std::uint32_t NO_KEY = 0xFFFFFFFFU; // never a masked colour
 constexpr int TABLE_BITS = 10;                // 1024 slots for at most 256 colours
-constexpr int MAX_COLOURS = 256;
 
-// Open-addressing set of at most 256 colours with their indices.
+// Open-addressing set of at most limit (up to 256) colours with their indices.
 class SmallColourTable {
   public:
-    SmallColourTable() { keys_.fill(NO_KEY); }
+    explicit SmallColourTable(int limit) : limit_(limit) { keys_.fill(NO_KEY); }
     // The index of rgb, added when new; -1 when the table is full and rgb is not in it.
     int find_or_add(std::uint32_t rgb, std::vector<std::uint32_t>& colours) {
         std::uint32_t slot = (rgb * 0x9E3779B1U) >> (32 - TABLE_BITS);
@@ -24,7 +23,7 @@ class SmallColourTable {
                 return values_[slot];
             }
             if (keys_[slot] == NO_KEY) {
-                if (static_cast<int>(colours.size()) == MAX_COLOURS) {
+                if (static_cast<int>(colours.size()) == limit_) {
                     return -1;
                 }
                 keys_[slot] = rgb;
@@ -37,6 +36,7 @@ class SmallColourTable {
     }
 
   private:
+    int limit_;
     std::array<std::uint32_t, 1U << TABLE_BITS> keys_{};
     std::array<std::uint8_t, 1U << TABLE_BITS> values_{};
 };
@@ -48,8 +48,8 @@ int squared_distance(std::uint32_t a, std::uint32_t b) {
     return dr * dr + dg * dg + db * db;
 }
 
-// The many-colour case: the most frequent 256 colours, the rest to the nearest of them.
-void index_by_frequency(const TermImage& img, IndexedPicture& picture) {
+// The many-colour case: the most frequent limit colours, the rest to the nearest of them.
+void index_by_frequency(const TermImage& img, int limit, IndexedPicture& picture) {
     struct Count {
         std::size_t pixels = 0;
         std::size_t first = 0; // order of first use
@@ -71,8 +71,8 @@ void index_by_frequency(const TermImage& img, IndexedPicture& picture) {
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return counts.at(a).pixels > counts.at(b).pixels;
     });
-    picture.colours.assign(order.begin(), order.begin() + MAX_COLOURS);
-    for (int i = 0; i < MAX_COLOURS; ++i) {
+    picture.colours.assign(order.begin(), order.begin() + limit);
+    for (int i = 0; i < limit; ++i) {
         counts[order[static_cast<std::size_t>(i)]].index = i;
     }
     for (auto& [rgb, count] : counts) {
@@ -81,7 +81,7 @@ void index_by_frequency(const TermImage& img, IndexedPicture& picture) {
         }
         int best = 0;
         int best_distance = squared_distance(rgb, picture.colours[0]);
-        for (int i = 1; i < MAX_COLOURS && best_distance > 0; ++i) {
+        for (int i = 1; i < limit && best_distance > 0; ++i) {
             const int d = squared_distance(rgb, picture.colours[static_cast<std::size_t>(i)]);
             if (d < best_distance) {
                 best = i;
@@ -102,14 +102,15 @@ void index_by_frequency(const TermImage& img, IndexedPicture& picture) {
 
 } // namespace
 
-bool index_colours(const TermImage& img, bool nearest, IndexedPicture& picture) {
+bool index_colours(const TermImage& img, bool nearest, IndexedPicture& picture, int limit) {
+    limit = std::clamp(limit, 1, COLOUR_INDEX_MAX);
     picture.width = img.width;
     picture.height = img.height;
     picture.index.resize(static_cast<std::size_t>(img.width) *
                          static_cast<std::size_t>(img.height));
     picture.colours.clear();
     picture.exact = true;
-    SmallColourTable table;
+    SmallColourTable table(limit);
     for (int y = 0; y < img.height; ++y) {
         const std::uint32_t* row = img.argb + static_cast<std::ptrdiff_t>(y) * img.pitch;
         std::uint8_t* out = picture.index.data() + static_cast<std::ptrdiff_t>(y) * img.width;
@@ -123,7 +124,7 @@ bool index_colours(const TermImage& img, bool nearest, IndexedPicture& picture) 
                     if (!nearest) {
                         return false;
                     }
-                    index_by_frequency(img, picture);
+                    index_by_frequency(img, limit, picture);
                     return true;
                 }
                 last = rgb;

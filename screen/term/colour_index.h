@@ -15,9 +15,13 @@ struct IndexedPicture {
     bool exact = true;                  // every pixel has its own colour in the table
 };
 
-// Indexes img (alpha ignored), which must be valid (positive sides, pitch >= width). With at
-// most 256 distinct colours every pixel keeps its colour and true is returned. With more:
-// when nearest is false, false is returned (picture contents unspecified); when true, the
-// 256 most frequent colours (ties: the earlier first used) make the table, every other pixel
-// takes the nearest of them (squared RGB distance) and picture.exact is false.
-bool index_colours(const TermImage& img, bool nearest, IndexedPicture& picture);
+constexpr int COLOUR_INDEX_MAX = 256;
+
+// Indexes img (alpha ignored), which must be valid (positive sides, pitch >= width), into at
+// most limit colours (limit taken into 1 to 256). With at most limit distinct colours every
+// pixel keeps its colour and true is returned. With more: when nearest is false, false is
+// returned (picture contents unspecified); when true, the limit most frequent colours (ties:
+// the earlier first used) make the table, every other pixel takes the nearest of them
+// (squared RGB distance) and picture.exact is false.
+bool index_colours(const TermImage& img, bool nearest, IndexedPicture& picture,
+                   int limit = COLOUR_INDEX_MAX);

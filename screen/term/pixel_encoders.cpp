@@ -86,11 +86,15 @@ void kitty_delete_all(std::string& out) {
 }
 
 void encode_sixel(const TermImage& img, int scale, std::string& out) {
+    encode_sixel(img, scale, out, COLOUR_INDEX_MAX);
+}
+
+void encode_sixel(const TermImage& img, int scale, std::string& out, int registers) {
     if (!encodable(img, scale)) {
         return;
     }
     IndexedPicture picture;
-    index_colours(img, true, picture);
+    index_colours(img, true, picture, registers);
     append_sixel(picture, scale, out);
 }
 

@@ -40,6 +40,10 @@ void encode_kitty(const TermImage& img, int scale, KittyState& state, std::strin
 // At most 256 registers: past 256 distinct colours the 256 most frequent keep their own and
 // every other pixel takes the nearest of them (no dithering).
 void encode_sixel(const TermImage& img, int scale, std::string& out);
+// The same for a terminal with fewer colour registers (its XTSMGRAPHICS answer, say): at
+// most registers (taken into 1 to 256), the most frequent colours keeping their own and
+// every other pixel the nearest of them.
+void encode_sixel(const TermImage& img, int scale, std::string& out, int registers);
 // iTerm2: OSC 1337 File=inline=1 with a PNG (indexed up to 256 colours, RGB past that: exact
 // either way); the cursor does not move where the terminal supports that.
 void encode_iterm(const TermImage& img, int scale, std::string& out);

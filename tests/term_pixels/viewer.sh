@@ -1,11 +1,11 @@
 #!/bin/bash
 # The real viewer in real terminals, compared pixel for pixel with the in-memory screen: for
 # each key script below it runs BUILD/morvel with MORVEL_DISPLAY=terminal in xterm (a VT340
-# with 256 colour registers: sixel) and in kitty (its graphics protocol), both in a private
-# Xvfb, leaving the choice of protocol to the viewer; types the keys with xdotool; waits
-# until a screenshot shows every pixel of the expected picture at its whole scale (kitty
-# exactly, xterm each component within 2: sixel colours are whole percents); then Escape
-# must end the viewer with status 0.
+# with 256 colour registers: sixel, the viewer's own choice there) and in kitty (its graphics
+# protocol), both in a private Xvfb; types the keys with xdotool; waits until a screenshot
+# shows every pixel of the expected picture at its whole scale (kitty exactly, xterm each
+# component within 2: sixel colours are whole percents); then the end keys must end the
+# viewer with status 0.
 #
 #   tests/term_pixels/viewer.sh BUILD_DIR [DOCS_DIR]
 #
@@ -48,12 +48,14 @@ run_case() {
     WT_CONTEXT="$case_name: $settings, arguments $args, keys $keys"
     # shellcheck disable=SC2086 # arguments are words on purpose
     px_expect "$WT_WORK/expected.ppm" "$WT_WORK/demo" "$keys" $args
-    # A second's pause first: kitty, just started on software OpenGL, answers its graphics
-    # query later than the viewer waits for it (150 ms) and would get symbols; a terminal
-    # that has been open a moment answers at once.
+    # kitty is told its protocol: started afresh on software OpenGL on a busy machine it can
+    # answer the graphics query later than the viewer waits for answers (150 ms), and the
+    # viewer then rightly falls back to symbols. xterm is left to the viewer's own choice.
+    local forced="-u MORVEL_TERMINAL"
+    [ "$terminal" = kitty ] && forced="MORVEL_TERMINAL=kitty"
     rm -f "$WT_WORK/viewer.pid"
-    px_start "$terminal" "$WT_WORK/demo" "sleep 1; sh -c 'echo \$\$ >\"$WT_WORK/viewer.pid\"; \
-exec env -u MORVEL_TERMINAL $settings \"$WT_VIEWER\" $args 2>\"$WT_WORK/stderr\"'"
+    px_start "$terminal" "$WT_WORK/demo" "sh -c 'echo \$\$ >\"$WT_WORK/viewer.pid\"; \
+exec env $forced $settings \"$WT_VIEWER\" $args 2>\"$WT_WORK/stderr\"'"
     px_wait_raw "$case_name"
     # shellcheck disable=SC2086 # keys are words on purpose
     wt_keys 12 $keys
