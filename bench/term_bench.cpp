@@ -43,7 +43,7 @@ struct Screen {
 // The demo data set, written once into the benchmarks' scratch directory.
 const std::string& demo_dir() {
     static const std::string dir = [] {
-        const std::string path = bench_scratch_dir() + "/demo";
+        std::string path = bench_scratch_dir() + "/demo";
         if (!write_demo_data(path)) {
             throw std::runtime_error("can't write the demo data set");
         }

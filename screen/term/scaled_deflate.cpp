@@ -177,9 +177,9 @@ AdlerBlock scaled_row_block(const PixelRows<Value>& rows, int y, int scale, bool
         const std::uint8_t rgb[3] = {static_cast<std::uint8_t>((v >> 16U) & 255U),
                                      static_cast<std::uint8_t>((v >> 8U) & 255U),
                                      static_cast<std::uint8_t>(v & 255U)};
-        const std::uint8_t* bytes = rows.bytes_per_pixel == 3 ? rgb : rgb + 2;
-        row.append(
-            repeated_bytes(bytes, rows.bytes_per_pixel, static_cast<std::uint64_t>(run) * scale));
+        const bool three = rows.bytes_per_pixel == 3;
+        row.append(repeated_bytes(three ? rgb : rgb + 2, three ? 3 : 1,
+                                  static_cast<std::uint64_t>(run) * scale));
         x += run;
     }
     return row;

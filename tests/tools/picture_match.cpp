@@ -27,7 +27,9 @@ bool read_ppm(const char* path, Ppm& ppm) {
         return false;
     }
     int maxval = 0;
-    bool ok = std::fgetc(in) == 'P' && std::fgetc(in) == '6';
+    const int magic = std::fgetc(in);
+    const int kind = std::fgetc(in);
+    bool ok = magic == 'P' && kind == '6';
     int fields[3] = {0, 0, 0};
     for (int i = 0; ok && i < 3; ++i) {
         int c = std::fgetc(in);
