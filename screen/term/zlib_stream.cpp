@@ -6,9 +6,9 @@ ZlibAppender::ZlibAppender(std::string& out, int level, std::size_t expected_inp
     : out_(out), start_(out.size()) {
     ok_ = deflateInit(&z_, level) == Z_OK;
     if (ok_) {
-        // Scaled screens compress to a small part of their size: a quarter is a first guess
-        // that grows when needed.
-        out_.resize(start_ + std::max<std::size_t>(4096, expected_input / 4));
+        // Enlarged screens compress to a small part of their size: a sixteenth, within 4 KB
+        // and 1 MB, is a first guess that grows when needed.
+        out_.resize(start_ + std::clamp<std::size_t>(expected_input / 16, 4096, 1U << 20U));
         z_.next_out = reinterpret_cast<Bytef*>(out_.data() + start_);
         z_.avail_out = static_cast<uInt>(out_.size() - start_);
     }
