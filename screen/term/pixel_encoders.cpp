@@ -33,6 +33,7 @@ bool append_compressed_rgb(const TermImage& img, int scale, std::string& out) {
     return append_scaled_zlib(rows, scale, false, out);
 }
 
+// Appends the command that removes image id and frees its data, answered by no reply.
 void put_kitty_delete(std::uint32_t id, std::string& out) {
     char command[64];
     std::snprintf(command, sizeof command, "\x1b_Ga=d,d=I,i=%u,q=2\x1b\\", id);
