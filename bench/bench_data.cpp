@@ -285,6 +285,10 @@ struct CopyBuffers {
 
 } // namespace
 
+const std::string& bench_scratch_dir() {
+    return scratch().path;
+}
+
 const BenchArchive& realistic_archive() {
     static const BenchArchive archive = make_realistic();
     return archive;

@@ -10,6 +10,9 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The scratch directory of the benchmarks' files, removed when the program ends.
+const std::string& bench_scratch_dir();
+
 // One frame the benchmarks draw: the entry index and the frame index within it.
 enum FrameKind : int { KIND_ALL = 0, KIND_RAW = 1, KIND_RUNS = 2, KIND_TILES = 3 };
 struct FrameRef {

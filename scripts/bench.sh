@@ -2,6 +2,7 @@
 # Runs every benchmark of bench/ and prints a summary against the limits (bench/README.md):
 #   draw, repaint     in memory (build/bench/morvel_bench)
 #   present           under a private Xvfb, once per renderer (build/bench/morvel_bench_present)
+#   terminal          the terminal's picture encoders beside libchafa (build/bench/morvel_bench_term)
 #   startup           the viewer from outside with hyperfine (bench/startup_once.sh)
 #   idle CPU, RSS     the viewer waiting for a key (/proc), and under /usr/bin/time -v
 #
@@ -45,6 +46,15 @@ echo "== draw and repaint (in memory)"
 "$bench" --benchmark_out="$out/draw.json" --benchmark_out_format=json \
     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>&1 |
     grep -v '^\*\*\*WARNING' | tee "$out/draw.txt"
+
+term="$build/bench/morvel_bench_term"
+if [ -x "$term" ]; then
+    echo "== terminal picture encoders (kitty, sixel, iTerm2), beside libchafa"
+    "$term" --benchmark_out="$out/term.json" --benchmark_out_format=json 2>&1 |
+        grep -v '^\*\*\*WARNING' | tee "$out/term.txt"
+else
+    echo "== $term not built (needs libchafa-dev): terminal encoders skipped"
+fi
 
 have_x=1
 for tool in Xvfb xdotool hyperfine; do

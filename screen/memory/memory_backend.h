@@ -83,3 +83,7 @@ int memory_display_opens();
 int memory_keys_read();
 void memory_snapshot_pixels(bool on);
 const std::vector<KeySnapshot>& memory_snapshots();
+// The pixels of a snapshot taken with pixels as a display shows them: 0xAARRGGBB, row by
+// row, text in its fixed colours and the rest through the DAC (as screen_to_argb). Empty
+// for a snapshot without pixels.
+std::vector<std::uint32_t> snapshot_argb(const KeySnapshot& shot);

@@ -49,6 +49,23 @@ const std::vector<KeySnapshot>& memory_snapshots() {
     return memory_machine().snapshots;
 }
 
+std::vector<std::uint32_t> snapshot_argb(const KeySnapshot& shot) {
+    if (shot.text.size() != shot.pixels.size() || shot.dac.size() != 768) {
+        return {};
+    }
+    std::vector<std::uint32_t> argb(shot.pixels.size());
+    for (std::size_t i = 0; i < shot.pixels.size(); ++i) {
+        if (shot.text[i] != TEXT_NONE) {
+            argb[i] = shot.text[i] == TEXT_INK ? TEXT_INK_RGB : TEXT_PAPER_RGB;
+            continue;
+        }
+        const std::uint8_t* c = &shot.dac[3 * static_cast<std::size_t>(shot.pixels[i])];
+        argb[i] = 0xFF000000U | (static_cast<std::uint32_t>(dac_to_8bit(c[0])) << 16U) |
+                  (static_cast<std::uint32_t>(dac_to_8bit(c[1])) << 8U) | dac_to_8bit(c[2]);
+    }
+    return argb;
+}
+
 namespace {
 void take_snapshot(MemoryMachine& machine) {
     KeySnapshot shot;

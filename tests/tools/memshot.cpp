@@ -56,17 +56,7 @@ bool write_ppm(const char* path, const KeySnapshot& shot) {
         return false;
     }
     std::fprintf(out, "P6\n%d %d\n255\n", shot.width, shot.height);
-    for (std::size_t i = 0; i < shot.pixels.size(); ++i) {
-        std::uint32_t argb = 0;
-        if (shot.text[i] == TEXT_INK) {
-            argb = TEXT_INK_RGB;
-        } else if (shot.text[i] == TEXT_PAPER) {
-            argb = TEXT_PAPER_RGB;
-        } else {
-            const std::uint8_t* c = &shot.dac[3 * static_cast<std::size_t>(shot.pixels[i])];
-            argb = (static_cast<std::uint32_t>(dac_to_8bit(c[0])) << 16U) |
-                   (static_cast<std::uint32_t>(dac_to_8bit(c[1])) << 8U) | dac_to_8bit(c[2]);
-        }
+    for (const std::uint32_t argb : snapshot_argb(shot)) {
         const unsigned char rgb[3] = {static_cast<unsigned char>(argb >> 16U),
                                       static_cast<unsigned char>(argb >> 8U),
                                       static_cast<unsigned char>(argb)};

@@ -21,13 +21,6 @@ pattern=${2:-*}
 wt_start_x 2048x1536
 wt_data
 
-trim() {
-    local s=$1
-    s=${s#"${s%%[![:space:]]*}"}
-    s=${s%"${s##*[![:space:]]}"}
-    printf '%s' "$s"
-}
-
 # run_case NAME DATA SETTINGS ARGS KEYS END
 run_case() {
     local name=$1 data=$2 settings=$3 args=$4 keys=$5 end=${6:-Escape}
@@ -67,12 +60,12 @@ run_case() {
 
 count=0
 while IFS='|' read -r -u 4 name data settings args keys end; do
-    name=$(trim "$name")
+    name=$(wt_trim "$name")
     case $name in '' | '#'*) continue ;; esac
     # shellcheck disable=SC2254 # the pattern is a pattern on purpose
     case $name in $pattern) ;; *) continue ;; esac
-    run_case "$name" "$(trim "$data")" "$(trim "$settings")" "$(trim "$args")" "$(trim "$keys")" \
-        "$(trim "$end")"
+    run_case "$name" "$(wt_trim "$data")" "$(wt_trim "$settings")" "$(wt_trim "$args")" "$(wt_trim "$keys")" \
+        "$(wt_trim "$end")"
     count=$((count + 1))
     wt_note "ok $name"
 done 4<"$here/cases.txt"

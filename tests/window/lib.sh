@@ -82,6 +82,14 @@ wt_stop_x() {
     rm -f "$WT_WORK/display"
 }
 
+# wt_trim TEXT: TEXT without the blanks at either end, on stdout.
+wt_trim() {
+    local s=$1
+    s=${s#"${s%%[![:space:]]*}"}
+    s=${s%"${s##*[![:space:]]}"}
+    printf '%s' "$s"
+}
+
 # wt_before DEADLINE: true while the clock ($SECONDS, whole seconds) is before DEADLINE.
 wt_before() {
     [ "$SECONDS" -lt "$1" ]
