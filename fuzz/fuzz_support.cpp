@@ -102,9 +102,8 @@ MemoryFile memory_file_create(const char* name) {
 }
 
 void memory_file_set(const MemoryFile& file, const std::uint8_t* data, std::size_t size) {
-    if (::ftruncate(file.fd, 0) != 0) {
-        throw std::runtime_error("ftruncate of a memory file failed");
-    }
+    // Written over the old contents, then cut to the new size: the pages the file already
+    // has are kept, where cutting it to nothing first would free them and take new ones.
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::pwrite(file.fd, data + done, size - done, static_cast<off_t>(done));
@@ -112,6 +111,9 @@ void memory_file_set(const MemoryFile& file, const std::uint8_t* data, std::size
             throw std::runtime_error("write to a memory file failed");
         }
         done += static_cast<std::size_t>(n);
+    }
+    if (::ftruncate(file.fd, static_cast<off_t>(size)) != 0) {
+        throw std::runtime_error("ftruncate of a memory file failed");
     }
 }
 

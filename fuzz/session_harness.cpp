@@ -4,12 +4,14 @@
 // status 0 and the banner, close every file it opened and leave the display in text mode.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/harnesses.h"
 #include "screen/memory/memory_backend.h"
+#include "screen/scan_codes.h"
 #include "viewer/state.h"
 #include "viewer/viewer.h"
 #include "writer/demo_data.h"
@@ -25,11 +27,12 @@ const char* const SESSION_LINES[] = {
 };
 
 const std::string EXACT_79 = std::string(75, 'n') + ".vga";
+const std::string LONGER_79 = EXACT_79 + "more typed";
 // "my shapes/é ü.vga" as the file system names it (UTF-8) and as the keys type it (CP437).
 const std::string UNICODE_NAME = "my shapes/\xC3\xA9 \xC3\xBC.vga";
 const std::string UNICODE_TYPED = "my shapes/\x82 \x81.vga";
 
-std::string path_line(std::uint8_t choice) {
+std::string_view path_line(std::uint8_t choice) {
     switch (choice % P_PATH_COUNT) {
     case P_SHAPES:
         return "shapes.vga";
@@ -44,7 +47,7 @@ std::string path_line(std::uint8_t choice) {
     case P_EXACT_79:
         return EXACT_79;
     case P_LONGER_79:
-        return EXACT_79 + "more typed";
+        return LONGER_79;
     case P_UNICODE:
         return UNICODE_TYPED;
     default:
@@ -74,8 +77,19 @@ std::vector<std::string> command_line(std::uint8_t choice) {
     }
 }
 
-void push_line(const std::string& text) {
-    memory_push_keys(keys::line(text));
+// Keys go into the queue one code at a time: the backend's key helpers build a vector for
+// each key, and under the address sanitizer an allocation costs about as much as a key
+// command.
+void push_extended(int scan) {
+    memory_push_key(0);
+    memory_push_key(scan);
+}
+
+void push_line(std::string_view text) {
+    for (const char c : text) {
+        memory_push_key(static_cast<unsigned char>(c));
+    }
+    memory_push_key(keys::ENTER);
 }
 
 // Turns the script bytes into keys.
@@ -84,35 +98,35 @@ void push_script(InputReader& script) {
         const std::uint8_t byte = script.u8();
         switch (static_cast<SessionKey>(byte % S_KEY_COUNT)) {
         case S_RIGHT:
-            memory_push_keys(keys::right());
+            push_extended(SCAN_RIGHT);
             break;
         case S_LEFT:
-            memory_push_keys(keys::left());
+            push_extended(SCAN_LEFT);
             break;
         case S_UP:
-            memory_push_keys(keys::up());
+            push_extended(SCAN_UP);
             break;
         case S_DOWN:
-            memory_push_keys(keys::down());
+            push_extended(SCAN_DOWN);
             break;
         case S_PGUP:
-            memory_push_keys(keys::pgup());
+            push_extended(SCAN_PGUP);
             break;
         case S_PGDN:
-            memory_push_keys(keys::pgdn());
+            push_extended(SCAN_PGDN);
             break;
         case S_HOME:
-            memory_push_keys(keys::home());
+            push_extended(SCAN_HOME);
             break;
         case S_END:
-            memory_push_keys(keys::end());
+            push_extended(SCAN_END);
             break;
         case S_F1:
-            memory_push_keys(keys::f1());
+            push_extended(SCAN_F1);
             memory_push_key('k');
             break;
         case S_F2:
-            memory_push_keys(keys::extended(60));
+            push_extended(scan_of_function_key(2));
             break;
         case S_PLUS:
             memory_push_key('+');
@@ -158,7 +172,7 @@ void push_script(InputReader& script) {
                 while (script.at < script.size) {
                     const std::uint8_t c = script.u8();
                     if (c == 0) {
-                        memory_push_keys(keys::extended(script.u8()));
+                        push_extended(script.u8());
                     } else if (c == keys::BACKSPACE || c >= 32) {
                         memory_push_key(c);
                     } else {
@@ -191,7 +205,7 @@ void push_script(InputReader& script) {
             memory_push_key(keys::BACKSPACE);
             break;
         case S_EXTENDED_RAW:
-            memory_push_keys(keys::extended(script.u8()));
+            push_extended(script.u8());
             break;
         case S_ESC:
             memory_push_key(keys::ESC);
@@ -268,6 +282,9 @@ int fuzz_session(const std::uint8_t* data, std::size_t size) {
     const InPrivateDir in_dir;
     const int free_fd = lowest_free_fd();
     memory_reset();
+    // Nothing here reads the backend's screen snapshots; taking one at every key read cost
+    // most of the time of a run.
+    memory_take_snapshots(false);
     push_line(SESSION_LINES[start % std::size(SESSION_LINES)]);
     push_script(script);
 

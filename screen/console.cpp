@@ -39,22 +39,36 @@ void new_row() {
     }
 }
 
-// Paints one character at the cursor and advances it, wrapping past the last column. Past
-// the last cell of the last row text is dropped: the picture never scrolls.
-void put_glyph(unsigned char code) {
-    if (cursor_column >= columns) {
-        if (cursor_row >= rows - 1) {
-            return;
+// Paints count characters at the cursor as glyphs and advances it, wrapping past the last
+// column. Past the last cell of the last row text is dropped: the picture never scrolls. Each
+// stretch of a row is painted in one go.
+void put_glyphs(const unsigned char* codes, std::size_t count) {
+    const std::uint8_t* font = cell_height == 16 ? &FONT_8X16[0][0] : &FONT_8X8[0][0];
+    while (count > 0) {
+        if (cursor_column >= columns) {
+            if (cursor_row >= rows - 1) {
+                return;
+            }
+            new_row();
         }
-        new_row();
+        const auto n = static_cast<int>(
+            std::min<std::size_t>(count, static_cast<std::size_t>(columns - cursor_column)));
+        screen_paint_text(font, cell_height, codes, n, cursor_column * 8, cursor_row * cell_height);
+        std::memcpy(&grid[cursor_row][cursor_column], codes, static_cast<std::size_t>(n));
+        cursor_column += n;
+        codes += n;
+        count -= static_cast<std::size_t>(n);
     }
-    const std::uint8_t* rows_of_glyph = cell_height == 16 ? FONT_8X16[code] : FONT_8X8[code];
-    screen_paint_glyph(rows_of_glyph, cell_height, cursor_column * 8, cursor_row * cell_height);
-    grid[cursor_row][cursor_column] = code;
-    ++cursor_column;
 }
 
-void put_char(unsigned char code) {
+void put_glyph(unsigned char code) {
+    put_glyphs(&code, 1);
+}
+
+// The characters that move the cursor instead of painting a glyph.
+constexpr const char* CONTROLS = "\n\r\b\a";
+
+void put_control(unsigned char code) {
     switch (code) {
     case '\n':
         new_row();
@@ -65,10 +79,7 @@ void put_char(unsigned char code) {
     case '\b':
         cursor_column = std::max(cursor_column - 1, 0);
         break;
-    case '\a':
-        break;
-    default:
-        put_glyph(code);
+    default: // '\a'
         break;
     }
 }
@@ -149,8 +160,18 @@ void con_write(const char* text) {
         backend_terminal_write(utf8.data(), utf8.size());
         return;
     }
-    for (std::size_t i = 0; i < length; ++i) {
-        put_char(static_cast<unsigned char>(text[i]));
+    const auto* codes = reinterpret_cast<const unsigned char*>(text);
+    std::size_t i = 0;
+    while (i < length) {
+        // The glyphs up to the next control character, then that character. The text holds
+        // no NUL before length, so the search ends there at the latest.
+        std::size_t end = i + std::strcspn(text + i, CONTROLS);
+        put_glyphs(codes + i, end - i);
+        if (end < length) {
+            put_control(codes[end]);
+            ++end;
+        }
+        i = end;
     }
 }
 

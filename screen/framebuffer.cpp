@@ -39,20 +39,27 @@ void forget_text_bounds() {
     text_bottom = 0;
 }
 
-void note_text(int y, int x_begin, int x_end) {
-    if (text_lo[y] >= text_hi[y]) {
-        text_lo[y] = static_cast<std::int16_t>(x_begin);
-        text_hi[y] = static_cast<std::int16_t>(x_end);
-    } else {
-        text_lo[y] = static_cast<std::int16_t>(std::min<int>(text_lo[y], x_begin));
-        text_hi[y] = static_cast<std::int16_t>(std::max<int>(text_hi[y], x_end));
+// Text was painted on rows y_begin to y_end - 1 (a non-empty range), columns x_begin to
+// x_end - 1. Called once per glyph, so that painting text costs one pass over its rows here;
+// values, not references, so that the function keeps no locals in memory.
+void note_text(int y_begin, int y_end, int x_begin, int x_end) {
+    const auto lo = static_cast<std::int16_t>(x_begin);
+    const auto hi = static_cast<std::int16_t>(x_end);
+    for (int y = y_begin; y < y_end; ++y) {
+        if (text_lo[y] >= text_hi[y]) {
+            text_lo[y] = lo;
+            text_hi[y] = hi;
+        } else {
+            text_lo[y] = text_lo[y] < lo ? text_lo[y] : lo;
+            text_hi[y] = text_hi[y] > hi ? text_hi[y] : hi;
+        }
     }
     if (text_top >= text_bottom) {
-        text_top = y;
-        text_bottom = y + 1;
+        text_top = y_begin;
+        text_bottom = y_end;
     } else {
-        text_top = std::min(text_top, y);
-        text_bottom = std::max(text_bottom, y + 1);
+        text_top = text_top < y_begin ? text_top : y_begin;
+        text_bottom = text_bottom > y_end ? text_bottom : y_end;
     }
 }
 
@@ -375,10 +382,9 @@ const std::uint8_t* screen_dac() {
 void screen_set_dac(const std::uint8_t* table, int first, int last) {
     first = std::max(first, 0);
     last = std::min(last, 255);
-    for (int i = first; i <= last; ++i) {
-        screen_palette[3 * i] = table[3 * i];
-        screen_palette[3 * i + 1] = table[3 * i + 1];
-        screen_palette[3 * i + 2] = table[3 * i + 2];
+    if (first <= last) {
+        std::memcpy(screen_palette + 3 * first, table + 3 * first,
+                    3 * static_cast<std::size_t>(last - first + 1));
     }
     screen.dirty = true;
 }
@@ -386,8 +392,14 @@ void screen_set_dac(const std::uint8_t* table, int first, int last) {
 void screen_reset(int width, int height) {
     width = std::clamp(width, 0, FB_MAX_WIDTH);
     height = std::clamp(height, 0, FB_MAX_HEIGHT);
-    std::memset(screen_pixels, 0, sizeof screen_pixels);
-    std::memset(screen_text, TEXT_NONE, sizeof screen_text);
+    // Every write is clipped to the screen's width x height with a pitch of width, so only the
+    // first width x height bytes of the mode being left can be other than 0: they are cleared
+    // and the rest is still 0. A mode change then costs the size of the old mode, not twice
+    // the largest screen.
+    const auto used =
+        static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height);
+    std::memset(screen_pixels, 0, used);
+    std::memset(screen_text, TEXT_NONE, used);
     forget_text_bounds();
     screen.width = width;
     screen.height = height;
@@ -416,19 +428,15 @@ constexpr GlyphRows GLYPH_ROWS;
 constexpr std::uint64_t BYTES_OF_ONE = 0x0101010101010101ULL;
 } // namespace
 
-void screen_paint_glyph(const std::uint8_t* rows, int height, int x, int y) {
-    const int x_begin = std::max(x, 0);
-    const int x_end = std::min(x + 8, screen.width);
-    const bool whole_rows = x >= 0 && x + 8 <= screen.width;
-    for (int r = 0; r < height; ++r) {
-        const int py = y + r;
-        if (py < 0 || py >= screen.height || x_begin >= x_end) {
-            continue;
-        }
-        note_text(py, x_begin, x_end);
-        const int offset = py * screen.pitch + x;
+namespace {
+// Paints glyph rows r_begin to r_end - 1 of one glyph whose cell is at (x, y), the parts of it
+// that lie in columns x_begin to x_end - 1 (the part of the screen it covers, not empty).
+void paint_glyph_rows(const std::uint8_t* rows, int r_begin, int r_end, int x, int y, int x_begin,
+                      int x_end) {
+    for (int r = r_begin; r < r_end; ++r) {
+        const int offset = (y + r) * screen.pitch + x;
         // Under its marks, text sets its pixels to colour 15 (ink) and colour 0 (paper).
-        if (whole_rows) {
+        if (x_begin == x && x_end == x + 8) {
             // All eight pixels of the row at once: ink is 15 and TEXT_INK, paper 0 and
             // TEXT_PAPER.
             const std::uint64_t ink = GLYPH_ROWS.ink[rows[r]];
@@ -438,17 +446,94 @@ void screen_paint_glyph(const std::uint8_t* rows, int height, int x, int y) {
             std::memcpy(screen_text + offset, &marks, 8);
             continue;
         }
-        for (int c = 0; c < 8; ++c) {
-            const int px = x + c;
-            if (px < 0 || px >= screen.width) {
-                continue;
-            }
-            const bool ink = ((rows[r] >> (7 - c)) & 1U) != 0;
-            screen_pixels[offset + c] = ink ? 15 : 0;
-            screen_text[offset + c] = ink ? TEXT_INK : TEXT_PAPER;
+        for (int px = x_begin; px < x_end; ++px) {
+            const bool ink = ((rows[r] >> (7 - (px - x))) & 1U) != 0;
+            screen_pixels[offset + px - x] = ink ? 15 : 0;
+            screen_text[offset + px - x] = ink ? TEXT_INK : TEXT_PAPER;
         }
     }
+}
+
+// True when each of the glyph's rows r_begin to r_end - 1 is all paper or all ink.
+bool rows_are_uniform(const std::uint8_t* rows, int r_begin, int r_end) {
+    for (int r = r_begin; r < r_end; ++r) {
+        if (rows[r] != 0x00 && rows[r] != 0xFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Paints rows r_begin to r_end - 1 of glyphs whose rows are each all paper or all ink (as
+// rows_are_uniform found), side by side over columns from to to - 1: one fill per row.
+void fill_glyph_rows(const std::uint8_t* rows, int r_begin, int r_end, int y, int from, int to) {
+    const auto length = static_cast<std::size_t>(to - from);
+    for (int r = r_begin; r < r_end; ++r) {
+        const int offset = (y + r) * screen.pitch + from;
+        const bool ink = rows[r] != 0;
+        std::memset(screen_pixels + offset, ink ? 15 : 0, length);
+        std::memset(screen_text + offset, ink ? TEXT_INK : TEXT_PAPER, length);
+    }
+}
+} // namespace
+
+void screen_paint_text(const std::uint8_t* font, int height, const unsigned char* codes, int count,
+                       int x, int y) {
     screen.dirty = true;
+    // The glyph rows r_begin to r_end - 1 and the pixel columns x_begin to x_end - 1 of the
+    // run land on the screen. In 64 bits, as a cell far off the screen may be given.
+    const std::int64_t rows = std::max(height, 0);
+    const std::int64_t r_begin = std::clamp<std::int64_t>(-std::int64_t{y}, 0, rows);
+    const std::int64_t r_end = std::clamp<std::int64_t>(std::int64_t{screen.height} - y, 0, rows);
+    const std::int64_t x_begin = std::max<std::int64_t>(x, 0);
+    const std::int64_t x_end = std::min<std::int64_t>(
+        std::int64_t{x} + 8 * std::int64_t{std::max(count, 0)}, screen.width);
+    if (r_begin >= r_end || x_begin >= x_end) {
+        return;
+    }
+    // One note for the whole run: painting text is most of what a status line costs.
+    note_text(static_cast<int>(y + r_begin), static_cast<int>(y + r_end), static_cast<int>(x_begin),
+              static_cast<int>(x_end));
+    // From the first glyph that reaches the screen to the last, a stretch of equal codes at a
+    // time: a stretch of a glyph without partly inked rows (spaces, which blank lines and
+    // fields are made of) is painted as one fill per row.
+    std::int64_t k = (x_begin - x) / 8;
+    while (k < count) {
+        const std::int64_t cell_x = x + 8 * k;
+        if (cell_x >= x_end) {
+            break;
+        }
+        std::int64_t same = k + 1;
+        while (same < count && codes[same] == codes[k]) {
+            ++same;
+        }
+        const std::uint8_t* glyph = font + static_cast<std::ptrdiff_t>(codes[k]) * height;
+        const std::int64_t from = std::max(cell_x, x_begin);
+        const std::int64_t to = std::min(x + 8 * same, x_end);
+        if (same - k > 1 &&
+            rows_are_uniform(glyph, static_cast<int>(r_begin), static_cast<int>(r_end))) {
+            fill_glyph_rows(glyph, static_cast<int>(r_begin), static_cast<int>(r_end), y,
+                            static_cast<int>(from), static_cast<int>(to));
+            k = same;
+            continue;
+        }
+        for (; k < same; ++k) {
+            const std::int64_t glyph_x = x + 8 * k;
+            if (glyph_x >= x_end) {
+                return;
+            }
+            paint_glyph_rows(glyph, static_cast<int>(r_begin), static_cast<int>(r_end),
+                             static_cast<int>(glyph_x), y,
+                             static_cast<int>(std::max(glyph_x, x_begin)),
+                             static_cast<int>(std::min(glyph_x + 8, x_end)));
+        }
+    }
+}
+
+void screen_paint_glyph(const std::uint8_t* rows, int height, int x, int y) {
+    // The glyph as a font of one character, code 0.
+    const unsigned char code = 0;
+    screen_paint_text(rows, height, &code, 1, x, y);
 }
 
 namespace {

@@ -54,6 +54,10 @@ void screen_set_dac(const std::uint8_t* table, int first, int last);
 void screen_reset(int width, int height);
 // Paints one 8-pixel-wide glyph (rows bytes, bit 7 leftmost) with its cell at (x, y).
 void screen_paint_glyph(const std::uint8_t* rows, int height, int x, int y);
+// Paints count glyphs side by side, the first with its cell at (x, y): codes index font, 256
+// glyphs of height rows each. The same pixels and marks as one screen_paint_glyph per glyph.
+void screen_paint_text(const std::uint8_t* font, int height, const unsigned char* codes, int count,
+                       int x, int y);
 
 // Fixed colours of text, so that it stays readable whatever palette is loaded.
 constexpr std::uint32_t TEXT_INK_RGB = 0xFFE0E0E0U;

@@ -258,27 +258,54 @@ TEST(CanvasEquivalence, ScreenTextMarksAreClearedExactlyUnderWritesAndShownElsew
         std::mt19937 rng(svga ? 77 : 78);
         std::vector<std::uint32_t> argb(static_cast<std::size_t>(w * h));
         for (int round = 0; round < 300; ++round) {
-            // A few glyphs, some hanging over an edge.
+            // A few glyphs, some hanging over an edge: one alone, then runs of glyphs side by
+            // side from a font of four, some starting left of the screen or running past it, with
+            // stretches of one glyph repeated.
             for (int g = 0; g < 3; ++g) {
-                std::uint8_t rows[16];
-                for (std::uint8_t& r : rows) {
-                    r = static_cast<std::uint8_t>(rng());
-                }
                 const int cell = svga ? 16 : 8;
-                const int gx = static_cast<int>(rng() % static_cast<unsigned>(w + 8)) - 4;
-                const int gy = static_cast<int>(rng() % static_cast<unsigned>(h + cell)) - cell / 2;
-                screen_paint_glyph(rows, cell, gx, gy);
-                for (int r = 0; r < cell; ++r) {
-                    for (int c = 0; c < 8; ++c) {
-                        const int x = gx + c;
-                        const int y = gy + r;
-                        if (x < 0 || y < 0 || x >= w || y >= h) {
-                            continue;
+                // A blank glyph, one whose rows are each all ink or all paper (both painted
+                // by fills where they repeat), and two of any rows.
+                std::uint8_t font[4][16] = {};
+                for (int k = 1; k < 4; ++k) {
+                    for (std::uint8_t& r : font[k]) {
+                        r = static_cast<std::uint8_t>(rng());
+                        if (k == 1) {
+                            r = (r & 1U) != 0 ? 0xFF : 0x00;
                         }
-                        const bool ink = ((rows[r] >> (7 - c)) & 1U) != 0;
-                        model_pixels[static_cast<std::size_t>(y) * w + x] = ink ? 15 : 0;
-                        model_marks[static_cast<std::size_t>(y) * w + x] =
-                            ink ? TEXT_INK : TEXT_PAPER;
+                    }
+                }
+                const int count = g == 0 ? 1 : 1 + static_cast<int>(rng() % 12);
+                unsigned char codes[12];
+                for (unsigned char& code : codes) {
+                    code = static_cast<unsigned char>(rng() % 4);
+                }
+                const int gx = static_cast<int>(rng() % static_cast<unsigned>(w + 8 * count)) - 4 -
+                               8 * (count - 1) / 2;
+                const int gy = static_cast<int>(rng() % static_cast<unsigned>(h + cell)) - cell / 2;
+                // The same four glyphs as screen_paint_text takes a font: cell rows each.
+                std::uint8_t packed[4 * 16];
+                for (int k = 0; k < 4; ++k) {
+                    std::memcpy(packed + k * cell, font[k], static_cast<std::size_t>(cell));
+                }
+                if (g == 0) {
+                    screen_paint_glyph(font[codes[0]], cell, gx, gy);
+                } else {
+                    screen_paint_text(packed, cell, codes, count, gx, gy);
+                }
+                for (int k = 0; k < count; ++k) {
+                    const std::uint8_t* rows = font[codes[k]];
+                    for (int r = 0; r < cell; ++r) {
+                        for (int c = 0; c < 8; ++c) {
+                            const int x = gx + 8 * k + c;
+                            const int y = gy + r;
+                            if (x < 0 || y < 0 || x >= w || y >= h) {
+                                continue;
+                            }
+                            const bool ink = ((rows[r] >> (7 - c)) & 1U) != 0;
+                            model_pixels[static_cast<std::size_t>(y) * w + x] = ink ? 15 : 0;
+                            model_marks[static_cast<std::size_t>(y) * w + x] =
+                                ink ? TEXT_INK : TEXT_PAPER;
+                        }
                     }
                 }
             }

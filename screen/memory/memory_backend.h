@@ -82,6 +82,9 @@ int memory_display_opens();
 // Keys read so far, and the screen at each read.
 int memory_keys_read();
 void memory_snapshot_pixels(bool on);
+// Whether a snapshot is taken at each read at all (on after memory_reset). A caller that never
+// looks at them (the session fuzzer) turns them off: they cost most of a scripted run's time.
+void memory_take_snapshots(bool on);
 const std::vector<KeySnapshot>& memory_snapshots();
 // The pixels of a snapshot taken with pixels as a display shows them: 0xAARRGGBB, row by
 // row, text in its fixed colours and the rest through the DAC (as screen_to_argb). Empty

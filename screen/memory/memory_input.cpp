@@ -45,6 +45,9 @@ int memory_keys_read() {
 void memory_snapshot_pixels(bool on) {
     memory_machine().snapshot_pixels = on;
 }
+void memory_take_snapshots(bool on) {
+    memory_machine().take_snapshots = on;
+}
 const std::vector<KeySnapshot>& memory_snapshots() {
     return memory_machine().snapshots;
 }
@@ -115,7 +118,9 @@ int wait_for_watch() {
 // first one the watch reports ends the read with BACKEND_FILES_CHANGED.
 int read_key(int* changes) {
     MemoryMachine& machine = memory_machine();
-    take_snapshot(machine);
+    if (machine.take_snapshots) {
+        take_snapshot(machine);
+    }
     backend_present();
     while (!machine.keys.empty() && machine.keys.front() == FILE_CHANGE_MARK) {
         run_file_change(machine);

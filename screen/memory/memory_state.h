@@ -20,6 +20,7 @@ struct MemoryMachine {
     int height = 0;
     int opens = 0;
     int keys_read = 0;
+    bool take_snapshots = true;
     bool snapshot_pixels = false;
     std::vector<KeySnapshot> snapshots;
 };
