@@ -13,6 +13,7 @@ PACKAGES=(
   desktop-file-utils lintian bash-completion libglib2.0-bin debootstrap
   tmux
   xterm kitty libchafa-dev
+  llvm-14 patch time
 )
 
 missing=()
