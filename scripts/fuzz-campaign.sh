@@ -167,7 +167,8 @@ findings_total=0
     findings_total=$((findings_total + findings))
     echo "| $h | ${JOBS[$h]} | $runs | $speed | ${cov:-?}, ${ft:-?} | $files, $kb | $((rss_kb / 1024)) | $findings |"
   done
-} | tee "$WORK/campaign.md"
+} >"$WORK/campaign.md"
+cat "$WORK/campaign.md"
 echo "(table also in $WORK/campaign.md; findings in $WORK/artifacts/NAME/)"
 
 [ "$findings_total" -eq 0 ] && [ "$over_budget" -eq 0 ]

@@ -1,8 +1,10 @@
+# shellcheck shell=bash
 # What the fuzz scripts share (sourced, not run): building the fuzzers and finding them.
 # Expects ROOT (the project folder) to be set.
 
 # libFuzzer's limits: a single allocation above 64 MB and an input taking over 2 s are
 # findings; a process above 1 GB too.
+# shellcheck disable=SC2034 # used by the scripts that source this file
 FUZZ_LIMITS=(-rss_limit_mb=1024 -malloc_limit_mb=64 -timeout=2)
 
 # Configures and builds every fuzzer into BUILD (clang, without the SDL viewer and the tests).
@@ -26,7 +28,9 @@ fuzz_harnesses() {
   local build=$1
   local f
   for f in "$build"/fuzz/morvel_fuzz_*; do
-    [ -f "$f" ] && [ -x "$f" ] || continue
+    if [ ! -f "$f" ] || [ ! -x "$f" ]; then
+      continue
+    fi
     basename "$f" | sed 's/^morvel_fuzz_//'
   done
 }

@@ -42,7 +42,7 @@ for ((i = 1; i <= REPEATS; ++i)); do
   figures+=("$speed")
 done
 
-sorted=($(printf '%s\n' "${figures[@]}" | sort -n))
+mapfile -t sorted < <(printf '%s\n' "${figures[@]}" | sort -n)
 n=${#sorted[@]}
 echo "$NAME: exec/s min ${sorted[0]} median ${sorted[$((n / 2))]} max ${sorted[$((n - 1))]}" \
   "($n runs of ${SECONDS_EACH} s on cores $CPUS)"
