@@ -67,7 +67,10 @@ inline std::vector<std::uint8_t> palette_input(PaletteIndexMode mode, std::int32
 //
 // flags: bits 0-1 what "palettes.flx" holds (0 a good file, 1 the archive's bytes, 2 nothing:
 // the file is missing), bits 2-3 the same for "intropal.dat", bits 4-6 the command line
-// (an index into the harness's table of argument lists).
+// (an index into the harness's table of argument lists), bit 7 a display with less video
+// memory than 640 x 480 needs (SESSION_SMALL_DISPLAY).
+constexpr std::uint8_t SESSION_SMALL_DISPLAY = 0x80;
+constexpr int SESSION_SMALL_DISPLAY_KB = 256;
 constexpr std::uint8_t PALETTE_GOOD = 0;
 constexpr std::uint8_t PALETTE_FUZZED = 1;
 constexpr std::uint8_t PALETTE_MISSING = 2;
@@ -120,7 +123,8 @@ enum SessionPath : std::uint8_t {
     P_LONGER_79,  // that path and more characters, of which the first 79 are kept
     P_UNICODE,    // "my shapes/é ü.vga": spaces and non-ASCII letters, typed in code page 437
     P_EMPTY,      // an empty line
-    P_TYPED,      // the script bytes that follow, up to one below 32, typed as they are
+    P_TYPED,      // the script bytes that follow, up to one below 32, typed as they are (and
+                  // Enter after them; when the script ends first, input ends in the line)
     P_PATH_COUNT,
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_inputs.h"
+#include "screen/scan_codes.h"
 #include "writer/demo_data.h"
 #include "writer/flx_writer.h"
 #include "writer/palette_writer.h"
@@ -262,6 +263,14 @@ void session_seeds(Writer& out) {
         out.put(session_input(0, 0, {S_PLUS, S_MINUS, S_RIGHT, S_PLUS, S_END, S_STAR}, damaged));
     }
     out.put(session_input(0, 1, {S_PLUS, S_RIGHT, S_ROTATE_LOWER, S_PLUS}, demo_sample_archive()));
+    // "-svga" on a display with too little video memory for 640 x 480.
+    out.put(session_input(0x10 | SESSION_SMALL_DISPLAY, 0, {S_RIGHT, S_PLUS}, mixed));
+    // A typed path that wraps onto the next row, Backspace back over the row's start, and the
+    // script ending within the line.
+    std::vector<std::uint8_t> wrapped{S_LOAD, P_TYPED};
+    wrapped.insert(wrapped.end(), 45, 'a');
+    wrapped.insert(wrapped.end(), 10, static_cast<std::uint8_t>(KEY_BACKSPACE));
+    out.put(session_input(0, 0, wrapped, mixed));
 }
 
 // Terminal input: the key sequences of each terminal family, replies to the queries, text

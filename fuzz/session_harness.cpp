@@ -169,6 +169,7 @@ void push_script(InputReader& script) {
             if (choice % P_PATH_COUNT == P_TYPED) {
                 // Characters as they come, Backspace and extended keys included, up to a
                 // byte below 32 other than those.
+                bool ended_by_byte = false;
                 while (script.at < script.size) {
                     const std::uint8_t c = script.u8();
                     if (c == 0) {
@@ -176,8 +177,13 @@ void push_script(InputReader& script) {
                     } else if (c == keys::BACKSPACE || c >= 32) {
                         memory_push_key(c);
                     } else {
+                        ended_by_byte = true;
                         break;
                     }
+                }
+                // A script that ends within the line ends the input there, without Enter.
+                if (!ended_by_byte) {
+                    return;
                 }
                 memory_push_key(keys::ENTER);
             } else {
@@ -282,6 +288,9 @@ int fuzz_session(const std::uint8_t* data, std::size_t size) {
     const InPrivateDir in_dir;
     const int free_fd = lowest_free_fd();
     memory_reset();
+    if ((flags & SESSION_SMALL_DISPLAY) != 0) {
+        memory_set_video_memory(SESSION_SMALL_DISPLAY_KB);
+    }
     // Nothing here reads the backend's screen snapshots; taking one at every key read cost
     // most of the time of a run.
     memory_take_snapshots(false);
