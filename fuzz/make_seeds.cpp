@@ -182,6 +182,29 @@ void draw_shape_seeds(Writer& out) {
         full.spans.push_back(span);
     }
     out.put(draw_shape_input(DRAW_ROTATED, 0, 0, 0, 0, flx_build({encode_span_shape({full})})));
+    // Transposed frames wide and tall enough for the column writes in groups of sixteen: a
+    // solid block of 20 x 130 (more spans than one batch holds) and a ring, whose rows have
+    // two spans each.
+    std::vector<std::uint8_t> block(20 * 130);
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        block[i] = static_cast<std::uint8_t>(1 + (i * 7) % 250);
+    }
+    std::vector<std::uint8_t> ring(40 * 40);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const int dx = x - 20;
+            const int dy = y - 20;
+            const int d = dx * dx + dy * dy;
+            ring[static_cast<std::size_t>(y * 40 + x)] =
+                d >= 100 && d < 361 ? static_cast<std::uint8_t>(1 + (x + 3 * y) % 200) : 0;
+        }
+    }
+    const Bytes big =
+        flx_build({encode_span_shape({frame_from_image(20, 130, block.data(), 0, 0, 0, false)}),
+                   encode_span_shape({frame_from_image(40, 40, ring.data(), 0, 0, 0, false)})},
+                  "morvel fuzz seed, large frames");
+    out.put(draw_shape_input(DRAW_ROTATED, 0, 0, 0, 0, big));
+    out.put(draw_shape_input(DRAW_ROTATED, 1, 0, 0, 0, big));
 }
 
 void palette_seeds(Writer& out) {
