@@ -183,8 +183,8 @@ void draw_shape_seeds(Writer& out) {
     }
     out.put(draw_shape_input(DRAW_ROTATED, 0, 0, 0, 0, flx_build({encode_span_shape({full})})));
     // Transposed frames wide and tall enough for the column writes in groups of sixteen: a
-    // solid block of 20 x 130 (more spans than one batch holds) and a ring, whose rows have
-    // two spans each.
+    // solid block of 20 x 130 (more spans than one batch holds) and a ring, whose middle rows
+    // have two spans each.
     std::vector<std::uint8_t> block(20 * 130);
     for (std::size_t i = 0; i < block.size(); ++i) {
         block[i] = static_cast<std::uint8_t>(1 + (i * 7) % 250);
@@ -195,7 +195,7 @@ void draw_shape_seeds(Writer& out) {
             const int dx = x - 20;
             const int dy = y - 20;
             const int d = dx * dx + dy * dy;
-            ring[static_cast<std::size_t>(y * 40 + x)] =
+            ring[static_cast<std::size_t>(y) * 40 + static_cast<std::size_t>(x)] =
                 d >= 100 && d < 361 ? static_cast<std::uint8_t>(1 + (x + 3 * y) % 200) : 0;
         }
     }

@@ -9,6 +9,10 @@
 # harness explore the same inputs, and their figures compare like with like.
 # FUZZER defaults to build-fuzz/fuzz/morvel_fuzz_NAME (scripts/fuzz.sh builds it); another
 # build's fuzzer can be named to compare with it.
+# FUZZ_SPEED_RUNS=N runs N executions instead of SECONDS: then both builds run the same
+# sequence of mutations (as far as the coverage they see is the same), where in a fixed time
+# the faster one gets further, to longer inputs that cost more each. The figure is then also
+# computed from the wall time (libFuzzer's own counts whole seconds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -28,7 +32,10 @@ figures=()
 for ((i = 1; i <= REPEATS; ++i)); do
   rm -rf "$SCRATCH/corpus"
   cp -r "$ROOT/fuzz/corpus/$NAME" "$SCRATCH/corpus"
-  taskset -c "$CPUS" "$FUZZER" -seed=1 -max_total_time="$SECONDS_EACH" -rss_limit_mb=1024 \
+  limit=(-max_total_time="$SECONDS_EACH")
+  [ -z "${FUZZ_SPEED_RUNS:-}" ] || limit=(-runs="$FUZZ_SPEED_RUNS")
+  start=$(date +%s%N)
+  taskset -c "$CPUS" "$FUZZER" -seed=1 "${limit[@]}" -rss_limit_mb=1024 \
     -malloc_limit_mb=64 -timeout=2 -dict="$ROOT/fuzz/morvel.dict" -print_final_stats=1 \
     -artifact_prefix="$SCRATCH/" "$SCRATCH/corpus" >"$SCRATCH/log" 2>&1 || {
     echo "fuzz-speed.sh: the fuzzer failed; its log:" >&2
@@ -38,11 +45,17 @@ for ((i = 1; i <= REPEATS; ++i)); do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$SCRATCH/log")
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$SCRATCH/log")
   rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$SCRATCH/log")
-  echo "run $i: $runs executions, $speed exec/s, peak $rss MB"
+  wall=$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
+  if [ -n "${FUZZ_SPEED_RUNS:-}" ]; then
+    speed=$(awk -v n="$runs" -v t="$wall" 'BEGIN { printf "%d", n / t }')
+  fi
+  echo "run $i: $runs executions in $wall s, $speed exec/s, peak $rss MB"
   figures+=("$speed")
 done
 
 mapfile -t sorted < <(printf '%s\n' "${figures[@]}" | sort -n)
 n=${#sorted[@]}
+what="${SECONDS_EACH} s"
+[ -z "${FUZZ_SPEED_RUNS:-}" ] || what="$FUZZ_SPEED_RUNS executions"
 echo "$NAME: exec/s min ${sorted[0]} median ${sorted[$((n / 2))]} max ${sorted[$((n - 1))]}" \
-  "($n runs of ${SECONDS_EACH} s on cores $CPUS)"
+  "($n runs of $what on cores $CPUS)"
