@@ -183,28 +183,34 @@ void draw_shape_seeds(Writer& out) {
     }
     out.put(draw_shape_input(DRAW_ROTATED, 0, 0, 0, 0, flx_build({encode_span_shape({full})})));
     // Transposed frames wide and tall enough for the column writes in groups of sixteen: a
-    // solid block of 20 x 130 (more spans than one batch holds) and a ring, whose middle rows
-    // have two spans each.
+    // solid block of 20 x 130 (more spans than one batch holds), two bars side by side (every
+    // row two spans, so every column of the transposed frame two writes; the first bar too
+    // narrow for a group of its own), and a slanted band
+    // (columns starting at different rows, with a long stretch in common).
     std::vector<std::uint8_t> block(20 * 130);
     for (std::size_t i = 0; i < block.size(); ++i) {
         block[i] = static_cast<std::uint8_t>(1 + (i * 7) % 250);
     }
-    std::vector<std::uint8_t> ring(40 * 40);
-    for (int y = 0; y < 40; ++y) {
-        for (int x = 0; x < 40; ++x) {
-            const int dx = x - 20;
-            const int dy = y - 20;
-            const int d = dx * dx + dy * dy;
-            ring[static_cast<std::size_t>(y) * 40 + static_cast<std::size_t>(x)] =
-                d >= 100 && d < 361 ? static_cast<std::uint8_t>(1 + (x + 3 * y) % 200) : 0;
+    std::vector<std::uint8_t> bars(40 * 40);
+    std::vector<std::uint8_t> band(60 * 40);
+    for (std::size_t y = 0; y < 40; ++y) {
+        for (std::size_t x = 0; x < 40; ++x) {
+            const bool on_bar = x < 8 || x >= 22;
+            bars[y * 40 + x] = on_bar ? static_cast<std::uint8_t>(1 + (x + 3 * y) % 200) : 0;
+        }
+        for (std::size_t x = 0; x < 60; ++x) {
+            const bool on_band = x >= y / 2 && x < y / 2 + 40;
+            band[y * 60 + x] = on_band ? static_cast<std::uint8_t>(1 + (x * 5 + y) % 200) : 0;
         }
     }
     const Bytes big =
         flx_build({encode_span_shape({frame_from_image(20, 130, block.data(), 0, 0, 0, false)}),
-                   encode_span_shape({frame_from_image(40, 40, ring.data(), 0, 0, 0, false)})},
+                   encode_span_shape({frame_from_image(40, 40, bars.data(), 0, 0, 0, false)}),
+                   encode_span_shape({frame_from_image(60, 40, band.data(), 0, 0, 0, false)})},
                   "morvel fuzz seed, large frames");
-    out.put(draw_shape_input(DRAW_ROTATED, 0, 0, 0, 0, big));
-    out.put(draw_shape_input(DRAW_ROTATED, 1, 0, 0, 0, big));
+    for (std::int16_t shape = 0; shape < 3; ++shape) {
+        out.put(draw_shape_input(DRAW_ROTATED, shape, 0, 0, 0, big));
+    }
 }
 
 void palette_seeds(Writer& out) {
