@@ -159,6 +159,10 @@ int pixel_scale_for(int width, int height, int columns, int rows, int width_px, 
         width_px = answers.width_px;
         height_px = answers.height_px;
     }
+    // The last text row stays free: a sixel image whose bottom reaches it scrolls the screen.
+    if (rows > 1) {
+        height_px -= height_px / rows;
+    }
     if (width <= 0 || height <= 0 || width_px <= 0 || height_px <= 0) {
         return 1;
     }

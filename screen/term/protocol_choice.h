@@ -57,8 +57,9 @@ std::string term_queries(const TermEnvironment& env);
 // The whole-number scale of a pixel protocol for a width x height screen: forced (MORVEL_SCALE)
 // when above 0, else the largest at which the screen fits the terminal's pixel area, told by
 // the terminal's size (width_px x height_px, 0 when unknown), else by the cell size answered
-// times columns x rows, else by the text area's size answered; 1 when none is known or even
-// 1 doesn't fit; at most 16.
+// times columns x rows, else by the text area's size answered, less one text row at the
+// bottom (a picture that reaches the last row makes a sixel terminal scroll the screen);
+// 1 when none is known or even 1 doesn't fit; at most 16.
 int pixel_scale_for(int width, int height, int columns, int rows, int width_px, int height_px,
                     const TermAnswers& answers, int forced);
 // How long all answers together are awaited, in milliseconds.

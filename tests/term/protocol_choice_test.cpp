@@ -151,12 +151,13 @@ TEST(PixelFit, TheLargestWholeScaleThatFits) {
         int forced, scale;
     };
     const Case cases[] = {
-        {"pixel size told by the terminal", 320, 200, 80, 24, 1280, 800, none, 0, 4},
-        {"just under a step", 320, 200, 80, 24, 1279, 800, none, 0, 3},
+        {"pixel size told by the terminal", 320, 200, 80, 25, 1280, 840, none, 0, 4},
+        {"just under a step", 320, 200, 80, 25, 1279, 840, none, 0, 3},
+        {"the last text row stays free", 320, 200, 80, 25, 1280, 800, none, 0, 3},
         {"height decides", 320, 200, 200, 50, 2000, 450, none, 0, 2},
         {"cell size times cells", 320, 200, 100, 40, 0, 0, cells, 0, 2},
         {"text area answered", 320, 200, 100, 40, 0, 0, area, 0, 2},
-        {"the terminal's own size first", 320, 200, 100, 40, 960, 600, cells, 0, 3},
+        {"the terminal's own size first", 320, 200, 100, 40, 960, 640, cells, 0, 3},
         {"nothing known", 320, 200, 80, 24, 0, 0, none, 0, 1},
         {"smaller than the screen", 640, 480, 80, 24, 600, 400, none, 0, 1},
         {"MORVEL_SCALE", 320, 200, 80, 24, 1280, 800, none, 2, 2},
