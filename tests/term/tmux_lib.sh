@@ -15,25 +15,9 @@ TT_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # tt_init NAME BUILD_DIR: checks the tools and programs, makes $WT_WORK and the tmux set-up.
 tt_init() {
-    WT_NAME=$1
-    [ -n "${2:-}" ] || wt_fail "usage: $0 BUILD_DIR"
-    WT_BUILD=$(cd "$2" 2>/dev/null && pwd) || wt_fail "no build directory $2"
-    WT_VIEWER=$WT_BUILD/morvel
-    WT_MEMSHOT=$WT_BUILD/morvel-memshot
-    WT_DEMO=$WT_BUILD/morvel-demo
+    wt_prepare "$1" "${2:-}" term-failures tmux convert compare identify timeout stty
     TT_TERMSHOT=$WT_BUILD/morvel-termshot
-    local program tool
-    for program in "$WT_VIEWER" "$WT_MEMSHOT" "$WT_DEMO" "$TT_TERMSHOT"; do
-        [ -x "$program" ] || wt_fail "$program is not built"
-    done
-    for tool in tmux convert compare identify timeout stty; do
-        command -v "$tool" >/dev/null || wt_fail "$tool is not installed (scripts/setup.sh)"
-    done
-    WT_WORK=$(mktemp -d "${TMPDIR:-/tmp}/morvel-$WT_NAME-XXXXXX") || wt_fail "mktemp failed"
-    WT_FAILURES=$WT_BUILD/term-failures
-    WT_XVFB_PID=""
-    WT_WM_PID=""
-    WT_VIEWER_PID=""
+    [ -x "$TT_TERMSHOT" ] || wt_fail "$TT_TERMSHOT is not built"
     TT_SOCKET=$WT_WORK/tmux.sock
     # No status line, the pane kept after its program ends (to read the banner), and the
     # colours the viewer sends stored as they are.

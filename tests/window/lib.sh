@@ -24,28 +24,37 @@ wt_note() {
     echo "$WT_NAME: $*"
 }
 
-# wt_init NAME BUILD_DIR: checks the tools and programs, makes the scratch folder $WT_WORK and
-# sets the clean-up that ends every process started here.
-wt_init() {
+# wt_prepare NAME BUILD_DIR FAILURES TOOLS...: names the programs of BUILD_DIR and checks that
+# they are built and that TOOLS are installed, makes the scratch folder $WT_WORK, and sends
+# failure pictures to BUILD_DIR/FAILURES. Shared by the window and the terminal tests.
+wt_prepare() {
     WT_NAME=$1
     [ -n "${2:-}" ] || wt_fail "usage: $0 BUILD_DIR"
     WT_BUILD=$(cd "$2" 2>/dev/null && pwd) || wt_fail "no build directory $2"
+    WT_FAILURES=$WT_BUILD/$3
+    shift 3
     WT_VIEWER=$WT_BUILD/morvel
     WT_MEMSHOT=$WT_BUILD/morvel-memshot
     WT_FIXTURES=$WT_BUILD/morvel-window-fixtures
     WT_DEMO=$WT_BUILD/morvel-demo
+    local program tool
     for program in "$WT_VIEWER" "$WT_MEMSHOT" "$WT_DEMO"; do
         [ -x "$program" ] || wt_fail "$program is not built"
     done
-    local tool
-    for tool in Xvfb xdotool xwd xwininfo xprop convert compare identify md5sum timeout; do
+    for tool in "$@"; do
         command -v "$tool" >/dev/null || wt_fail "$tool is not installed (scripts/setup.sh)"
     done
     WT_WORK=$(mktemp -d "${TMPDIR:-/tmp}/morvel-$WT_NAME-XXXXXX") || wt_fail "mktemp failed"
-    WT_FAILURES=$WT_BUILD/window-failures
     WT_XVFB_PID=""
     WT_WM_PID=""
     WT_VIEWER_PID=""
+}
+
+# wt_init NAME BUILD_DIR: checks the tools and programs, makes the scratch folder $WT_WORK and
+# sets the clean-up that ends every process started here.
+wt_init() {
+    wt_prepare "$1" "${2:-}" window-failures \
+        Xvfb xdotool xwd xwininfo xprop convert compare identify md5sum timeout
     trap wt_cleanup EXIT
     trap 'exit 1' INT TERM HUP
 }
