@@ -66,18 +66,33 @@ inline std::vector<std::uint8_t> palette_input(PaletteIndexMode mode, std::int32
 // bytes (each a key command, see session_harness.cpp), then the archive.
 //
 // flags: bits 0-1 what "palettes.flx" holds (0 a good file, 1 the archive's bytes, 2 nothing:
-// the file is missing), bits 2-3 the same for "intropal.dat", bits 4-6 the command line
-// (an index into the harness's table of argument lists), bit 7 a display with less video
+// the file is missing; 3 a good file, and the run is one of SessionOtherRun), bits 2-3 the
+// same for "intropal.dat" (3 a good file), bits 4-6 the command line (an index into the
+// harness's table of argument lists, or the SessionOtherRun), bit 7 a display with less video
 // memory than 640 x 480 needs (SESSION_SMALL_DISPLAY).
 constexpr std::uint8_t SESSION_SMALL_DISPLAY = 0x80;
 constexpr int SESSION_SMALL_DISPLAY_KB = 256;
 constexpr std::uint8_t PALETTE_GOOD = 0;
 constexpr std::uint8_t PALETTE_FUZZED = 1;
 constexpr std::uint8_t PALETTE_MISSING = 2;
+constexpr std::uint8_t PALETTE_OTHER_RUN = 3;
+
+// With PALETTE_OTHER_RUN in bits 0-1, bits 4-6 choose one of these runs, most of which end
+// with status 1 before browsing.
+enum SessionOtherRun : std::uint8_t {
+    R_HELP_DASH = 0,       // "-?": banner and usage, status 0
+    R_HELP_SLASH,          // "/?"
+    R_HELP_AFTER_F,        // "-f half.vga -?": the archive opened, then closed again
+    R_HELP_AFTER_SVGA,     // "-svga /?"
+    R_NO_ARCHIVE,          // no "shapes.vga": its message, status 1
+    R_NO_ARCHIVE_NAMED,    // "-f missing.vga" and no "shapes.vga" either
+    R_NO_DISPLAY,          // no display found: its message alone, status 1
+    R_NO_DEFAULT_BUT_HALF, // "-f half.vga" without "shapes.vga": browses
+};
 constexpr std::size_t SESSION_HEADER_SIZE = 3;
 
-// Script bytes: the low five bits choose the command; G and L take their line from the next
-// script byte (see the harness).
+// Script bytes: byte % S_KEY_COUNT chooses the command; G and L take their line from the next
+// script byte (see the harness), S_CHANGE what changes from the next one (SessionChange).
 enum SessionKey : std::uint8_t {
     S_RIGHT = 0,
     S_LEFT,
@@ -108,8 +123,35 @@ enum SessionKey : std::uint8_t {
     S_BACKSPACE,
     S_EXTENDED_RAW, // 0 and the next script byte as a scan code
     S_ESC,
-    S_RAW, // the next script byte as a key code
+    S_RAW,    // the next script byte as a key code
+    S_CHANGE, // another program changes a file the viewer watches (the next byte, SessionChange)
     S_KEY_COUNT,
+};
+
+// What S_CHANGE does (the next script byte % C_CHANGE_COUNT). "The archive" is the file the
+// viewer watches as its archive, when it is one of the harness's names.
+enum SessionChange : std::uint8_t {
+    C_ARCHIVE_HALF = 0, // the archive replaced by its first half
+    C_ARCHIVE_OTHER,    // replaced by another good archive
+    C_ARCHIVE_REMOVED,  // removed
+    C_ARCHIVE_BACK,     // the fuzzed archive again
+    C_MAIN_GOOD,        // "palettes.flx" replaced by a good file
+    C_MAIN_FUZZED,      // by the archive's bytes
+    C_MAIN_REMOVED,     // removed
+    C_INTRO_GOOD,       // the same for "intropal.dat"
+    C_INTRO_FUZZED,
+    C_INTRO_REMOVED,
+    C_CHANGE_COUNT,
+};
+
+// Lines typed at the shape prompt and after "G": the start line byte and their script byte
+// % 32 choose one; below 16 and from L_LINE_COUNT on, the harness's table of 16 numbers
+// (byte % 16), else one of these.
+enum SessionLine : std::uint8_t {
+    L_ABOVE_2_31 = 16, // a number above 2^31
+    L_CONTROL,         // a number with control keys among its digits
+    L_INPUT_ENDS,      // nothing: input ends at the prompt (the rest of the script is dropped)
+    L_LINE_COUNT,
 };
 
 // Index of a path in the harness's table of paths for "L" (the next script byte, low 4 bits).
@@ -124,7 +166,8 @@ enum SessionPath : std::uint8_t {
     P_UNICODE,    // "my shapes/é ü.vga": spaces and non-ASCII letters, typed in code page 437
     P_EMPTY,      // an empty line
     P_TYPED,      // the script bytes that follow, up to one below 32, typed as they are (and
-                  // Enter after them; when the script ends first, input ends in the line)
+                  // Enter after them; when the script ends first, input ends in the line,
+                  // even right after the 0 of an extended key)
     P_PATH_COUNT,
 };
 

@@ -300,6 +300,41 @@ void session_seeds(Writer& out) {
     wrapped.insert(wrapped.end(), 45, 'a');
     wrapped.insert(wrapped.end(), 10, static_cast<std::uint8_t>(KEY_BACKSPACE));
     out.put(session_input(0, 0, wrapped, mixed));
+    // The runs that end at start-up or only print the usage, and one without "shapes.vga" that
+    // browses "half.vga"; "-svga /?" also on a small display.
+    for (std::uint8_t run = 0; run < 8; ++run) {
+        out.put(session_input(static_cast<std::uint8_t>(PALETTE_OTHER_RUN | (run << 4U)), 0,
+                              {S_RIGHT, S_PLUS, S_LOAD, P_SHAPES, 0}, mixed));
+    }
+    out.put(session_input(static_cast<std::uint8_t>(PALETTE_OTHER_RUN | (R_HELP_AFTER_SVGA << 4U) |
+                                                    SESSION_SMALL_DISPLAY),
+                          0, {}, mixed));
+    // Numbers above 2^31 and control keys in typed lines, input ending at a prompt and
+    // between an extended key's 0 and its scan code within a typed path.
+    out.put(
+        session_input(0, L_ABOVE_2_31, {S_GOTO, L_CONTROL, S_RIGHT, S_GOTO, L_ABOVE_2_31}, mixed));
+    out.put(session_input(0, 1, {S_RIGHT, S_GOTO, L_INPUT_ENDS, S_RIGHT}, mixed));
+    out.put(session_input(0, L_INPUT_ENDS, {S_RIGHT}, mixed));
+    out.put(session_input(0, 1, {S_LOAD, P_TYPED, 'a', 0}, mixed));
+    // Files changed between keys: each change once, on the default archive and on the named
+    // ones (half.vga, the 79-character path, the one in a subdirectory), the intro palette in
+    // use, and changes made while the help waits for its key, reported together later.
+    std::vector<std::uint8_t> changes;
+    for (std::uint8_t change = 0; change < C_CHANGE_COUNT; ++change) {
+        changes.insert(changes.end(), {S_CHANGE, change, S_RIGHT});
+    }
+    changes.insert(changes.end(), {S_CHANGE, C_ARCHIVE_REMOVED, S_CHANGE, C_ARCHIVE_BACK});
+    for (const std::uint8_t args : {0, 2, 6, 7}) {
+        out.put(session_input(static_cast<std::uint8_t>(args << 4U), 5, changes, mixed));
+    }
+    out.put(session_input(0, 2,
+                          {S_PALETTE_UPPER, S_CHANGE, C_INTRO_FUZZED, S_CHANGE, C_INTRO_REMOVED,
+                           S_CHANGE, C_INTRO_GOOD, S_CHANGE, C_MAIN_REMOVED},
+                          mixed));
+    out.put(session_input(0, 3,
+                          {S_RAW, '?', S_CHANGE, C_ARCHIVE_OTHER, S_CHANGE, C_MAIN_FUZZED, S_RIGHT,
+                           S_CHANGE, C_INTRO_GOOD, S_LOAD, P_HALF, 1, S_CHANGE, C_ARCHIVE_HALF},
+                          mixed));
 }
 
 // Terminal input: the key sequences of each terminal family, replies to the queries, text

@@ -34,6 +34,8 @@ struct WatchState {
     Clock::time_point last_event{};
 };
 
+int debounce_ms = WATCH_DEBOUNCE_MS;
+
 WatchState& state() {
     static WatchState watch;
     return watch;
@@ -149,8 +151,16 @@ int screen_watch_timeout_ms() {
     }
     const auto quiet =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - watch.last_event);
-    const auto left = WATCH_DEBOUNCE_MS - quiet.count();
+    const auto left = debounce_ms - quiet.count();
     return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void screen_watch_set_debounce_ms(int ms) {
+    debounce_ms = ms < 0 ? 0 : ms;
+}
+
+int screen_watch_debounce_ms() {
+    return debounce_ms;
 }
 
 void screen_watch_stop() {

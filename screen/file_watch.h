@@ -17,6 +17,12 @@ enum WatchTarget : int {
 // written is read when it is complete.
 constexpr int WATCH_DEBOUNCE_MS = 50;
 
+// Sets how long a change must be quiet before it is reported (WATCH_DEBOUNCE_MS until set; kept
+// across screen_watch_stop). 0 reports a change at the first drain that reads it: for a caller
+// whose writes are complete before it looks (the in-memory backend's scripted changes).
+void screen_watch_set_debounce_ms(int ms);
+int screen_watch_debounce_ms();
+
 // Watches path as target (one bit of WatchTarget), in place of the path that target had. Does
 // nothing when the watch is off or the system has no inotify; a folder that can't be watched
 // leaves that target unwatched. Never fails.
@@ -27,7 +33,7 @@ const char* screen_watch_path(int target);
 // watch (off, or nothing watched).
 int screen_watch_fd();
 // Reads what the descriptor holds without blocking. Returns the targets whose files changed and
-// have been quiet for WATCH_DEBOUNCE_MS since, and forgets them; 0 when none is due yet.
+// have been quiet for the debounce time since, and forgets them; 0 when none is due yet.
 int screen_watch_drain();
 // How long a key wait may block before screen_watch_drain has a change due: -1 when none is
 // pending, else milliseconds (0 when one is due now).

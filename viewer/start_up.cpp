@@ -160,9 +160,10 @@ int run_viewer(int argc, char** argv) {
     int svga = 0;
     int status = 0;
     if (read_command_line(argc, argv, svga, status) == Outcome::Exit) {
-        // A "-?" may follow an earlier "-f": its archive is not needed any more.
+        // A "-?" may follow an earlier "-f": its archive and its watch are not needed any more.
         archive_close(viewer.shape_file);
         viewer.shape_file = nullptr;
+        screen_watch_stop();
         return status;
     }
     if (viewer.shape_file == nullptr) {

@@ -70,6 +70,9 @@ void memory_push_key(int code);
 // doesn't look for changes (a prompt) runs change and goes on; so does the browsing loop's
 // when the watch is off or reports nothing.
 void memory_push_file_change(std::function<void()> change);
+// Inside a change: whether the key wait running it is one that watches the files (the browsing
+// loop's), so that a change the watch sees is reported before the next key.
+bool memory_change_is_watched();
 // Everything written to the terminal (UTF-8), and the same with "<key>" where a key was read
 // in text mode, to show the order of messages and waits.
 const std::string& memory_terminal_output();

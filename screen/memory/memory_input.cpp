@@ -39,6 +39,9 @@ void memory_push_file_change(std::function<void()> change) {
     memory_machine().keys.push_back(FILE_CHANGE_MARK);
     memory_machine().file_changes.push_back(std::move(change));
 }
+bool memory_change_is_watched() {
+    return memory_machine().change_watched;
+}
 int memory_keys_read() {
     return memory_machine().keys_read;
 }
@@ -90,18 +93,25 @@ void take_snapshot(MemoryMachine& machine) {
 
 namespace {
 // Runs the change a FILE_CHANGE_MARK stands for and drops the mark.
-void run_file_change(MemoryMachine& machine) {
+void run_file_change(MemoryMachine& machine, bool watching) {
     machine.keys.pop_front();
     const std::function<void()> change = std::move(machine.file_changes.front());
     machine.file_changes.pop_front();
     if (change) {
+        machine.change_watched = watching;
         change();
+        machine.change_watched = false;
     }
 }
 
 // The watch's report after a change, waited for on its descriptor as a window's key wait
-// does: the changed targets, or 0 when none came within 5 s (or there is no watch).
+// does: the changed targets, or 0 when none came within 5 s (or there is no watch). Without a
+// debounce there is nothing to wait for: the change's events were queued by the writes that
+// made it, so one drain reads them or shows there are none.
 int wait_for_watch() {
+    if (screen_watch_debounce_ms() == 0) {
+        return screen_watch_fd() >= 0 ? screen_watch_drain() : 0;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (screen_watch_fd() >= 0 && std::chrono::steady_clock::now() < deadline) {
         const int pending = screen_watch_timeout_ms();
@@ -123,7 +133,7 @@ int read_key(int* changes) {
     }
     backend_present();
     while (!machine.keys.empty() && machine.keys.front() == FILE_CHANGE_MARK) {
-        run_file_change(machine);
+        run_file_change(machine, changes != nullptr);
         if (changes != nullptr) {
             *changes = wait_for_watch();
             if (*changes != 0) {

@@ -13,6 +13,7 @@ struct MemoryMachine {
     bool fail_detection = false;
     std::deque<int> keys; // FILE_CHANGE_MARK where the next of file_changes happens
     std::deque<std::function<void()>> file_changes;
+    bool change_watched = false; // a change runs in a key wait that watches the files
     std::string terminal;
     std::string transcript;
     bool display_open = false;
