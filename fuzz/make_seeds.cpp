@@ -315,7 +315,8 @@ void session_seeds(Writer& out) {
         session_input(0, L_ABOVE_2_31, {S_GOTO, L_CONTROL, S_RIGHT, S_GOTO, L_ABOVE_2_31}, mixed));
     out.put(session_input(0, 1, {S_RIGHT, S_GOTO, L_INPUT_ENDS, S_RIGHT}, mixed));
     out.put(session_input(0, L_INPUT_ENDS, {S_RIGHT}, mixed));
-    out.put(session_input(0, 1, {S_LOAD, P_TYPED, 'a', 0}, mixed));
+    out.put(session_input(0, 1, {S_LOAD, P_TYPED, 'a', 0, SCAN_LEFT, 'b', 1, 0, S_LOAD, P_TYPED, 0},
+                          mixed));
     // Files changed between keys: each change once, on the default archive and on the named
     // ones (half.vga, the 79-character path, the one in a subdirectory), the intro palette in
     // use, and changes made while the help waits for its key, reported together later.

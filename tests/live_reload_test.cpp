@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "screen/file_watch.h"
 #include "screen/memory/memory_backend.h"
 #include "tests/test_support.h"
 #include "writer/flx_writer.h"
@@ -115,6 +116,22 @@ TEST_F(LiveReload, MissingFileKeepsThePictureUntilItComesBack) {
     EXPECT_FALSE(gone.repainted);
     EXPECT_EQ(pixel_at(gone, 0, 0), 40);
     EXPECT_EQ(pixel_at(back, 0, 0), 230);
+}
+
+TEST_F(LiveReload, WithoutDebounceTheChangeIsShownAtTheNextWait) {
+    // The in-memory backend then drains the watch once instead of waiting for quiet; a
+    // change is still shown, and a wait with no change goes on to the next key.
+    screen_watch_set_debounce_ms(0);
+    const RunResult result = run_session({}, keys::line("2"), 1024, [&] {
+        memory_push_file_change([] {});
+        memory_push_file_change(
+            [&] { replace_by_rename(dir, "shapes.vga", tile_archive(5, 100)); });
+        memory_push_key(keys::ESC);
+    });
+    screen_watch_set_debounce_ms(WATCH_DEBOUNCE_MS);
+    ASSERT_GE(result.screens.size(), 2U);
+    EXPECT_EQ(pixel_at(result.screens[result.screens.size() - 2], 0, 0), 30);
+    EXPECT_EQ(pixel_at(result.screens.back(), 0, 0), 120);
 }
 
 TEST_F(LiveReload, WatchOffWithMorvelWatch0) {
