@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace fuzz_input {
@@ -135,6 +136,28 @@ inline std::vector<std::uint8_t> session_input(std::uint8_t flags, std::uint8_t 
         flags, start_line, static_cast<std::uint8_t>(script.size() > 255 ? 255 : script.size())};
     out.insert(out.end(), script.begin(), script.begin() + out[2]);
     out.insert(out.end(), archive.begin(), archive.end());
+    return out;
+}
+
+// --- pack_input: one manifest.json or one PNG file ----------------------------------------------
+// The first byte: bit 0 clear, a manifest (bit 1 set: the text is read as the start of one
+// longer than a manifest may be, PACK_TOO_LONG); bit 0 set, a PNG file, and the byte shifted
+// right by one, minus one, the transparent index it is matched with (-1: none). Then the file.
+constexpr std::uint8_t PACK_PNG = 1;
+constexpr std::uint8_t PACK_TOO_LONG = 2;
+
+inline std::vector<std::uint8_t> pack_manifest_input(std::uint8_t flags, const std::string& text) {
+    std::vector<std::uint8_t> out{static_cast<std::uint8_t>(flags & ~PACK_PNG)};
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+}
+
+// transparent_index in -1 to 126.
+inline std::vector<std::uint8_t> pack_png_input(int transparent_index,
+                                                const std::vector<std::uint8_t>& png) {
+    std::vector<std::uint8_t> out{
+        static_cast<std::uint8_t>(((transparent_index + 1) << 1) | PACK_PNG)};
+    out.insert(out.end(), png.begin(), png.end());
     return out;
 }
 
