@@ -141,10 +141,14 @@ inline std::vector<std::uint8_t> session_input(std::uint8_t flags, std::uint8_t 
 
 // --- pack_input: one manifest.json or one PNG file ----------------------------------------------
 // The first byte: bit 0 clear, a manifest (bit 1 set: the text is read as the start of one
-// longer than a manifest may be, PACK_TOO_LONG); bit 0 set, a PNG file, and the byte shifted
-// right by one, minus one, the transparent index it is matched with (-1: none). Then the file.
+// longer than a manifest may be, PACK_TOO_LONG); bit 0 set, a PNG file, bits 1-6 the
+// transparent index it is matched with plus one (0: none), and bit 7 (PACK_MEND_CRC) set when
+// the harness is to write every chunk's CRC anew before the reader sees the file, so that a
+// changed byte in a chunk reaches the reader instead of its checksum test. Then the file.
 constexpr std::uint8_t PACK_PNG = 1;
 constexpr std::uint8_t PACK_TOO_LONG = 2;
+constexpr std::uint8_t PACK_MEND_CRC = 0x80;
+constexpr int PACK_MAX_TRANSPARENT = 62;
 
 inline std::vector<std::uint8_t> pack_manifest_input(std::uint8_t flags, const std::string& text) {
     std::vector<std::uint8_t> out{static_cast<std::uint8_t>(flags & ~PACK_PNG)};
@@ -152,11 +156,12 @@ inline std::vector<std::uint8_t> pack_manifest_input(std::uint8_t flags, const s
     return out;
 }
 
-// transparent_index in -1 to 126.
-inline std::vector<std::uint8_t> pack_png_input(int transparent_index,
+// transparent_index in -1 to PACK_MAX_TRANSPARENT.
+inline std::vector<std::uint8_t> pack_png_input(int transparent_index, bool mend_crc,
                                                 const std::vector<std::uint8_t>& png) {
+    const auto index_bits = static_cast<unsigned>(transparent_index + 1) << 1U;
     std::vector<std::uint8_t> out{
-        static_cast<std::uint8_t>(((transparent_index + 1) << 1) | PACK_PNG)};
+        static_cast<std::uint8_t>(index_bits | PACK_PNG | (mend_crc ? PACK_MEND_CRC : 0U))};
     out.insert(out.end(), png.begin(), png.end());
     return out;
 }

@@ -463,21 +463,26 @@ void pack_png_seeds(Writer& out) {
         {PNG_COLOR_TYPE_RGB_ALPHA, 16, 4, false, 0, {}},
     };
     int transparent = -1;
+    bool mend = false;
     for (const Kind& k : kinds) {
         const int w = 7;
         const int h = 5;
         const bool indexed = k.colour_type == PNG_COLOR_TYPE_PALETTE;
-        out.put(pack_png_input(
-            transparent, png_file(w, h, k.colour_type, k.depth, k.interlaced,
-                                  png_rows(w, h, k.channels, k.depth, indexed ? k.colours : 256),
-                                  indexed ? palette_bytes(k.colours) : Bytes{}, k.trns)));
-        transparent = transparent == 126 ? -1 : transparent + 9;
+        mend = !mend;
+        out.put(
+            pack_png_input(transparent, mend,
+                           png_file(w, h, k.colour_type, k.depth, k.interlaced,
+                                    png_rows(w, h, k.channels, k.depth, indexed ? k.colours : 256),
+                                    indexed ? palette_bytes(k.colours) : Bytes{}, k.trns)));
+        transparent = transparent + 9 > PACK_MAX_TRANSPARENT ? -1 : transparent + 9;
     }
     // Indexed pixels beyond the palette, at 8 bits and at 4.
-    out.put(pack_png_input(-1, png_file(6, 3, PNG_COLOR_TYPE_PALETTE, 8, false,
-                                        png_rows(6, 3, 1, 8), palette_bytes(20))));
-    out.put(pack_png_input(3, png_file(5, 2, PNG_COLOR_TYPE_PALETTE, 4, false, png_rows(5, 2, 1, 4),
-                                       palette_bytes(5))));
+    out.put(pack_png_input(
+        -1, true,
+        png_file(6, 3, PNG_COLOR_TYPE_PALETTE, 8, false, png_rows(6, 3, 1, 8), palette_bytes(20))));
+    out.put(pack_png_input(
+        3, false,
+        png_file(5, 2, PNG_COLOR_TYPE_PALETTE, 4, false, png_rows(5, 2, 1, 4), palette_bytes(5))));
     // Damaged files: cut short in the header, in the pixels, before the end; not a PNG; too
     // wide, too tall (the header's CRC mended); a zero width; a broken checksum.
     const Bytes good = png_file(9, 9, PNG_COLOR_TYPE_RGB, 8, false, png_rows(9, 9, 3, 8));
@@ -485,22 +490,23 @@ void pack_png_seeds(Writer& out) {
     constexpr std::size_t IHDR_LENGTH = 13;
     for (const std::size_t cut :
          {std::size_t{8}, std::size_t{20}, std::size_t{40}, good.size() / 2, good.size() - 12}) {
-        out.put(pack_png_input(-1, Bytes(good.begin(), good.begin() + static_cast<long>(cut))));
+        out.put(pack_png_input(-1, cut % 2 == 0,
+                               Bytes(good.begin(), good.begin() + static_cast<long>(cut))));
     }
     Bytes not_png = good;
     not_png[1] = 'Q';
-    out.put(pack_png_input(-1, not_png));
-    out.put(pack_png_input(-1, Bytes(good.begin(), good.begin() + 5)));
+    out.put(pack_png_input(-1, true, not_png));
+    out.put(pack_png_input(-1, false, Bytes(good.begin(), good.begin() + 5)));
     for (const auto& [at, value] :
          {std::pair{std::size_t{16}, 5000U}, std::pair{std::size_t{20}, 4097U},
           std::pair{std::size_t{16}, 0U}, std::pair{std::size_t{20}, 4096U}}) {
         Bytes big = good;
         set_png_u32(big, at, value, IHDR_TYPE, IHDR_LENGTH);
-        out.put(pack_png_input(-1, big));
+        out.put(pack_png_input(-1, false, big));
     }
     Bytes bad_crc = good;
     bad_crc[IHDR_TYPE + 4 + IHDR_LENGTH] ^= 0x5AU;
-    out.put(pack_png_input(-1, bad_crc));
+    out.put(pack_png_input(-1, false, bad_crc));
 }
 
 // Every field of a manifest as export writes it, in two entries (one span-coded, one of

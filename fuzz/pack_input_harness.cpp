@@ -1,6 +1,7 @@
 // pack's readers of untrusted input: the first byte chooses what the rest is (fuzz_inputs.h), a
 // manifest.json (parse_manifest; or the start of a text longer than a manifest may be) or a
-// PNG file (decode_png_picture, then matched to a palette with and without a mask of itself).
+// PNG file (decode_png_picture, then matched to a palette with and without a mask of itself;
+// its chunks' CRCs mended first when asked).
 // Whatever they accept must be consistent: every field in its range, entries and frames
 // sorted and unique, frames inside their entries, paths inside the folder; pictures as large
 // as they say, every palette index inside the palette. What they refuse leaves a message
@@ -9,6 +10,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <zlib.h>
 
 #include "formats/shape_inspect.h"
 #include "fuzz/fuzz_inputs.h"
@@ -156,6 +160,26 @@ void check_png(const std::uint8_t* data, std::size_t size, int transparent_index
 
 } // namespace
 
+// Writes the CRC of every whole chunk of a PNG file anew (chunks from byte 8: length, type,
+// data, CRC; a chunk cut short by the end of the file is left as it is).
+void mend_crcs(std::vector<std::uint8_t>& png) {
+    std::size_t at = 8;
+    while (png.size() >= 12 && at <= png.size() - 12) {
+        const std::size_t length = (std::size_t{png[at]} << 24U) |
+                                   (std::size_t{png[at + 1]} << 16U) |
+                                   (std::size_t{png[at + 2]} << 8U) | png[at + 3];
+        if (length > png.size() - 12 - at) {
+            return;
+        }
+        const auto crc = static_cast<std::uint32_t>(
+            crc32(0, png.data() + at + 4, static_cast<uInt>(4 + length)));
+        for (std::size_t i = 0; i < 4; ++i) {
+            png[at + 8 + length + i] = static_cast<std::uint8_t>(crc >> (24U - 8U * i));
+        }
+        at += 12 + length;
+    }
+}
+
 int fuzz_pack_input(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
         return 0;
@@ -163,7 +187,14 @@ int fuzz_pack_input(const std::uint8_t* data, std::size_t size) {
     if ((data[0] & fuzz_input::PACK_PNG) == 0) {
         check_manifest(data + 1, size - 1, (data[0] & fuzz_input::PACK_TOO_LONG) != 0);
     } else {
-        check_png(data + 1, size - 1, (data[0] >> 1U) - 1);
+        const int transparent_index = static_cast<int>((data[0] & 0x7FU) >> 1U) - 1;
+        if ((data[0] & fuzz_input::PACK_MEND_CRC) != 0) {
+            std::vector<std::uint8_t> png(data + 1, data + size);
+            mend_crcs(png);
+            check_png(png.data(), png.size(), transparent_index);
+        } else {
+            check_png(data + 1, size - 1, transparent_index);
+        }
     }
     return 0;
 }
