@@ -353,6 +353,11 @@ Bytes png_file(int width, int height, int colour_type, int depth, bool interlace
         },
         nullptr);
     png_set_check_for_invalid_index(png, -1);
+    // Stored, unfiltered rows: the pixel bytes stand in the file as they are, for the fuzzer
+    // to change (the harness mends the chunk's CRC; the stream's own checksum, checked after
+    // the last row, is only a warning).
+    png_set_compression_level(png, 0);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
                  depth, colour_type, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -476,7 +481,10 @@ void pack_png_seeds(Writer& out) {
                                     indexed ? palette_bytes(k.colours) : Bytes{}, k.trns)));
         transparent = transparent + 9 > PACK_MAX_TRANSPARENT ? -1 : transparent + 9;
     }
-    // Indexed pixels beyond the palette, at 8 bits and at 4.
+    // Indexed pixels inside a palette of 20 and beyond it, at 8 bits; beyond one of 5 at 4.
+    out.put(pack_png_input(-1, true,
+                           png_file(6, 3, PNG_COLOR_TYPE_PALETTE, 8, false,
+                                    png_rows(6, 3, 1, 8, 20), palette_bytes(20))));
     out.put(pack_png_input(
         -1, true,
         png_file(6, 3, PNG_COLOR_TYPE_PALETTE, 8, false, png_rows(6, 3, 1, 8), palette_bytes(20))));
