@@ -143,8 +143,9 @@ inline std::vector<std::uint8_t> session_input(std::uint8_t flags, std::uint8_t 
 // The first byte: bit 0 clear, a manifest (bit 1 set: the text is read as the start of one
 // longer than a manifest may be, PACK_TOO_LONG); bit 0 set, a PNG file, bits 1-6 the
 // transparent index it is matched with plus one (0: none), and bit 7 (PACK_MEND_CRC) set when
-// the harness is to write every chunk's CRC anew before the reader sees the file, so that a
-// changed byte in a chunk reaches the reader instead of its checksum test. Then the file.
+// the harness is to write every chunk's CRC (and the Adler-32 of an IDAT of stored blocks)
+// anew before the reader sees the file, so that a changed byte in a chunk reaches the reader
+// instead of its checksum test. Then the file.
 constexpr std::uint8_t PACK_PNG = 1;
 constexpr std::uint8_t PACK_TOO_LONG = 2;
 constexpr std::uint8_t PACK_MEND_CRC = 0x80;

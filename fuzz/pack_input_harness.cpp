@@ -1,7 +1,7 @@
 // pack's readers of untrusted input: the first byte chooses what the rest is (fuzz_inputs.h), a
 // manifest.json (parse_manifest; or the start of a text longer than a manifest may be) or a
 // PNG file (decode_png_picture, then matched to a palette with and without a mask of itself;
-// its chunks' CRCs mended first when asked).
+// its chunks' CRCs, and a stored stream's checksum, mended first when asked).
 // Whatever they accept must be consistent: every field in its range, entries and frames
 // sorted and unique, frames inside their entries, paths inside the folder; pictures as large
 // as they say, every palette index inside the palette. What they refuse leaves a message
@@ -160,8 +160,34 @@ void check_png(const std::uint8_t* data, std::size_t size, int transparent_index
 
 } // namespace
 
+// An IDAT chunk holding a whole zlib stream of stored blocks (as the seeds are written): its
+// Adler-32 written anew over the blocks' bytes, so that a changed pixel byte reaches the
+// reader. Any other stream is left as it is.
+void mend_stored_adler(std::uint8_t* z, std::size_t size) {
+    std::size_t at = 2;
+    uLong adler = adler32(0, nullptr, 0);
+    while (at + 5 <= size && (z[at] & 0x06U) == 0) {
+        const bool last = (z[at] & 1U) != 0;
+        const std::size_t length = z[at + 1] | (std::size_t{z[at + 2]} << 8U);
+        if (length > size - at - 5) {
+            return;
+        }
+        adler = adler32(adler, z + at + 5, static_cast<uInt>(length));
+        at += 5 + length;
+        if (last) {
+            if (size - at >= 4) {
+                for (std::size_t i = 0; i < 4; ++i) {
+                    z[at + i] = static_cast<std::uint8_t>(adler >> (24U - 8U * i));
+                }
+            }
+            return;
+        }
+    }
+}
+
 // Writes the CRC of every whole chunk of a PNG file anew (chunks from byte 8: length, type,
-// data, CRC; a chunk cut short by the end of the file is left as it is).
+// data, CRC; a chunk cut short by the end of the file is left as it is), an IDAT's stored
+// stream's checksum first.
 void mend_crcs(std::vector<std::uint8_t>& png) {
     std::size_t at = 8;
     while (png.size() >= 12 && at <= png.size() - 12) {
@@ -170,6 +196,9 @@ void mend_crcs(std::vector<std::uint8_t>& png) {
                                    (std::size_t{png[at + 2]} << 8U) | png[at + 3];
         if (length > png.size() - 12 - at) {
             return;
+        }
+        if (std::memcmp(png.data() + at + 4, "IDAT", 4) == 0) {
+            mend_stored_adler(png.data() + at + 8, length);
         }
         const auto crc = static_cast<std::uint32_t>(
             crc32(0, png.data() + at + 4, static_cast<uInt>(4 + length)));
