@@ -481,7 +481,9 @@ void pack_png_seeds(Writer& out) {
                                     indexed ? palette_bytes(k.colours) : Bytes{}, k.trns)));
         transparent = transparent + 9 > PACK_MAX_TRANSPARENT ? -1 : transparent + 9;
     }
-    // Indexed pixels inside a palette of 20 and beyond it, at 8 bits; beyond one of 5 at 4.
+    // Indexed pixels inside a palette of 20 and beyond it, at 8 bits; beyond one of 5 at 4;
+    // and at both depths a picture whose only pixel outside is its last, equal to the
+    // palette's size (the first index that is no entry).
     out.put(pack_png_input(-1, true,
                            png_file(6, 3, PNG_COLOR_TYPE_PALETTE, 8, false,
                                     png_rows(6, 3, 1, 8, 20), palette_bytes(20))));
@@ -491,6 +493,14 @@ void pack_png_seeds(Writer& out) {
     out.put(pack_png_input(
         3, false,
         png_file(5, 2, PNG_COLOR_TYPE_PALETTE, 4, false, png_rows(5, 2, 1, 4), palette_bytes(5))));
+    Bytes last_out = png_rows(6, 3, 1, 8, 20);
+    last_out.back() = 20;
+    out.put(pack_png_input(
+        -1, true, png_file(6, 3, PNG_COLOR_TYPE_PALETTE, 8, false, last_out, palette_bytes(20))));
+    last_out = png_rows(4, 2, 1, 4, 5); // two pixels a byte, the last in the low nibble
+    last_out.back() = static_cast<std::uint8_t>((last_out.back() & 0xF0U) | 5U);
+    out.put(pack_png_input(
+        2, true, png_file(4, 2, PNG_COLOR_TYPE_PALETTE, 4, false, last_out, palette_bytes(5))));
     // Damaged files: cut short in the header, in the pixels, before the end; not a PNG; too
     // wide, too tall (the header's CRC mended); a zero width; a broken checksum.
     const Bytes good = png_file(9, 9, PNG_COLOR_TYPE_RGB, 8, false, png_rows(9, 9, 3, 8));
