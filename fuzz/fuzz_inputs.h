@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace fuzz_input {
@@ -178,6 +179,34 @@ inline std::vector<std::uint8_t> session_input(std::uint8_t flags, std::uint8_t 
         flags, start_line, static_cast<std::uint8_t>(script.size() > 255 ? 255 : script.size())};
     out.insert(out.end(), script.begin(), script.begin() + out[2]);
     out.insert(out.end(), archive.begin(), archive.end());
+    return out;
+}
+
+// --- pack_input: one manifest.json or one PNG file ----------------------------------------------
+// The first byte: bit 0 clear, a manifest (bit 1 set: the text is read as the start of one
+// longer than a manifest may be, PACK_TOO_LONG); bit 0 set, a PNG file, bits 1-6 the
+// transparent index it is matched with plus one (0: none), and bit 7 (PACK_MEND_CRC) set when
+// the harness is to write every chunk's CRC (and the Adler-32 of an IDAT of stored blocks)
+// anew before the reader sees the file, so that a changed byte in a chunk reaches the reader
+// instead of its checksum test. Then the file.
+constexpr std::uint8_t PACK_PNG = 1;
+constexpr std::uint8_t PACK_TOO_LONG = 2;
+constexpr std::uint8_t PACK_MEND_CRC = 0x80;
+constexpr int PACK_MAX_TRANSPARENT = 62;
+
+inline std::vector<std::uint8_t> pack_manifest_input(std::uint8_t flags, const std::string& text) {
+    std::vector<std::uint8_t> out{static_cast<std::uint8_t>(flags & ~PACK_PNG)};
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+}
+
+// transparent_index in -1 to PACK_MAX_TRANSPARENT.
+inline std::vector<std::uint8_t> pack_png_input(int transparent_index, bool mend_crc,
+                                                const std::vector<std::uint8_t>& png) {
+    const auto index_bits = static_cast<unsigned>(transparent_index + 1) << 1U;
+    std::vector<std::uint8_t> out{
+        static_cast<std::uint8_t>(index_bits | PACK_PNG | (mend_crc ? PACK_MEND_CRC : 0U))};
+    out.insert(out.end(), png.begin(), png.end());
     return out;
 }
 
