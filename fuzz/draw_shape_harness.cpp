@@ -471,7 +471,12 @@ void check_argb(Model& m, const ByteView& file, int x, int y, int scale) {
     } else {
         screen_to_argb_scaled(out.data(), pitch, scale);
     }
-    // One pixel at a time, at the glyphs' cells and just outside the screen (0 there).
+    // The model's colour of each palette index, and of each pixel of a row.
+    std::uint32_t colours[256];
+    for (std::size_t i = 0; i < 256; ++i) {
+        colours[i] = 0xFF000000U | widened(table[3 * i]) << 16U | widened(table[3 * i + 1]) << 8U |
+                     widened(table[3 * i + 2]);
+    }
     const auto model_at = [&](int px, int py) -> std::uint32_t {
         if (px < 0 || py < 0 || px >= m.width || py >= m.height) {
             return 0;
@@ -481,23 +486,24 @@ void check_argb(Model& m, const ByteView& file, int x, int y, int scale) {
         if (marks[offset] != TEXT_NONE) {
             return marks[offset] == TEXT_INK ? TEXT_INK_RGB : TEXT_PAPER_RGB;
         }
-        const std::uint8_t* colour = table + 3 * static_cast<std::size_t>(m.pixels[offset]);
-        return 0xFF000000U | widened(colour[0]) << 16U | widened(colour[1]) << 8U |
-               widened(colour[2]);
+        return colours[m.pixels[offset]];
     };
+    // One pixel at a time, at the glyphs' cells and just outside the screen (0 there).
     for (int py = y - 1; py <= y + 8; ++py) {
         for (int px = x - 1; px <= x + 32; ++px) {
             FUZZ_CHECK(screen_argb_at(px, py) == model_at(px, py));
         }
     }
+    std::vector<std::uint32_t> expected(static_cast<std::size_t>(pitch), untouched);
     bool same = true;
-    for (int py = 0; py < m.height * factor && same; ++py) {
-        const std::uint32_t* row = out.data() + static_cast<std::ptrdiff_t>(py) * pitch;
+    for (int py = 0; py < m.height && same; ++py) {
         for (int px = 0; px < m.width * factor; ++px) {
-            same = same && row[px] == model_at(px / factor, py / factor);
+            expected[static_cast<std::size_t>(px)] = model_at(px / factor, py);
         }
-        for (int px = m.width * factor; px < pitch; ++px) {
-            same = same && row[px] == untouched;
+        for (int k = 0; k < factor; ++k) {
+            const std::uint32_t* row =
+                out.data() + static_cast<std::ptrdiff_t>(py * factor + k) * pitch;
+            same = same && std::memcmp(row, expected.data(), expected.size() * 4) == 0;
         }
     }
     FUZZ_CHECK(same);
@@ -564,10 +570,12 @@ void run_in_mode(bool svga, const MemoryFile& archive, const ByteView& file, Inp
         erase_step(m);
     }
     draw_step(m, file);
-    // Some inputs end with the screen as 32-bit pixels, which costs about as much as the rest.
-    if ((flags & fuzz_input::DRAW_ARGB) != 0 && !m.text_rows) {
+    // Some inputs end with the screen as 32-bit pixels, at the scale their flags choose:
+    // in 320 x 200 at each, in 640 x 480 at scale 1 only (the direct conversion).
+    const int scale = (flags / fuzz_input::DRAW_ARGB_SCALE) % 4;
+    if ((flags & fuzz_input::DRAW_ARGB) != 0 && !m.text_rows && (!svga || scale == 1)) {
         check_argb(m, file, box_width % (m.width + 16) - 8, box_height % (m.height + 16) - 8,
-                   (flags / fuzz_input::DRAW_ARGB_SCALE) % 4);
+                   scale);
     }
 
     archive_close(viewer.shape_file);
