@@ -51,6 +51,8 @@ struct Model {
     std::size_t spans_size = 0;
     int hot_x = 0;
     int hot_y = 0;
+    // Text rows were taken over from the screen (after the message of a failed buffer).
+    bool text_rows = false;
 };
 
 void plot(Model& m, std::uint8_t colour, std::int64_t x, std::int64_t y) {
@@ -313,6 +315,7 @@ void take_text_rows(Model& m) {
         FUZZ_CHECK(console_char_at(column, 0) == ' ');
     }
     const int rows = 2 * console_cell_height();
+    m.text_rows = true;
     const Canvas& screen = screen_canvas();
     std::memcpy(m.pixels.data(), screen.pixels,
                 static_cast<std::size_t>(rows) * static_cast<std::size_t>(m.width));
@@ -411,6 +414,101 @@ void draw_step(Model& m, const ByteView& file) {
     }
 }
 
+// --- the screen as 32-bit pixels -----------------------------------------------------------
+
+// A 6-bit palette component as 8 bits: its six bits, then its top two again.
+std::uint32_t widened(std::uint8_t component) {
+    const unsigned six = component % 64U;
+    return six * 4U + six / 16U;
+}
+
+// A glyph of eight rows taken from the file, its cell at (x, y) and at (x + 24, y) (often cut by
+// the screen's edge), then a palette from the file, then the screen as 32-bit pixels (scale 0 to 3,
+// 0 meaning 1, into rows wider than the picture) against the model: ink pixels of the glyph are
+// colour 15 shown as the fixed ink colour, paper colour 0 shown as the fixed paper colour,
+// every other pixel the palette's colour at the index the model holds; what lies right of the
+// picture in each row is left alone.
+void check_argb(Model& m, const ByteView& file, int x, int y, int scale) {
+    std::uint8_t glyph[8];
+    for (std::size_t r = 0; r < 8; ++r) {
+        glyph[r] = file.size > r ? file.data[r] : static_cast<std::uint8_t>(0x5A >> r);
+    }
+    // Two glyphs on the same rows, with unmarked pixels between them.
+    std::vector<std::uint8_t> marks(m.pixels.size(), TEXT_NONE);
+    for (const int gx : {x, x + 24}) {
+        screen_paint_glyph(glyph, 8, gx, y);
+        for (int r = 0; r < 8; ++r) {
+            for (int c = 0; c < 8; ++c) {
+                if (gx + c < 0 || y + r < 0 || gx + c >= m.width || y + r >= m.height) {
+                    continue;
+                }
+                const bool ink = (glyph[r] & (0x80U >> static_cast<unsigned>(c))) != 0;
+                const auto offset =
+                    static_cast<std::size_t>(y + r) * static_cast<std::size_t>(m.width) +
+                    static_cast<std::size_t>(gx + c);
+                m.pixels[offset] = ink ? 15 : 0;
+                marks[offset] = ink ? TEXT_INK : TEXT_PAPER;
+            }
+        }
+    }
+    check_pixels(m, 0);
+
+    std::uint8_t table[768];
+    for (std::size_t i = 0; i < sizeof table; ++i) {
+        table[i] = file.size > 0 ? static_cast<std::uint8_t>(file.data[i % file.size] + i)
+                                 : static_cast<std::uint8_t>(i);
+    }
+    gfx_load_palette(table, 0, 255);
+
+    const int factor = std::max(scale, 1);
+    const int pitch = m.width * factor + 3;
+    static std::vector<std::uint32_t> out;
+    const std::uint32_t untouched = 0x5EA5EA5EU;
+    out.assign(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(m.height * factor),
+               untouched);
+    if (scale == 1 && m.height > 300) {
+        screen_to_argb(out.data(), pitch);
+    } else {
+        screen_to_argb_scaled(out.data(), pitch, scale);
+    }
+    // The model's colour of each palette index, and of each pixel of a row.
+    std::uint32_t colours[256];
+    for (std::size_t i = 0; i < 256; ++i) {
+        colours[i] = 0xFF000000U | widened(table[3 * i]) << 16U | widened(table[3 * i + 1]) << 8U |
+                     widened(table[3 * i + 2]);
+    }
+    const auto model_at = [&](int px, int py) -> std::uint32_t {
+        if (px < 0 || py < 0 || px >= m.width || py >= m.height) {
+            return 0;
+        }
+        const auto offset = static_cast<std::size_t>(py) * static_cast<std::size_t>(m.width) +
+                            static_cast<std::size_t>(px);
+        if (marks[offset] != TEXT_NONE) {
+            return marks[offset] == TEXT_INK ? TEXT_INK_RGB : TEXT_PAPER_RGB;
+        }
+        return colours[m.pixels[offset]];
+    };
+    // One pixel at a time, at the glyphs' cells and just outside the screen (0 there).
+    for (int py = y - 1; py <= y + 8; ++py) {
+        for (int px = x - 1; px <= x + 32; ++px) {
+            FUZZ_CHECK(screen_argb_at(px, py) == model_at(px, py));
+        }
+    }
+    std::vector<std::uint32_t> expected(static_cast<std::size_t>(pitch), untouched);
+    bool same = true;
+    for (int py = 0; py < m.height && same; ++py) {
+        for (int px = 0; px < m.width * factor; ++px) {
+            expected[static_cast<std::size_t>(px)] = model_at(px / factor, py);
+        }
+        for (int k = 0; k < factor; ++k) {
+            const std::uint32_t* row =
+                out.data() + static_cast<std::ptrdiff_t>(py * factor + k) * pitch;
+            same = same && std::memcmp(row, expected.data(), expected.size() * 4) == 0;
+        }
+    }
+    FUZZ_CHECK(same);
+}
+
 // "-" as the key command does it, on the model and the viewer alike.
 void previous_frame(Model& m) {
     if (m.last_frame != 0) {
@@ -472,6 +570,13 @@ void run_in_mode(bool svga, const MemoryFile& archive, const ByteView& file, Inp
         erase_step(m);
     }
     draw_step(m, file);
+    // Some inputs end with the screen as 32-bit pixels, at the scale their flags choose:
+    // in 320 x 200 at each, in 640 x 480 at scale 1 only (the direct conversion).
+    const int scale = (flags / fuzz_input::DRAW_ARGB_SCALE) % 4;
+    if ((flags & fuzz_input::DRAW_ARGB) != 0 && !m.text_rows && (!svga || scale == 1)) {
+        check_argb(m, file, box_width % (m.width + 16) - 8, box_height % (m.height + 16) - 8,
+                   scale);
+    }
 
     archive_close(viewer.shape_file);
     viewer.shape_file = nullptr;

@@ -23,10 +23,13 @@ inline void put32(std::vector<std::uint8_t>& out, std::int64_t v) {
 }
 
 // --- draw_shape: one shape archive, drawn and erased in both screen modes ----------------------
-// flags (bit 0 rotated, bit 1 backdrop_on), shape, frame, box_width and box_height before the
+// flags (bit 0 rotated, bit 1 backdrop_on, bit 2 the screen as 32-bit pixels at the end, bits 3-4
+// its scale), shape, frame, box_width and box_height before the
 // first erase (all signed 16-bit), then the archive.
 constexpr std::uint8_t DRAW_ROTATED = 1;
 constexpr std::uint8_t DRAW_BACKDROP = 2;
+constexpr std::uint8_t DRAW_ARGB = 4;
+constexpr std::uint8_t DRAW_ARGB_SCALE = 8; // the scale is flags / DRAW_ARGB_SCALE % 4
 constexpr std::size_t DRAW_HEADER_SIZE = 9;
 
 inline std::vector<std::uint8_t> draw_shape_input(std::uint8_t flags, std::int16_t shape,

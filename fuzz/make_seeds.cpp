@@ -215,6 +215,20 @@ void draw_shape_seeds(Writer& out) {
     for (std::int16_t shape = 0; shape < 3; ++shape) {
         out.put(draw_shape_input(DRAW_ROTATED, shape, 0, 0, 0, big));
     }
+    // The screen as 32-bit pixels at each scale, the glyphs painted before it cut by each edge
+    // of the screen (their cell from the box fields: x = width % (screen width + 16) - 8,
+    // likewise y) and once whole.
+    struct Argb {
+        std::int16_t shape;
+        std::int16_t box_width;
+        std::int16_t box_height;
+    };
+    const Argb argb[] = {{0, 3, 2}, {1, 333, 100}, {2, 100, 204}, {0, 60, 60}};
+    for (std::uint8_t scale = 0; scale < 4; ++scale) {
+        const Argb& a = argb[scale];
+        const auto flags = static_cast<std::uint8_t>(DRAW_ARGB | scale * DRAW_ARGB_SCALE);
+        out.put(draw_shape_input(flags, a.shape, 0, a.box_width, a.box_height, mixed));
+    }
 }
 
 void palette_seeds(Writer& out) {
@@ -355,6 +369,17 @@ void key_decoder_seeds(Writer& out) {
         "\x1b]11;rgb:0000/0000/0000\x07\x1bP>|xterm\x1b\\\x1b[M !!\x1b[<0;1;2M",
         "\xc3\xa9\xe2\x96\x88\xce\xb1\xe2\x82\xac\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xff",
         "\x1b[1\x1b[B\x1b[1\r\x1b_Gi=1\x1b[A\x1b[99~\x1bO5A",
+        // Esc O with a final byte of no key, then broken by an Esc and by a control byte.
+        "\x1bOZ\x1bO\x1b[A\x1bO\x01\x1bO1234567890A",
+        // Numbers too long, parameters beyond what is kept, rxvt's '$' after no number.
+        "\x1b[1234~\x1b[3;5~\x1b[" + std::string(80, '1') + "~\x1b[$\x1b[1;2$",
+        // The look-alike letters: Greek small beta and mu, the ohm sign.
+        "\xce\xb2\xce\xbc\xe2\x84\xa6",
+        // UTF-8 cut short by ASCII, by an Esc and at the end; a NUL byte between.
+        std::string("\xc3"
+                    "A\xe2\x96\x1b[A\xf0\x9f"
+                    "b\0c\xce",
+                    13),
     };
     std::uint8_t seed = 0;
     for (const std::string& stream : streams) {

@@ -119,12 +119,6 @@ int console_rows() {
 int console_cell_height() {
     return cell_height;
 }
-int console_cursor_column() {
-    return cursor_column;
-}
-int console_cursor_row() {
-    return cursor_row;
-}
 
 unsigned char console_char_at(int column, int row) {
     if (column < 0 || row < 0 || column >= columns || row >= rows) {

@@ -16,6 +16,3 @@ int console_cell_height();
 unsigned char console_char_at(int column, int row);
 // The text of one row, trailing spaces and empty cells dropped.
 std::string console_row_text(int row);
-// The cursor's cell.
-int console_cursor_column();
-int console_cursor_row();
