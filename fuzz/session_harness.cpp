@@ -5,6 +5,7 @@
 // that end at start-up, with their status and message), close every file it opened and leave
 // the display in text mode; after each change the viewer shows what the files now hold.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -495,7 +496,11 @@ void check_after_change() {
     }
 }
 
+// Whether the script being queued changes a file between keys.
+bool script_changes_files = false;
+
 void push_file_change(std::uint8_t what) {
+    script_changes_files = true;
     memory_push_file_change([what] { change_files(what); });
     memory_push_file_change(check_after_change);
 }
@@ -617,8 +622,18 @@ int fuzz_session(const std::uint8_t* data, std::size_t size) {
     // Nothing here reads the backend's screen snapshots; taking one at every key read cost
     // most of the time of a run.
     memory_take_snapshots(false);
+    script_changes_files = false;
     if (push_session_line(start)) {
         push_script(script);
+    }
+    // The file watch is on only for a run whose script changes files. Closing an inotify
+    // descriptor waits for the kernel's grace period, a few milliseconds and more on a busy
+    // machine: with the watch in every run, the runs slept in close() for most of their time.
+    // The runs with changes keep it on from the start, before and after each change.
+    if (script_changes_files) {
+        ::unsetenv("MORVEL_WATCH");
+    } else {
+        ::setenv("MORVEL_WATCH", "0", 1);
     }
 
     std::vector<std::string> words{"morvel"};
@@ -630,6 +645,7 @@ int fuzz_session(const std::uint8_t* data, std::size_t size) {
     }
     argv.push_back(nullptr);
     const int status = run_viewer(static_cast<int>(words.size()), argv.data());
+    ::unsetenv("MORVEL_WATCH");
 
     check_ending(other, flags >> 4U, status);
     FUZZ_CHECK(!memory_display_open());
