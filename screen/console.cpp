@@ -179,10 +179,6 @@ void con_printf(const char* format, ...) {
     con_write(text);
 }
 
-bool con_input_ended() {
-    return input_ended;
-}
-
 int con_read_key() {
     if (input_ended) {
         return 27;

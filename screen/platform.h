@@ -57,8 +57,6 @@ constexpr int KEY_FILES_CHANGED = -3;
 int con_read_key_or_change(int& changes);
 // One read key whose value is dropped, with the scan code of an extended key.
 void con_wait_key();
-// True once input has ended; every read then returns at once.
-bool con_input_ended();
 
 // --- the viewer's own text operations ----------------------------------------------------------
 // 39 spaces and "\n": wipes columns 0-38 of the row and moves to the next.

@@ -21,10 +21,6 @@ void enter_graphics(std::uint8_t mode, int width, int height) {
 }
 } // namespace
 
-std::uint8_t video_mode_current() {
-    return current_mode;
-}
-
 void video_mode_reset() {
     current_mode = MODE_TEXT;
     detected = false;
