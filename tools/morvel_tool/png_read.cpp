@@ -57,6 +57,10 @@ bool read_with_libpng(MemoryReader& reader, PngPicture& picture, std::vector<png
     png_set_user_limits(png, MAX_PNG_SIDE, MAX_PNG_SIDE);
     png_set_chunk_malloc_max(png, MAX_CHUNK_BYTES);
     png_set_chunk_cache_max(png, MAX_CACHED_CHUNKS);
+    // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND (a negative count) is skipped unread:
+    // this libpng only warns about an ancillary chunk longer than the limit above, then
+    // allocates it whole (an sPLT chunk claiming 976 MB in a file of 1.4 KB did).
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_read_fn(png, &reader, read_bytes);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);

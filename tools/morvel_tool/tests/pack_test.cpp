@@ -581,6 +581,35 @@ TEST(PackOutput, ReplacesOnlyWithForceAndKeepsTheBaseWholeUntilDone) {
     EXPECT_EQ(files, 2U);
 }
 
+// png with a chunk of the given type put right after IHDR (8 bytes of signature, 25 of IHDR):
+// its data is start, then fill up to length bytes in all, and its CRC. Built in one buffer, so
+// that the largest allocation is the new file itself.
+Bytes with_chunk(const Bytes& png, const char* type, const Bytes& start, std::size_t length,
+                 std::uint8_t fill) {
+    constexpr std::size_t AFTER_IHDR = 33;
+    Bytes out(png.size() + 12 + length, fill);
+    std::copy(png.begin(), png.begin() + AFTER_IHDR, out.begin());
+    std::uint8_t* chunk = out.data() + AFTER_IHDR;
+    const uLong crc_start = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    std::copy(start.begin(), start.end(), chunk + 8);
+    const uLong crc = crc32(crc_start, chunk + 8, static_cast<uInt>(length));
+    for (std::size_t i = 0; i < 4; ++i) {
+        chunk[i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+        chunk[4 + i] = static_cast<std::uint8_t>(type[i]);
+        chunk[8 + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    }
+    std::copy(png.begin() + AFTER_IHDR, png.end(), chunk + 12 + length);
+    return out;
+}
+
+// The peak resident size of this process so far, in bytes (ctest runs each test in a process
+// of its own).
+std::size_t peak_resident_bytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+}
+
 // A 2 x 2 PNG with a zTXt chunk whose text inflates to 256 MB of zeros: libpng's chunk limit
 // refuses to inflate it (a warning only), and the picture itself reads as it is.
 TEST(PackPng, DecompressionBombInAChunkIsNotInflated) {
@@ -606,26 +635,41 @@ TEST(PackPng, DecompressionBombInAChunkIsNotInflated) {
         } while (z.avail_out == 0);
     }
     deflateEnd(&z);
-    // The chunk goes right after IHDR (8 bytes of signature, 25 of IHDR).
-    Bytes chunk;
-    for (int i = 0; i < 4; ++i) {
-        chunk.push_back(static_cast<std::uint8_t>(text.size() >> (24 - 8 * i)));
-    }
-    chunk.insert(chunk.end(), {'z', 'T', 'X', 't'});
-    chunk.insert(chunk.end(), text.begin(), text.end());
-    const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
-    for (int i = 0; i < 4; ++i) {
-        chunk.push_back(static_cast<std::uint8_t>(crc >> (24 - 8 * i)));
-    }
-    png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+    png = with_chunk(png, "zTXt", text, text.size(), 0);
     PngPicture picture;
     ASSERT_TRUE(decode_png_picture(png.data(), png.size(), picture, error)) << error;
     EXPECT_EQ(picture.indices, Bytes(pixels, pixels + 4));
-    // Inflated, the text alone would have made the process at least 256 MB large (ctest runs
-    // each test in a process of its own).
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT(usage.ru_maxrss, 128 * 1024) << "peak resident size in KB";
+    // Inflated, the text alone would have made the process at least 256 MB large.
+    EXPECT_LT(peak_resident_bytes(), std::size_t{128} << 20U);
+}
+
+// Chunks pack has no use for are skipped unread, however long: libpng only warns about one
+// over its chunk limit, then would allocate and copy the whole of it. A 2 x 2 PNG carrying a
+// 96 MB sPLT chunk reads as it is, and the process grows by little more than the file itself;
+// one whose sPLT claims 976 MB and ends after a few bytes is refused as cut short.
+TEST(PackPng, LongChunksPackDoesNotUseAreSkippedUnread) {
+    const std::uint8_t pixels[4] = {1, 2, 3, 4};
+    std::uint8_t rgb[768] = {};
+    Bytes png;
+    std::string error;
+    ASSERT_TRUE(encode_indexed_png(2, 2, pixels, 2, rgb, -1, png, error));
+    // A name, its NUL and the sample depth, then 6-byte entries.
+    const Bytes long_png = with_chunk(png, "sPLT", {'p', 0, 8}, std::size_t{96} << 20U, 0x11);
+    const std::size_t before = peak_resident_bytes();
+    PngPicture picture;
+    ASSERT_TRUE(decode_png_picture(long_png.data(), long_png.size(), picture, error)) << error;
+    EXPECT_EQ(picture.indices, Bytes(pixels, pixels + 4));
+    // Copied whole, the chunk would have added its 96 MB again.
+    EXPECT_LT(peak_resident_bytes(), before + (std::size_t{32} << 20U));
+
+    // The length field says 976,235,554 bytes; the file ends 4 bytes after the name.
+    Bytes claiming = png;
+    const Bytes head = {0x3A, 0x30, 0x00, 0x22, 's', 'P', 'L', 'T', 'p', 0, 8, 0};
+    claiming.insert(claiming.begin() + 33, head.begin(), head.end());
+    claiming.resize(33 + head.size());
+    PngPicture cut;
+    EXPECT_FALSE(decode_png_picture(claiming.data(), claiming.size(), cut, error));
+    EXPECT_NE(error.find("truncated"), std::string::npos) << error;
 }
 
 TEST(PackManifest, SafeRelativePaths) {
