@@ -610,14 +610,21 @@ std::size_t peak_resident_bytes() {
     return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
 }
 
+// A 2 x 2 indexed PNG of the pixels SMALL_PIXELS, as pack's own encoder writes it.
+const Bytes SMALL_PIXELS = {1, 2, 3, 4};
+Bytes small_png() {
+    const std::uint8_t rgb[768] = {};
+    Bytes png;
+    std::string error;
+    EXPECT_TRUE(encode_indexed_png(2, 2, SMALL_PIXELS.data(), 2, rgb, -1, png, error)) << error;
+    return png;
+}
+
 // A 2 x 2 PNG with a zTXt chunk whose text inflates to 256 MB of zeros: libpng's chunk limit
 // refuses to inflate it (a warning only), and the picture itself reads as it is.
 TEST(PackPng, DecompressionBombInAChunkIsNotInflated) {
-    const std::uint8_t pixels[4] = {1, 2, 3, 4};
-    std::uint8_t rgb[768] = {};
-    Bytes png;
+    Bytes png = small_png();
     std::string error;
-    ASSERT_TRUE(encode_indexed_png(2, 2, pixels, 2, rgb, -1, png, error));
     Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0}; // keyword, NUL, zlib method
     z_stream z{};
     ASSERT_EQ(deflateInit(&z, 1), Z_OK);
@@ -638,7 +645,7 @@ TEST(PackPng, DecompressionBombInAChunkIsNotInflated) {
     png = with_chunk(png, "zTXt", text, text.size(), 0);
     PngPicture picture;
     ASSERT_TRUE(decode_png_picture(png.data(), png.size(), picture, error)) << error;
-    EXPECT_EQ(picture.indices, Bytes(pixels, pixels + 4));
+    EXPECT_EQ(picture.indices, SMALL_PIXELS);
     // Inflated, the text alone would have made the process at least 256 MB large.
     EXPECT_LT(peak_resident_bytes(), std::size_t{128} << 20U);
 }
@@ -648,21 +655,18 @@ TEST(PackPng, DecompressionBombInAChunkIsNotInflated) {
 // 96 MB sPLT chunk reads as it is, and the process grows by little more than the file itself;
 // one whose sPLT claims 976 MB and ends after a few bytes is refused as cut short.
 TEST(PackPng, LongChunksPackDoesNotUseAreSkippedUnread) {
-    const std::uint8_t pixels[4] = {1, 2, 3, 4};
-    std::uint8_t rgb[768] = {};
-    Bytes png;
+    const Bytes png = small_png();
     std::string error;
-    ASSERT_TRUE(encode_indexed_png(2, 2, pixels, 2, rgb, -1, png, error));
     // A name, its NUL and the sample depth, then 6-byte entries.
     const Bytes long_png = with_chunk(png, "sPLT", {'p', 0, 8}, std::size_t{96} << 20U, 0x11);
     const std::size_t before = peak_resident_bytes();
     PngPicture picture;
     ASSERT_TRUE(decode_png_picture(long_png.data(), long_png.size(), picture, error)) << error;
-    EXPECT_EQ(picture.indices, Bytes(pixels, pixels + 4));
+    EXPECT_EQ(picture.indices, SMALL_PIXELS);
     // Copied whole, the chunk would have added its 96 MB again.
     EXPECT_LT(peak_resident_bytes(), before + (std::size_t{32} << 20U));
 
-    // The length field says 976,235,554 bytes; the file ends 4 bytes after the name.
+    // The length field says 976,235,554 bytes; the file ends after 4 bytes of the data.
     Bytes claiming = png;
     const Bytes head = {0x3A, 0x30, 0x00, 0x22, 's', 'P', 'L', 'T', 'p', 0, 8, 0};
     claiming.insert(claiming.begin() + 33, head.begin(), head.end());
