@@ -4,14 +4,12 @@
 // in the sanitizer build the sanitizers watch every read.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/harnesses.h"
+#include "tests/fuzz_replay.h"
 
 // A harness prints as its name in the test's description.
 void PrintTo(const FuzzHarness& harness, std::ostream* out) {
@@ -24,40 +22,9 @@ namespace fs = std::filesystem;
 
 const fs::path SOURCE_DIR = fs::path(__FILE__).parent_path().parent_path();
 
-std::vector<fs::path> files_in(const fs::path& dir) {
-    std::vector<fs::path> files;
-    if (fs::is_directory(dir)) {
-        for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-            if (entry.is_regular_file()) {
-                files.push_back(entry.path());
-            }
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::vector<std::uint8_t> contents(const fs::path& file) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fs::file_size(file)));
-    std::ifstream in(file, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    EXPECT_TRUE(in.good() || bytes.empty()) << file;
-    return bytes;
-}
-
 // Runs each file through the harness; returns how many ran.
 std::size_t replay(const FuzzHarness& harness, const fs::path& dir) {
-    fuzz_set_abort_on_failure(false);
-    const std::vector<fs::path> files = files_in(dir);
-    for (const fs::path& file : files) {
-        const std::vector<std::uint8_t> input = contents(file);
-        fuzz_clear_failure();
-        harness.run(input.data(), input.size());
-        EXPECT_EQ(fuzz_failure(), "") << harness.name << ": " << file.filename().string();
-    }
-    fuzz_clear_failure();
-    fuzz_set_abort_on_failure(true);
-    return files.size();
+    return fuzz_replay::replay(harness.name, harness.run, dir);
 }
 
 class Replay : public ::testing::TestWithParam<FuzzHarness> {};
