@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds morvel and runs every test: the Release tree, the same tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and a short smoke run of every fuzzer.
+# Builds morvel and runs every test: the format and clang-tidy checks, the Release tree, the
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short smoke run of
+# every fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=$(nproc)
@@ -17,6 +18,8 @@ run_ctest() {
 }
 
 scripts/setup.sh
+echo "== lint =="
+scripts/lint.sh build
 echo "== tests (Release) =="
 run_ctest release --test-dir build --output-on-failure -j "$JOBS"
 

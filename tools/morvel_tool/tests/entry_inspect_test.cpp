@@ -278,7 +278,8 @@ TEST(EntryInspect, RendersTilesUprightAndRotated) {
                 for (int i = 0; i < 8; ++i) {
                     // Upright, row r column i is byte 8r + i; transposed, byte 8i + r.
                     const std::uint8_t want =
-                        fixture.tiles[f][static_cast<std::size_t>(transposed ? 8 * i + r : 8 * r + i)];
+                        fixture
+                            .tiles[f][static_cast<std::size_t>(transposed ? 8 * i + r : 8 * r + i)];
                     EXPECT_EQ(image.pixels[static_cast<std::size_t>(8 * r + i)], want);
                 }
             }
