@@ -55,6 +55,13 @@ void on_crash(int sig) {
     tty_die_by(sig);
 }
 
+// Ctrl+Z: a key read on the terminal gives the terminal back while stopped.
+void on_stop(int /*sig*/) {
+    const int saved_errno = errno;
+    terminal_stop();
+    errno = saved_errno;
+}
+
 // The waker's body: waits until the pipe turns readable, then, unless the program is exiting,
 // queues SDL_QUIT so that a blocked SDL_WaitEvent returns.
 void wake_on_interrupt() {
@@ -152,6 +159,7 @@ void sdl_install_interrupt() {
     // No SA_RESTART: a blocked read returns and sees the flag.
     catch_signal(SIGINT, on_signal, 0);
     catch_signal(SIGTERM, on_signal, 0);
+    catch_signal(SIGTSTP, on_stop, SA_RESTART);
     for (const int sig : TTY_CRASH_SIGNALS) {
         catch_signal(sig, on_crash, SA_RESETHAND);
     }

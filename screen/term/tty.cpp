@@ -25,7 +25,6 @@ volatile std::sig_atomic_t raw_active = 0;
 volatile std::sig_atomic_t screen_active = 0;
 volatile std::sig_atomic_t ended = 0;
 volatile std::sig_atomic_t gone = 0;
-volatile std::sig_atomic_t continued = 0; // SIGCONT came since the last stop began
 int signal_pipe[2] = {-1, -1};
 // The terminal opened a second time, non-blocking, for the writes that must never wait (the
 // signal handlers', and every write once input has ended): a file description of its own, so
@@ -195,24 +194,13 @@ void on_resize(int /*sig*/) {
     errno = saved_errno;
 }
 
-// Ctrl+Z: the terminal as found while stopped; SIGCONT brings the screen back. In an
-// orphaned process group (the viewer started as a session's own command: by tmux, ssh -t,
-// script, docker run -it) the kernel discards the stop; then no SIGCONT comes, and the
-// terminal is taken again here, or the viewer would run on blind in cooked mode.
+// Ctrl+Z: the terminal as found while stopped; SIGCONT brings the screen back. When nothing
+// stopped (an orphaned process group) the terminal is taken again here, or the viewer would
+// run on blind in cooked mode.
 void on_stop(int /*sig*/) {
     const int saved_errno = errno;
     restore_now();
-    continued = 0;
-    set_handler(SIGTSTP, SIG_DFL, 0);
-    sigset_t wake;
-    sigemptyset(&wake);
-    sigaddset(&wake, SIGTSTP);
-    sigaddset(&wake, SIGCONT);
-    sigprocmask(SIG_UNBLOCK, &wake, nullptr);
-    raise(SIGTSTP); // stops here until SIGCONT, whose handler runs before raise returns
-    sigprocmask(SIG_BLOCK, &wake, nullptr);
-    set_handler(SIGTSTP, on_stop, 0);
-    if (continued == 0) {
+    if (!tty_stop_here()) {
         resume_now();
         notify('C');
     }
@@ -221,7 +209,6 @@ void on_stop(int /*sig*/) {
 
 void on_continue(int /*sig*/) {
     const int saved_errno = errno;
-    continued = 1;
     resume_now();
     notify('C');
     errno = saved_errno;
@@ -390,6 +377,24 @@ bool tty_write(const char* text, std::size_t length) {
 
 bool tty_write_without_waiting(const char* text, std::size_t length) {
     return write_by(text, length, 0);
+}
+
+bool tty_stop_here() {
+    struct sigaction handler {};
+    sigaction(SIGTSTP, nullptr, &handler);
+    set_handler(SIGTSTP, SIG_DFL, 0);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP); // stops here until SIGCONT, unless the kernel drops the stop
+    sigprocmask(SIG_BLOCK, &tstp, nullptr);
+    sigaction(SIGTSTP, &handler, nullptr);
+    // SIGCONT, blocked, stays pending once it has ended a stop.
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    return sigismember(&pending, SIGCONT) == 1;
 }
 
 void tty_die_by(int sig) {

@@ -48,6 +48,12 @@ constexpr int TTY_CRASH_SIGNALS[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
 // runs with every signal blocked: sig is raised while blocked, then unblocked alone, so that
 // nothing else runs in between. Async-signal-safe.
 [[noreturn]] void tty_die_by(int sig);
+// Stops the program as SIGTSTP's default action does, for a SIGTSTP handler that runs with
+// every signal blocked (SIGCONT among them), and returns once it goes on; the handler stays.
+// True when it was stopped and continued; false when the kernel dropped the stop, as it does
+// in an orphaned process group (the program started as a session's own command: by tmux,
+// ssh -t, script -c, docker run -it), where nobody could continue it. Async-signal-safe.
+bool tty_stop_here();
 // What the signals asked for since the last call, as TTY_* bits; drains the pipe.
 constexpr int TTY_END = 1;       // SIGINT, SIGTERM or SIGHUP: input has ended for good
 constexpr int TTY_RESIZED = 2;   // SIGWINCH

@@ -5,7 +5,8 @@
 # - the key wait after "Couldn't open shapes.vga file." happens on the terminal, before any
 #   window: one byte from a pipe, the end of input, or one key from a real terminal (a pty),
 #   read unechoed and with the terminal's settings as they were afterwards, also when Ctrl+\
-#   (SIGQUIT) ends it.
+#   (SIGQUIT) ends it; Ctrl+Z there gives the shell the terminal as it was, and after fg the
+#   key is read as before.
 #
 #   tests/window/signals_terminal.sh BUILD_DIR
 set -u
@@ -112,4 +113,48 @@ esac
 pty_key_wait quit-key $'\x1c'
 [ "$status" = 131 ] || wt_fail "Ctrl+\\ at the key wait: exit status $status, not SIGQUIT's (131)"
 
-wt_note "ok (SIGINT and SIGTERM end the run as Escape does; the key wait reads a pipe, its end and a terminal; Ctrl+\\ there gives the terminal back)"
+# Ctrl+Z at the key wait, in a shell with job control (tmux, bash -i): the shell gets the
+# terminal as it was, and after fg the key is read unechoed and at once, in raw mode again.
+command -v tmux >/dev/null || wt_fail "tmux is not installed (scripts/setup.sh)"
+printf 'set -g status off\n' >"$WT_WORK/tmux.conf"
+tm() { timeout 10 tmux -S "$WT_WORK/tmux.sock" -f "$WT_WORK/tmux.conf" "$@"; }
+trap 'tm kill-server >/dev/null 2>&1; wt_cleanup' EXIT
+# wait_pane TEXT WHAT: waits until the pane shows TEXT.
+wait_pane() {
+    local deadline=$((SECONDS + WT_START_SECONDS))
+    until tm capture-pane -p -t stop | grep -qF -- "$1"; do
+        wt_before "$deadline" || wt_fail "$2: the pane never showed \"$1\": $(tm capture-pane -p -t stop | grep .)"
+        sleep "$WT_POLL"
+    done
+}
+shell_line() {
+    tm send-keys -t stop -l "$1" || wt_fail "tmux send-keys failed"
+    tm send-keys -t stop Enter || wt_fail "tmux send-keys failed"
+}
+tm new-session -d -s stop -x 80 -y 24 "env PS1='$ ' bash --norc --noprofile -i" ||
+    wt_fail "tmux did not start a shell"
+shell_line "cd $(printf %q "$WT_WORK/empty"); stty -g >../stop.before"
+shell_line "$(printf %q "$WT_VIEWER")"
+wait_pane "$MESSAGE" "Ctrl+Z at the key wait"
+tm send-keys -t stop C-z
+wait_pane Stopped "Ctrl+Z at the key wait"
+shell_line "stty -g >../stop.stopped; fg"
+sleep 0.5
+tm send-keys -t stop -l k
+wait_pane "Varkand 7.x Shapes Viewer ver 1.00" "the key after Ctrl+Z and fg"
+shell_line 'echo $? >../stop.status; stty -g >../stop.after'
+deadline=$((SECONDS + WT_START_SECONDS))
+until [ -s "$WT_WORK/stop.after" ]; do
+    wt_before "$deadline" || wt_fail "the shell did not record the run after Ctrl+Z and fg"
+    sleep "$WT_POLL"
+done
+[ "$(cat "$WT_WORK/stop.status")" = 1 ] ||
+    wt_fail "after Ctrl+Z, fg and a key: exit status $(cat "$WT_WORK/stop.status"), expected 1"
+for state in stopped after; do
+    cmp -s "$WT_WORK/stop.before" "$WT_WORK/stop.$state" ||
+        wt_fail "Ctrl+Z at the key wait: the terminal's modes $state: $(cat "$WT_WORK/stop.$state"), before: $(cat "$WT_WORK/stop.before")"
+done
+tm capture-pane -p -t stop | grep -qx k && wt_fail "the key after fg was echoed"
+tm kill-server >/dev/null 2>&1
+
+wt_note "ok (SIGINT and SIGTERM end the run as Escape does; the key wait reads a pipe, its end and a terminal; Ctrl+\\ and Ctrl+Z there give the terminal back)"
