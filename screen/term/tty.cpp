@@ -54,6 +54,7 @@ long long now_ms() {
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// Where writes that must not wait go.
 int output_fd() {
     return quiet_output >= 0 ? quiet_output : STDOUT_FILENO;
 }
@@ -109,24 +110,22 @@ bool write_by(const char* text, std::size_t length, long long deadline) {
     return length == 0;
 }
 
-// Writes the bytes that leave the screen (the farewell first, then ENTER or LEAVE), giving
-// the terminal until deadline to take them; when it took them not, its pending output (the
+// Writes the bytes that switch the screen (text, the farewell before it when with_farewell),
+// giving the terminal until deadline to take them. When it didn't, its pending output (the
 // rest of a picture nobody will see) is dropped to make room and they go once more, without
-// waiting. What does not fit even then is lost: nothing may hold a way out. Safe in a signal
-// handler.
+// waiting; what does not fit even then is lost, since nothing may hold a way out. Safe in a
+// signal handler.
 void write_screen_switch(const char* text, std::size_t length, bool with_farewell,
                          long long deadline) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if ((!with_farewell || write_by(farewell, farewell_length, deadline)) &&
-            write_by(text, length, deadline)) {
-            return;
-        }
-        if (gone != 0) {
-            return;
-        }
-        tcflush(STDOUT_FILENO, TCOFLUSH);
-        deadline = 0;
+    const auto put = [&](long long by) {
+        return (!with_farewell || write_by(farewell, farewell_length, by)) &&
+               write_by(text, length, by);
+    };
+    if (put(deadline) || gone != 0) {
+        return;
     }
+    tcflush(STDOUT_FILENO, TCOFLUSH);
+    put(0);
 }
 
 // Puts the terminal back as found; safe in a signal handler, and never waits for the
@@ -215,8 +214,8 @@ void on_continue(int /*sig*/) {
 }
 
 // A crash: the terminal as found, then the signal's own action (a core dump, say). Every
-// signal stays blocked until the restore is done; a second crash signal then finds the
-// default action (SA_RESETHAND) and changes nothing.
+// signal stays blocked until the restore is done, so that a second one (two Ctrl+\ in a row)
+// can't end the program halfway through it.
 void on_crash(int sig) {
     restore_now();
     tty_die_by(sig);
