@@ -4,8 +4,8 @@
 #pragma once
 
 // --- sdl_system.cpp ---
-// Installs the SIGINT and SIGTERM handlers once (not when the signal was ignored at start).
-// Safe to call more than once.
+// Installs the SIGINT, SIGTERM, SIGTSTP and crash signal handlers once (not for a signal
+// ignored at start). Safe to call more than once.
 void sdl_install_interrupt();
 // True once SIGINT or SIGTERM came: input has ended for good.
 bool sdl_interrupted();
@@ -32,3 +32,7 @@ int terminal_read_key(int& scan_code);
 // Puts a tty that terminal_read_key left raw back as it was. Async-signal-safe; does
 // nothing when the terminal is not raw.
 void terminal_restore();
+// Ctrl+Z (SIGTSTP), from its handler: the modes as found while the program is stopped, raw
+// again afterwards when a key read holds the terminal, also when nothing stopped (an
+// orphaned process group). Async-signal-safe.
+void terminal_stop();

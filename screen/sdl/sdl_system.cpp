@@ -18,6 +18,7 @@
 
 #include "screen/sdl/sdl_display.h"
 #include "screen/sdl/sdl_internal.h"
+#include "screen/term/tty.h"
 
 namespace {
 
@@ -43,6 +44,21 @@ void on_signal(int sig) {
         // The pipe is non-blocking; once it holds a byte, a failed write changes nothing.
         [[maybe_unused]] const ssize_t ignored = write(interrupt_pipe[1], &byte, 1);
     }
+    errno = saved_errno;
+}
+
+// A crash signal (Ctrl+\ at a key wait on the terminal, say): the terminal's modes as found,
+// then the signal's own action. It runs with every signal blocked, so that a second one can't
+// end the program in the middle of the restore.
+void on_crash(int sig) {
+    terminal_restore();
+    tty_die_by(sig);
+}
+
+// Ctrl+Z: a key read on the terminal gives the terminal back while stopped.
+void on_stop(int /*sig*/) {
+    const int saved_errno = errno;
+    terminal_stop();
     errno = saved_errno;
 }
 
@@ -81,16 +97,17 @@ void shut_down() {
     terminal_restore();
 }
 
-// Installs on_signal for sig unless sig was ignored when the program started.
-void catch_signal(int sig) {
+// Installs handler for sig unless sig was ignored when the program started; the handler runs
+// with every signal blocked.
+void catch_signal(int sig, void (*handler)(int), int flags) {
     struct sigaction old {};
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
         return;
     }
     struct sigaction action {};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0; // no SA_RESTART: a blocked read returns and sees the flag
+    action.sa_handler = handler;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = flags;
     sigaction(sig, &action, nullptr);
 }
 
@@ -139,8 +156,13 @@ void sdl_install_interrupt() {
             fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
     }
-    catch_signal(SIGINT);
-    catch_signal(SIGTERM);
+    // No SA_RESTART: a blocked read returns and sees the flag.
+    catch_signal(SIGINT, on_signal, 0);
+    catch_signal(SIGTERM, on_signal, 0);
+    catch_signal(SIGTSTP, on_stop, SA_RESTART);
+    for (const int sig : TTY_CRASH_SIGNALS) {
+        catch_signal(sig, on_crash, SA_RESETHAND);
+    }
 }
 
 bool sdl_interrupted() {
@@ -197,9 +219,15 @@ bool sdl_start(std::string* why) {
 }
 
 // Writes all of text to file descriptor 1, unbuffered, retrying after signals and partial
-// writes; gives up silently on any other error (there is nowhere left to report it).
+// writes; gives up silently on any other error (there is nowhere left to report it). Once
+// SIGINT or SIGTERM came, it writes only what the terminal takes without waiting, so that a
+// terminal that stopped reading can't hold the way out.
 void sdl_terminal_write(const char* text, std::size_t length) {
     while (length > 0) {
+        if (interrupted != 0) {
+            tty_write_without_waiting(text, length);
+            return;
+        }
         const ssize_t written = write(STDOUT_FILENO, text, length);
         if (written < 0) {
             if (errno == EINTR) {

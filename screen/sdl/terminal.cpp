@@ -10,10 +10,12 @@
 
 #include "screen/sdl/sdl_internal.h"
 #include "screen/term/key_decoder.h"
+#include "screen/term/tty.h"
 
 namespace {
 
 termios saved_mode{};
+termios raw_mode{};
 volatile std::sig_atomic_t raw_active = 0;
 KeyDecoder decoder;
 
@@ -89,6 +91,17 @@ void terminal_restore() {
     }
 }
 
+void terminal_stop() {
+    const bool reading = raw_active != 0;
+    terminal_restore();
+    tty_stop_here();
+    // Raw again whether or not a stop happened (the shell may have changed the modes meanwhile).
+    if (reading) {
+        raw_active = 1;
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode);
+    }
+}
+
 int terminal_read_key(int& scan_code) {
     sdl_install_interrupt();
     if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_mode) != 0) {
@@ -102,6 +115,7 @@ int terminal_read_key(int& scan_code) {
     raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IXON));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    raw_mode = raw;
     raw_active = 1;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
         raw_active = 0;

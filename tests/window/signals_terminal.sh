@@ -4,7 +4,9 @@
 #   (status 0, the banner on the terminal);
 # - the key wait after "Couldn't open shapes.vga file." happens on the terminal, before any
 #   window: one byte from a pipe, the end of input, or one key from a real terminal (a pty),
-#   read unechoed and with the terminal's settings as they were afterwards.
+#   read unechoed and with the terminal's settings as they were afterwards, also when Ctrl+\
+#   (SIGQUIT) ends it; Ctrl+Z there gives the shell the terminal as it was, and after fg the
+#   key is read as before.
 #
 #   tests/window/signals_terminal.sh BUILD_DIR
 set -u
@@ -59,43 +61,100 @@ check_without_archive "input at its end" $? "$WT_WORK/eof.out"
 (cd "$WT_WORK/empty" && printf 'k' | timeout 10 "$WT_VIEWER" >"$WT_WORK/pipe.out" 2>&1)
 check_without_archive "one byte from a pipe" $? "$WT_WORK/pipe.out"
 
-# A real terminal: script gives the viewer a pty and copies what reaches it, echo included,
-# into the typescript. The key is sent only once the message is there.
-mkfifo "$WT_WORK/keys"
-(
-    cd "$WT_WORK/empty" &&
-        exec timeout 20 script -q -e -f -c \
-            "stty -a >'$WT_WORK/before'; '$WT_VIEWER'; status=\$?; stty -a >'$WT_WORK/after'; exit \$status" \
-            "$WT_WORK/typescript" <"$WT_WORK/keys" >/dev/null 2>&1
-) &
-script_pid=$!
-exec 5>"$WT_WORK/keys" # held open so that the pty sees no end of input before the key
-deadline=$((SECONDS + WT_START_SECONDS))
-until grep -qF "$MESSAGE" "$WT_WORK/typescript" 2>/dev/null; do
-    kill -0 "$script_pid" 2>/dev/null || wt_fail "on a terminal: the run ended before the message"
-    wt_before "$deadline" || wt_fail "on a terminal: no \"$MESSAGE\" within $WT_START_SECONDS s"
-    sleep "$WT_POLL"
-done
-printf 'k' >&5
-deadline=$((SECONDS + WT_START_SECONDS))
-while kill -0 "$script_pid" 2>/dev/null; do
-    wt_before "$deadline" || {
-        kill "$script_pid"
-        wt_fail "on a terminal: the key did not end the wait within $WT_START_SECONDS s"
-    }
-    sleep "$WT_POLL"
-done
-wait "$script_pid"
-status=$?
-exec 5>&-
-check_without_archive "on a terminal" "$status" "$WT_WORK/typescript"
+# pty_key_wait NAME KEY: a real terminal: script gives the viewer a pty and copies what
+# reaches it, echo included, into $WT_WORK/NAME.typescript; KEY is sent only once the message
+# is there. Sets status to the run's exit status; the terminal's settings before and after
+# the viewer are in $WT_WORK/NAME.before and NAME.after.
+pty_key_wait() {
+    local name=$1 key=$2 script_pid deadline
+    rm -f "$WT_WORK/keys"
+    mkfifo "$WT_WORK/keys"
+    (
+        cd "$WT_WORK/empty" &&
+            exec timeout 20 script -q -e -f -c \
+                "stty -a >'$WT_WORK/$name.before'; '$WT_VIEWER'; status=\$?; stty -a >'$WT_WORK/$name.after'; exit \$status" \
+                "$WT_WORK/$name.typescript" <"$WT_WORK/keys" >/dev/null 2>&1
+    ) &
+    script_pid=$!
+    exec 5>"$WT_WORK/keys" # held open so that the pty sees no end of input before the key
+    deadline=$((SECONDS + WT_START_SECONDS))
+    until grep -qF "$MESSAGE" "$WT_WORK/$name.typescript" 2>/dev/null; do
+        kill -0 "$script_pid" 2>/dev/null || wt_fail "$name: the run ended before the message"
+        wt_before "$deadline" || wt_fail "$name: no \"$MESSAGE\" within $WT_START_SECONDS s"
+        sleep "$WT_POLL"
+    done
+    printf '%s' "$key" >&5
+    deadline=$((SECONDS + WT_START_SECONDS))
+    while kill -0 "$script_pid" 2>/dev/null; do
+        wt_before "$deadline" || {
+            kill "$script_pid"
+            wt_fail "$name: the key did not end the wait within $WT_START_SECONDS s"
+        }
+        sleep "$WT_POLL"
+    done
+    wait "$script_pid"
+    status=$?
+    exec 5>&-
+    cmp -s "$WT_WORK/$name.before" "$WT_WORK/$name.after" ||
+        wt_fail "$name: the terminal's settings changed: $(diff "$WT_WORK/$name.before" "$WT_WORK/$name.after")"
+}
+
+pty_key_wait terminal k
+check_without_archive "on a terminal" "$status" "$WT_WORK/terminal.typescript"
 # Unechoed: the line after the message is the banner's, from its first character on.
-after_message=$(tr -d '\r' <"$WT_WORK/typescript" | grep -A1 -xF "$MESSAGE" | sed -n 2p)
+after_message=$(tr -d '\r' <"$WT_WORK/terminal.typescript" | grep -A1 -xF "$MESSAGE" | sed -n 2p)
 case "$after_message" in
 Varkand*) ;;
 *) wt_fail "on a terminal: the key was echoed or more was written: $(printf '%q' "$after_message")" ;;
 esac
-cmp -s "$WT_WORK/before" "$WT_WORK/after" ||
-    wt_fail "on a terminal: its settings changed: $(diff "$WT_WORK/before" "$WT_WORK/after")"
 
-wt_note "ok (SIGINT and SIGTERM end the run as Escape does; the key wait reads a pipe, its end and a terminal)"
+# Ctrl+\ at the key wait: SIGQUIT ends the run by its own action, the terminal's settings
+# given back first.
+pty_key_wait quit-key $'\x1c'
+[ "$status" = 131 ] || wt_fail "Ctrl+\\ at the key wait: exit status $status, not SIGQUIT's (131)"
+
+# Ctrl+Z at the key wait, in a shell with job control (tmux, bash -i): the shell gets the
+# terminal as it was, and after fg the key is read unechoed and at once, in raw mode again.
+command -v tmux >/dev/null || wt_fail "tmux is not installed (scripts/setup.sh)"
+printf 'set -g status off\n' >"$WT_WORK/tmux.conf"
+tm() { timeout 10 tmux -S "$WT_WORK/tmux.sock" -f "$WT_WORK/tmux.conf" "$@"; }
+trap 'tm kill-server >/dev/null 2>&1; wt_cleanup' EXIT
+# wait_pane TEXT WHAT: waits until the pane shows TEXT.
+wait_pane() {
+    local deadline=$((SECONDS + WT_START_SECONDS))
+    until tm capture-pane -p -t stop | grep -qF -- "$1"; do
+        wt_before "$deadline" || wt_fail "$2: the pane never showed \"$1\": $(tm capture-pane -p -t stop | grep .)"
+        sleep "$WT_POLL"
+    done
+}
+shell_line() {
+    tm send-keys -t stop -l "$1" || wt_fail "tmux send-keys failed"
+    tm send-keys -t stop Enter || wt_fail "tmux send-keys failed"
+}
+tm new-session -d -s stop -x 80 -y 24 "env PS1='$ ' bash --norc --noprofile -i" ||
+    wt_fail "tmux did not start a shell"
+shell_line "cd $(printf %q "$WT_WORK/empty"); stty -g >../stop.before"
+shell_line "$(printf %q "$WT_VIEWER")"
+wait_pane "$MESSAGE" "Ctrl+Z at the key wait"
+tm send-keys -t stop C-z
+wait_pane Stopped "Ctrl+Z at the key wait"
+shell_line "stty -g >../stop.stopped; fg"
+sleep 0.5
+tm send-keys -t stop -l k
+wait_pane "Varkand 7.x Shapes Viewer ver 1.00" "the key after Ctrl+Z and fg"
+shell_line 'echo $? >../stop.status; stty -g >../stop.after'
+deadline=$((SECONDS + WT_START_SECONDS))
+until [ -s "$WT_WORK/stop.after" ]; do
+    wt_before "$deadline" || wt_fail "the shell did not record the run after Ctrl+Z and fg"
+    sleep "$WT_POLL"
+done
+[ "$(cat "$WT_WORK/stop.status")" = 1 ] ||
+    wt_fail "after Ctrl+Z, fg and a key: exit status $(cat "$WT_WORK/stop.status"), expected 1"
+for state in stopped after; do
+    cmp -s "$WT_WORK/stop.before" "$WT_WORK/stop.$state" ||
+        wt_fail "Ctrl+Z at the key wait: the terminal's modes $state: $(cat "$WT_WORK/stop.$state"), before: $(cat "$WT_WORK/stop.before")"
+done
+tm capture-pane -p -t stop | grep -qx k && wt_fail "the key after fg was echoed"
+tm kill-server >/dev/null 2>&1
+
+wt_note "ok (SIGINT and SIGTERM end the run as Escape does; the key wait reads a pipe, its end and a terminal; Ctrl+\\ and Ctrl+Z there give the terminal back)"
