@@ -7,6 +7,9 @@
 // BM_TermBytes: the bytes of one present at scale 2 beside chafa's default output of the
 // same picture on a canvas of the same pixel size (cells of 10 x 20 pixels), and their
 // ratio; chafa's time for it.
+// BM_TermZlib: the compressed stream alone, written by the project's own runs or by zlib at
+// level 1 (the two the encoders choose between by scale): kitty's RGB pixels and the iTerm2
+// PNG's indexed rows. Counters: the median ms of one stream, and its bytes.
 #include <benchmark/benchmark.h>
 
 #include <chafa.h>
@@ -24,7 +27,9 @@
 
 #include "bench/bench_data.h"
 #include "screen/memory/memory_backend.h"
+#include "screen/term/colour_index.h"
 #include "screen/term/pixel_encoders.h"
+#include "screen/term/scaled_deflate.h"
 #include "viewer/viewer.h"
 #include "writer/demo_data.h"
 
@@ -233,6 +238,50 @@ BENCHMARK(BM_TermBytes)
     ->ArgsProduct({{KITTY, SIXEL, ITERM}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+enum Stream : int { RUNS = 0, ZLIB_1 = 1 };
+enum Rows : int { KITTY_RGB = 0, PNG_INDEXED = 1 };
+
+// Args: stream, rows, svga, scale.
+void BM_TermZlib(benchmark::State& state) {
+    const auto stream = static_cast<Stream>(state.range(0));
+    const auto kind = static_cast<Rows>(state.range(1));
+    const Screen& screen = demo_screen(state.range(2) != 0);
+    const auto scale = static_cast<int>(state.range(3));
+    state.SetLabel(std::string(stream == RUNS ? "runs" : "zlib-1") + " " +
+                   (kind == KITTY_RGB ? "kitty-rgb" : "png-indexed") + " " +
+                   std::to_string(screen.width) + "x" + std::to_string(screen.height) + " scale " +
+                   std::to_string(scale));
+    IndexedPicture picture;
+    index_colours(screen.image(), false, picture);
+    const PixelRows<std::uint32_t> rgb{screen.argb.data(), screen.width, screen.height,
+                                       screen.width, 3};
+    const PixelRows<std::uint8_t> indexed{picture.index.data(), picture.width, picture.height,
+                                          picture.width, 1};
+    std::string out;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        out.clear();
+        const bool ok = kind == KITTY_RGB
+                            ? (stream == RUNS ? append_runs_zlib(rgb, scale, false, out)
+                                              : append_searched_zlib(rgb, scale, false, out))
+                            : (stream == RUNS ? append_runs_zlib(indexed, scale, true, out)
+                                              : append_searched_zlib(indexed, scale, true, out));
+        const auto end = std::chrono::steady_clock::now();
+        if (!ok) {
+            state.SkipWithError("zlib failed");
+            return;
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    state.counters["median_ms"] = median(ms);
+    state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_TermZlib)
+    ->ArgsProduct({{RUNS, ZLIB_1}, {KITTY_RGB, PNG_INDEXED}, {0, 1}, {1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.3);
 
 } // namespace
 
