@@ -37,8 +37,9 @@ px_init() {
 
 # px_start KIND DIR COMMAND: the terminal KIND (xterm or kitty) at the top-left of the screen,
 # PX_COLUMNS x PX_ROWS cells for xterm (kitty: the same pixel size), running COMMAND with sh
-# in DIR; waits until its window shows and gives it the keyboard. Sets PX_TERMINAL_PID and
-# PX_WINDOW. The command's exit status goes to $WT_WORK/status.
+# in DIR (xterm with PX_XTERM_REGISTERS colour registers, default 256, and sixel pictures of
+# at most PX_XTERM_GRAPHIC_SIZE, default 2048x2048); waits until its window shows and gives
+# it the keyboard. Sets PX_TERMINAL_PID and PX_WINDOW. The command's exit status goes to $WT_WORK/status.
 px_start() {
     local kind=$1 dir=$2 command=$3
     rm -f "$WT_WORK/status"
@@ -48,7 +49,8 @@ px_start() {
         # -ti vt340 with 256 colour registers: sixel graphics; no border, no scroll bar, so
         # the first cell is at the window's origin.
         xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' \
-            -xrm 'XTerm*numColorRegisters: 256' -xrm 'XTerm*maxGraphicSize: 2048x2048' \
+            -xrm "XTerm*numColorRegisters: ${PX_XTERM_REGISTERS:-256}" \
+            -xrm "XTerm*maxGraphicSize: ${PX_XTERM_GRAPHIC_SIZE:-2048x2048}" \
             -b 0 -bw 0 +sb -geometry "${PX_COLUMNS}x${PX_ROWS}+0+0" \
             -e sh -c "$wrapped" >"$WT_WORK/terminal.log" 2>&1 &
         ;;
@@ -88,6 +90,18 @@ px_wait_raw() {
         sleep "$WT_POLL"
         pid=$(cat "$WT_WORK/viewer.pid" 2>/dev/null)
     done
+}
+
+# px_wait_exit WHAT [FILE]: waits until FILE (default $WT_WORK/status) is written once the
+# viewer has ended, then fails unless its status in $WT_WORK/status is 0.
+px_wait_exit() {
+    local file=${2:-$WT_WORK/status} deadline=$((SECONDS + WT_START_SECONDS))
+    until [ -s "$file" ]; do
+        wt_before "$deadline" || wt_fail "$1: morvel still runs $WT_START_SECONDS s after its last key"
+        sleep "$WT_POLL"
+    done
+    [ "$(cat "$WT_WORK/status")" = 0 ] ||
+        wt_fail "$1: morvel ended with status $(cat "$WT_WORK/status"): $(cat "$WT_WORK/stderr")"
 }
 
 # px_stop: ends the terminal started by px_start.

@@ -82,13 +82,7 @@ for terminal in kitty xterm; do
             done
         fi
         timeout 5 tmux -S "$SOCKET" send-keys -t morvel Escape || wt_fail "tmux send-keys failed"
-        deadline=$((SECONDS + WT_START_SECONDS))
-        until [ -s "$WT_WORK/after" ]; do
-            wt_before "$deadline" || wt_fail "$name: morvel still runs after Escape"
-            sleep "$WT_POLL"
-        done
-        [ "$(cat "$WT_WORK/status")" = 0 ] ||
-            wt_fail "$name: morvel ended with status $(cat "$WT_WORK/status"): $(cat "$WT_WORK/stderr")"
+        px_wait_exit "$name" "$WT_WORK/after"
         cmp -s "$WT_WORK/before" "$WT_WORK/after" ||
             wt_fail "$name: the terminal's modes changed: $(cat "$WT_WORK/before") -> $(cat "$WT_WORK/after")"
         if [ "$passthrough" = on ]; then
