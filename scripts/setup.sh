@@ -13,7 +13,7 @@ PACKAGES=(
   desktop-file-utils lintian bash-completion libglib2.0-bin debootstrap
   tmux
   xterm kitty libchafa-dev chafa
-  llvm-14 patch time
+  llvm-14 patch time python3
 )
 
 missing=()
