@@ -7,6 +7,9 @@
 // BM_TermBytes: the bytes of one present at scale 2 beside chafa's default output of the
 // same picture on a canvas of the same pixel size (cells of 10 x 20 pixels), and their
 // ratio; chafa's time for it.
+// BM_SymbolsPresent: one whole present in symbols (every row sent, as after a resize) of the
+// same 320 x 200 picture on terminals of several sizes, shrunk to fit, in 24-bit colour,
+// written to the drained pipe. Counters: the median, minimum and maximum ms, the bytes.
 // BM_TermZlib: the compressed stream alone, written by the project's own runs or by zlib at
 // level 1 (the two the encoders choose between by scale): kitty's RGB pixels and the iTerm2
 // PNG's indexed rows. Counters: the median ms of one stream, and its bytes.
@@ -30,6 +33,7 @@
 #include "screen/term/colour_index.h"
 #include "screen/term/pixel_encoders.h"
 #include "screen/term/scaled_deflate.h"
+#include "screen/term/symbols.h"
 #include "viewer/viewer.h"
 #include "writer/demo_data.h"
 
@@ -238,6 +242,44 @@ BENCHMARK(BM_TermBytes)
     ->ArgsProduct({{KITTY, SIXEL, ITERM}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// Args: columns, rows.
+void BM_SymbolsPresent(benchmark::State& state) {
+    const Screen& screen = demo_screen(false);
+    const auto columns = static_cast<int>(state.range(0));
+    const auto rows = static_cast<int>(state.range(1));
+    const SymbolsFit fit = symbols_fit(screen.width, screen.height, columns, rows);
+    state.SetLabel("symbols " + std::to_string(columns) + "x" + std::to_string(rows) + " step " +
+                   std::to_string(fit.step));
+    DrainedPipe pipe;
+    std::vector<std::string> lines;
+    std::string out;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        symbols_render(screen.image(), fit, columns, rows, SymbolColours::TRUE_COLOUR, nullptr,
+                       lines);
+        out.clear();
+        for (const std::string& line : lines) {
+            out += line;
+        }
+        pipe.write_all(out);
+        const auto end = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    state.counters["median_ms"] = median(ms);
+    state.counters["min_ms"] = *std::min_element(ms.begin(), ms.end());
+    state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
+    state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_SymbolsPresent)
+    ->Args({320, 100})
+    ->Args({200, 60})
+    ->Args({100, 30})
+    ->Args({80, 24})
+    ->Args({65535, 65535})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 
 enum Stream : int { RUNS = 0, ZLIB_1 = 1 };
 enum Rows : int { KITTY_RGB = 0, PNG_INDEXED = 1 };

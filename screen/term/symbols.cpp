@@ -300,6 +300,14 @@ void symbols_render(const TermImage& img, const SymbolsFit& fit, int term_column
         if (row < fit.rows) {
             const int top_y = 2 * row * step;
             for (int column = 0; column < shown_columns; ++column) {
+                Cell& cell = cells[static_cast<std::size_t>(column)];
+                if (step == 1) {
+                    // Two pixels: the upper half block in both shows them exactly.
+                    cell.fg = keys.key(pixel(column, top_y));
+                    cell.bg = keys.key(pixel(column, top_y + 1));
+                    cell.mask = QUADRANT_UPPER_LEFT | QUADRANT_UPPER_RIGHT;
+                    continue;
+                }
                 for (int y = 0; y < 2 * step; ++y) {
                     for (int x = 0; x < step; ++x) {
                         block[static_cast<std::size_t>(y) * step + x] =
@@ -307,7 +315,6 @@ void symbols_render(const TermImage& img, const SymbolsFit& fit, int term_column
                     }
                 }
                 const BlockGlyph glyph = block_glyph(block.data(), step);
-                Cell& cell = cells[static_cast<std::size_t>(column)];
                 cell.fg = keys.key(glyph.fg);
                 cell.bg = keys.key(glyph.bg);
                 cell.mask = static_cast<std::uint8_t>(glyph.mask);

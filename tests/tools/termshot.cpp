@@ -2,12 +2,13 @@
 // printed, as a binary PPM, for comparison with the in-memory screen.
 //
 // Usage: morvel-termshot CAPTURE.txt COLUMNS ROWS WIDTH HEIGHT OUT.ppm
-//        morvel-termshot --cells CAPTURE.txt COLUMNS ROWS OUT.ppm
+//        morvel-termshot --cells CAPTURE.txt COLUMNS ROWS OUT.ppm [CELL_WIDTH CELL_HEIGHT]
 //        morvel-termshot --psnr CAPTURE.txt COLUMNS ROWS SCREEN.ppm STEP
 // The capture is read on a terminal of COLUMNS x ROWS. The first form writes the top-left
 // WIDTH x HEIGHT pixels of its half blocks (two pixels per cell, one above the other); the
-// second the whole pane as a picture, each cell 8 x 16 pixels, characters drawn in the
-// console font (the text colour where none is set), for the README. The third prints the
+// second the whole pane as a picture, each cell 8 x 16 pixels (or the size given, 2 x 4 to
+// 64 x 128), characters drawn in the console font (the text colour where none is set), for
+// the README. The third prints the
 // PSNR in dB of the cells, each drawn as its block glyph in its two colours at STEP screen
 // columns (2 * STEP rows) per cell, against the screen in SCREEN.ppm (as morvel-memshot
 // writes it).
@@ -45,16 +46,17 @@ std::uint32_t cell_pixel(const TermCell& cell, int x, int y) {
     return (row & (0x80U >> static_cast<unsigned>(x))) != 0 ? fg : bg;
 }
 
-int write_cells(const TermScreen& screen, const char* path) {
+// The pane, each cell w x h pixels, each pixel the cell's at the same place when drawn 8 x 16.
+int write_cells(const TermScreen& screen, const char* path, int w, int h) {
     std::FILE* out = std::fopen(path, "wb");
     if (out == nullptr) {
         std::fprintf(stderr, "morvel-termshot: cannot write %s\n", path);
         return 1;
     }
-    std::fprintf(out, "P6\n%d %d\n255\n", screen.columns * 8, screen.rows * 16);
-    for (int y = 0; y < screen.rows * 16; ++y) {
-        for (int x = 0; x < screen.columns * 8; ++x) {
-            put_rgb(out, cell_pixel(screen.at(x / 8, y / 16), x % 8, y % 16));
+    std::fprintf(out, "P6\n%d %d\n255\n", screen.columns * w, screen.rows * h);
+    for (int y = 0; y < screen.rows * h; ++y) {
+        for (int x = 0; x < screen.columns * w; ++x) {
+            put_rgb(out, cell_pixel(screen.at(x / w, y / h), x % w * 8 / w, y % h * 16 / h));
         }
     }
     return std::fclose(out) == 0 ? 0 : 1;
@@ -121,21 +123,25 @@ int main(int argc, char** argv) {
     if (argc == 7 && std::string(argv[1]) == "--psnr") {
         return print_psnr(argv);
     }
-    if (argc == 6 && std::string(argv[1]) == "--cells") {
+    if ((argc == 6 || argc == 8) && std::string(argv[1]) == "--cells") {
         bool ok = false;
         const std::string capture = read_all(argv[2], ok);
         const int columns = std::atoi(argv[3]);
         const int rows = std::atoi(argv[4]);
-        if (!ok || columns <= 0 || rows <= 0 || columns > 1000 || rows > 1000) {
+        const int w = argc == 8 ? std::atoi(argv[6]) : 8;
+        const int h = argc == 8 ? std::atoi(argv[7]) : 16;
+        if (!ok || columns <= 0 || rows <= 0 || columns > 1000 || rows > 1000 || w < 2 || h < 4 ||
+            w > 64 || h > 128) {
             std::fprintf(stderr, "morvel-termshot: unreadable capture or sizes out of range\n");
             return 2;
         }
-        return write_cells(term_screen_read(capture, columns, rows), argv[5]);
+        return write_cells(term_screen_read(capture, columns, rows), argv[5], w, h);
     }
     if (argc != 7) {
         std::fprintf(stderr,
                      "usage: morvel-termshot CAPTURE.txt COLUMNS ROWS WIDTH HEIGHT OUT.ppm\n"
-                     "       morvel-termshot --cells CAPTURE.txt COLUMNS ROWS OUT.ppm\n"
+                     "       morvel-termshot --cells CAPTURE.txt COLUMNS ROWS OUT.ppm "
+                     "[CELL_WIDTH CELL_HEIGHT]\n"
                      "       morvel-termshot --psnr CAPTURE.txt COLUMNS ROWS SCREEN.ppm STEP\n");
         return 2;
     }
