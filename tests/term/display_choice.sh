@@ -28,7 +28,7 @@ piped() {
 # Without a desktop and a terminal no library is asked for a window, so nothing but the
 # viewer's own reason is on stderr; "-?" too ends at the detection.
 for option in "" "-?"; do
-    piped $option
+    piped ${option:+"$option"}
     [ "$status" = 1 ] && [ "$out" = "$MESSAGE" ] ||
         wt_fail "a pipe without a desktop ($option): status $status, printed \"$out\" (stderr: $err)"
     [ "$err" = "no window: DISPLAY and WAYLAND_DISPLAY are not set; terminal: standard input and output are not both a terminal" ] ||

@@ -116,24 +116,25 @@ px_shot() {
         convert "$WT_WORK/shot.xwd" -strip ppm:"$1" 2>/dev/null
 }
 
-# px_match CASE EXPECTED.ppm SCALE TOLERANCE: waits until the top-left of the screen shows
-# the expected 1x screen enlarged SCALE times, every component within TOLERANCE, at most
-# WT_SETTLE_SECONDS; on failure keeps expected.png, seen.png and diff.png and fails.
+# px_match CASE EXPECTED.ppm SCALE TOLERANCE [X Y]: waits until the top-left of the screen
+# (or the point X, Y of it) shows the expected 1x screen enlarged SCALE times, every
+# component within TOLERANCE, at most WT_SETTLE_SECONDS; on failure keeps expected.png,
+# seen.png and diff.png and fails.
 px_match() {
-    local name=$1 expected=$2 scale=$3 tolerance=$4
+    local name=$1 expected=$2 scale=$3 tolerance=$4 x=${5:-0} y=${6:-0}
     local seen=$WT_WORK/seen.ppm why="no screenshot could be taken"
     local deadline=$((SECONDS + WT_SETTLE_SECONDS))
     rm -rf "${WT_FAILURES:?}/$name"
     while wt_before "$deadline"; do
         if px_shot "$seen"; then
-            why=$("$PX_MATCH" "$expected" "$seen" "$scale" "$tolerance") && return 0
+            why=$("$PX_MATCH" "$expected" "$seen" "$scale" "$tolerance" "$x" "$y") && return 0
         fi
         sleep "$WT_POLL"
     done
     local size kept
     size=$(identify -format '%wx%h' "$expected")
     convert "$expected" -scale "$((scale * 100))%" "$WT_WORK/expected.png"
-    convert "$seen" -crop "$(($(echo "$size" | cut -dx -f1) * scale))x$(($(echo "$size" | cut -dx -f2) * scale))+0+0" \
+    convert "$seen" -crop "$(($(echo "$size" | cut -dx -f1) * scale))x$(($(echo "$size" | cut -dx -f2) * scale))+$x+$y" \
         +repage "$WT_WORK/seen.png"
     kept=$(wt_keep_failure "$name" "$WT_WORK/expected.png" "$WT_WORK/seen.png")
     wt_fail "$name: after $WT_SETTLE_SECONDS s the terminal shows: $why; see $kept"
