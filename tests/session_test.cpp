@@ -423,21 +423,20 @@ TEST_F(Session, PaletteFilesFromTheCurrentFolderElseBesideTheArchive) {
     const std::string root_path = dir.path() + "/art/shapes.vga";
     struct Case {
         const char* what;
-        bool current_has_them;
         std::vector<std::string> args;
         std::vector<int> keys;
         const char* main_count;
         const char* intro_count;
         int first_palette; // the shift of test_palette the first picture is in; -1: none
+        bool current_has_them;
     };
     const Case cases[] = {
-        {"-f, current folder's", true, {"-f", "art/shapes.vga"}, browse, "/5", "/2", 0},
-        {"L, current folder's", true, {}, load, "/5", "/2", 0},
-        {"-f, beside", false, {"-f", "art/shapes.vga"}, browse, "/3", "/7", 20},
-        {"-f from the root, beside", false, {"-f", root_path}, browse, "/3", "/7", 20},
-        {"L, beside", false, {"-f", "bare/shapes.vga"}, load, "/3", "/7", -1},
+        {"-f, current folder's", {"-f", "art/shapes.vga"}, browse, "/5", "/2", 0, true},
+        {"L, current folder's", {}, load, "/5", "/2", 0, true},
+        {"-f, beside", {"-f", "art/shapes.vga"}, browse, "/3", "/7", 20, false},
+        {"-f from the root, beside", {"-f", root_path}, browse, "/3", "/7", 20, false},
+        {"L, beside", {"-f", "bare/shapes.vga"}, load, "/3", "/7", -1, false},
     };
-    const Bytes first_palette = test_palette(0);
     for (const Case& c : cases) {
         if (c.current_has_them) {
             dir.write("palettes.flx", test_palette_file(5, false));
