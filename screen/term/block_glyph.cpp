@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace {
 
@@ -80,7 +81,7 @@ Part part_of(const QuadrantSums& q, unsigned mask) {
 
 } // namespace
 
-BlockGlyph block_glyph(const std::uint32_t* rgb, int step) {
+BlockGlyph block_glyph(const std::uint32_t* rgb, int step, bool quadrants) {
     step = std::max(step, 1);
     const QuadrantSums q = quadrant_sums(rgb, step);
     // One shape of each pair of complements, plainest first, after the block in one colour:
@@ -89,7 +90,9 @@ BlockGlyph block_glyph(const std::uint32_t* rgb, int step) {
     static constexpr unsigned SPLITS[] = {3U, 5U, 1U, 2U, 4U, 8U, 9U};
     unsigned best = 0;
     double best_gain = part_of(q, QUADRANTS_ALL).gain();
-    for (const unsigned mask : SPLITS) {
+    const std::size_t splits = quadrants ? std::size(SPLITS) : 2; // the halves come first
+    for (std::size_t i = 0; i < splits; ++i) {
+        const unsigned mask = SPLITS[i];
         const double gain = part_of(q, mask).gain() + part_of(q, QUADRANTS_ALL & ~mask).gain();
         // Rounding of equal gains must not pick a busier glyph.
         if (gain > best_gain * (1.0 + 1e-12) + 1e-9) {

@@ -25,7 +25,9 @@ struct BlockGlyph {
 // byte ignored), row by row with a pitch of step. The halves of a cell split the block
 // exactly: rows at step; columns at step / 2, a middle column of an odd step counting half
 // on each side. Of glyphs equally good the plainest wins (space, then the halves, then the
-// quadrants). A step below 1 counts as 1.
-BlockGlyph block_glyph(const std::uint32_t* rgb, int step);
+// quadrants). A step below 1 counts as 1. Without quadrants, only space, the full block and
+// the half blocks are chosen from (the block glyphs of code page 437, all a console font of
+// the Linux console may hold).
+BlockGlyph block_glyph(const std::uint32_t* rgb, int step, bool quadrants = true);
 // The Unicode character of a quadrant mask (0 to 15).
 char32_t block_glyph_character(unsigned mask);

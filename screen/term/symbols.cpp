@@ -259,7 +259,8 @@ int nearest_256(std::uint32_t rgb) {
 }
 
 void symbols_render(const TermImage& img, const SymbolsFit& fit, int term_columns, int term_rows,
-                    SymbolColours colours, const TextCells* text, std::vector<std::string>& rows) {
+                    SymbolColours colours, const TextCells* text, std::vector<std::string>& rows,
+                    SymbolGlyphs glyphs) {
     term_columns = std::max(term_columns, 1);
     term_rows = std::max(term_rows, 1);
     rows.assign(static_cast<std::size_t>(term_rows), std::string());
@@ -314,7 +315,8 @@ void symbols_render(const TermImage& img, const SymbolsFit& fit, int term_column
                             pixel(column * step + x, top_y + y);
                     }
                 }
-                const BlockGlyph glyph = block_glyph(block.data(), step);
+                const BlockGlyph glyph =
+                    block_glyph(block.data(), step, glyphs == SymbolGlyphs::QUADRANTS);
                 cell.fg = keys.key(glyph.fg);
                 cell.bg = keys.key(glyph.bg);
                 cell.mask = static_cast<std::uint8_t>(glyph.mask);

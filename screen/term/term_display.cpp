@@ -183,7 +183,7 @@ std::string symbols_update(const TermImage& image, const Canvas& screen) {
     const SymbolsFit fit = symbols_fit(mode_width, mode_height, size.columns, size.rows);
     const TextCells text = text_cells(screen);
     std::vector<std::string> rows;
-    symbols_render(image, fit, size.columns, size.rows, choice.colours, &text, rows);
+    symbols_render(image, fit, size.columns, size.rows, choice.colours, &text, rows, choice.glyphs);
     std::string out;
     if (redraw_all) {
         shown_rows.clear();

@@ -69,6 +69,33 @@ TEST(BlockGlyph, LeastSquaredErrorOfEachBlock) {
     }
 }
 
+// Without quadrants (the Linux console) a block takes the best of space, the full block and
+// the half blocks.
+TEST(BlockGlyph, HalvesOnlyWithoutQuadrants) {
+    const Case cases[] = {
+        {"a quadrant becomes the half that holds it", 2, 3, 0x808080, K, {W, K, W, K, K, K, K, K}},
+        {"the left half stays", 2, 5, R, B, {R, B, R, B, R, B, R, B}},
+        {"a diagonal: no half does better than one colour",
+         2,
+         0,
+         0x808080,
+         0x808080,
+         {W, K, W, K, K, W, K, W}},
+        {"three quadrants: the half with the lone one",
+         2,
+         3,
+         G,
+         0x808000,
+         {G, G, G, G, G, R, G, R}},
+    };
+    for (const Case& c : cases) {
+        const BlockGlyph glyph = block_glyph(c.pixels.data(), c.step, false);
+        EXPECT_EQ(glyph.mask, c.mask) << c.name;
+        EXPECT_EQ(glyph.fg, c.fg) << c.name;
+        EXPECT_EQ(glyph.bg, c.bg) << c.name;
+    }
+}
+
 // Of all sixteen shapes with the chosen colours, none leaves less error than the chosen one.
 TEST(BlockGlyph, NoOtherShapeOrColourPairDoesBetter) {
     std::uint32_t seed = 12345;

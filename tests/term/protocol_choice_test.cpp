@@ -100,6 +100,15 @@ TEST(ProtocolChoice, FromEnvironmentsAndAnswers) {
     }
 }
 
+// The Linux console's fonts hold code page 437's block glyphs only: no quadrants there.
+TEST(ProtocolChoice, HalfBlocksOnlyOnTheLinuxConsole) {
+    EXPECT_EQ(choose_protocol(env_of("linux"), TermAnswers{}).glyphs, SymbolGlyphs::HALVES);
+    for (const char* term : {"xterm-256color", "tmux-256color", "xterm-kitty", "screen"}) {
+        EXPECT_EQ(choose_protocol(env_of(term), TermAnswers{}).glyphs, SymbolGlyphs::QUADRANTS)
+            << term;
+    }
+}
+
 TEST(ProtocolChoice, ABadForcedValueIsToldAndTheTerminalDecides) {
     const TermChoice choice =
         choose_protocol(env_of("xterm", "", Multiplexer::NONE, "sixels"), answers_from(VT340_DA));

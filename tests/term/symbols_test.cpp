@@ -177,6 +177,18 @@ TEST(Symbols, ShrinksToTheBestGlyphOfEachBlock) {
     for (const TermCell& cell : shrunk.cells) {
         ASSERT_GE(term_block_quadrants(cell.character), 0) << "not a block glyph";
     }
+    // For the Linux console only code page 437's blocks, which show less.
+    symbols_render(noisy, odd, 14, 6, SymbolColours::TRUE_COLOUR, nullptr, out,
+                   SymbolGlyphs::HALVES);
+    const TermScreen halves = term_screen_read(joined(out), 14, 6);
+    for (const TermCell& cell : halves.cells) {
+        const int quadrants = term_block_quadrants(cell.character);
+        ASSERT_TRUE(quadrants == 0 || quadrants == 3 || quadrants == 5 || quadrants == 10 ||
+                    quadrants == 12 || quadrants == 15)
+            << "not one of code page 437's blocks: U+" << std::hex
+            << static_cast<unsigned>(cell.character);
+    }
+    EXPECT_LT(term_screen_psnr(halves, noise.data(), width, height, 3), chosen);
 }
 
 // A pixel changed changes the one row that shows it, so only that row is sent again.
