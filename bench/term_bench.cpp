@@ -7,6 +7,12 @@
 // BM_TermBytes: the bytes of one present at scale 2 beside chafa's default output of the
 // same picture on a canvas of the same pixel size (cells of 10 x 20 pixels), and their
 // ratio; chafa's time for it.
+// BM_SymbolsPresent: one whole present in symbols (every row sent, as after a resize) of the
+// same 320 x 200 picture on terminals of several sizes, shrunk to fit, in 24-bit colour,
+// written to the drained pipe. Counters: the median, minimum and maximum ms, the bytes.
+// BM_TermZlib: the compressed stream alone, written by the project's own runs or by zlib at
+// level 1 (the two the encoders choose between by scale): kitty's RGB pixels and the iTerm2
+// PNG's indexed rows. Counters: the median ms of one stream, and its bytes.
 #include <benchmark/benchmark.h>
 
 #include <chafa.h>
@@ -24,7 +30,10 @@
 
 #include "bench/bench_data.h"
 #include "screen/memory/memory_backend.h"
+#include "screen/term/colour_index.h"
 #include "screen/term/pixel_encoders.h"
+#include "screen/term/scaled_deflate.h"
+#include "screen/term/symbols.h"
 #include "viewer/viewer.h"
 #include "writer/demo_data.h"
 
@@ -233,6 +242,88 @@ BENCHMARK(BM_TermBytes)
     ->ArgsProduct({{KITTY, SIXEL, ITERM}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// Args: columns, rows.
+void BM_SymbolsPresent(benchmark::State& state) {
+    const Screen& screen = demo_screen(false);
+    const auto columns = static_cast<int>(state.range(0));
+    const auto rows = static_cast<int>(state.range(1));
+    const SymbolsFit fit = symbols_fit(screen.width, screen.height, columns, rows);
+    state.SetLabel("symbols " + std::to_string(columns) + "x" + std::to_string(rows) + " step " +
+                   std::to_string(fit.step));
+    DrainedPipe pipe;
+    std::vector<std::string> lines;
+    std::string out;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        symbols_render(screen.image(), fit, columns, rows, SymbolColours::TRUE_COLOUR, nullptr,
+                       lines);
+        out.clear();
+        for (const std::string& line : lines) {
+            out += line;
+        }
+        pipe.write_all(out);
+        const auto end = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    state.counters["median_ms"] = median(ms);
+    state.counters["min_ms"] = *std::min_element(ms.begin(), ms.end());
+    state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
+    state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_SymbolsPresent)
+    ->Args({320, 100})
+    ->Args({200, 60})
+    ->Args({100, 30})
+    ->Args({80, 24})
+    ->Args({65535, 65535})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+
+enum Stream : int { RUNS = 0, ZLIB_1 = 1 };
+enum Rows : int { KITTY_RGB = 0, PNG_INDEXED = 1 };
+
+// Args: stream, rows, svga, scale.
+void BM_TermZlib(benchmark::State& state) {
+    const auto stream = static_cast<Stream>(state.range(0));
+    const auto kind = static_cast<Rows>(state.range(1));
+    const Screen& screen = demo_screen(state.range(2) != 0);
+    const auto scale = static_cast<int>(state.range(3));
+    state.SetLabel(std::string(stream == RUNS ? "runs" : "zlib-1") + " " +
+                   (kind == KITTY_RGB ? "kitty-rgb" : "png-indexed") + " " +
+                   std::to_string(screen.width) + "x" + std::to_string(screen.height) + " scale " +
+                   std::to_string(scale));
+    IndexedPicture picture;
+    index_colours(screen.image(), false, picture);
+    const PixelRows<std::uint32_t> rgb{screen.argb.data(), screen.width, screen.height,
+                                       screen.width, 3};
+    const PixelRows<std::uint8_t> indexed{picture.index.data(), picture.width, picture.height,
+                                          picture.width, 1};
+    std::string out;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        out.clear();
+        const bool ok = kind == KITTY_RGB
+                            ? (stream == RUNS ? append_runs_zlib(rgb, scale, false, out)
+                                              : append_searched_zlib(rgb, scale, false, out))
+                            : (stream == RUNS ? append_runs_zlib(indexed, scale, true, out)
+                                              : append_searched_zlib(indexed, scale, true, out));
+        const auto end = std::chrono::steady_clock::now();
+        if (!ok) {
+            state.SkipWithError("zlib failed");
+            return;
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    state.counters["median_ms"] = median(ms);
+    state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_TermZlib)
+    ->ArgsProduct({{RUNS, ZLIB_1}, {KITTY_RGB, PNG_INDEXED}, {0, 1}, {1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.3);
 
 } // namespace
 

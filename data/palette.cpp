@@ -7,9 +7,18 @@
 
 namespace {
 
+constexpr const char* MAIN_FILE = "palettes.flx";
+constexpr const char* INTRO_FILE = "intropal.dat";
+
+bool openable(const std::string& path) {
+    ArchiveFile* file = archive_open(path.c_str());
+    archive_close(file);
+    return file != nullptr;
+}
+
 // Both loaders: open, count, find entry k, read its 768 components in the file's layout.
-int load_palette(const char* path, const char* failure, std::int32_t k, PaletteLayout layout) {
-    ArchiveFile* file = archive_open(path);
+int load_palette(const char* name, const char* failure, std::int32_t k, PaletteLayout layout) {
+    ArchiveFile* file = archive_open(palette_file_path(name).c_str());
     if (file == nullptr) {
         con_write(failure);
         return -1;
@@ -30,13 +39,32 @@ int load_palette(const char* path, const char* failure, std::int32_t k, PaletteL
 
 } // namespace
 
+std::string palette_file_path(const char* name) {
+    std::string here(name);
+    if (openable(here)) {
+        return here;
+    }
+    const std::string folder = archive_folder(viewer.shape_file);
+    if (!folder.empty() && openable(folder + here)) {
+        return folder + here;
+    }
+    return here;
+}
+
+std::string main_palette_path() {
+    return palette_file_path(MAIN_FILE);
+}
+
+std::string intro_palette_path() {
+    return palette_file_path(INTRO_FILE);
+}
+
 int load_main_palette(std::int32_t k) {
-    return load_palette("palettes.flx", "Couldn't open palettes.flx palette.\n", k,
-                        PaletteLayout::main);
+    return load_palette(MAIN_FILE, "Couldn't open palettes.flx palette.\n", k, PaletteLayout::main);
 }
 
 int load_intro_palette(std::int32_t k) {
-    return load_palette("intropal.dat", "Couldn't open intropal.dat palette.\n", k,
+    return load_palette(INTRO_FILE, "Couldn't open intropal.dat palette.\n", k,
                         PaletteLayout::intro);
 }
 

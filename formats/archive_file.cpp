@@ -81,7 +81,15 @@ ArchiveFile* archive_open(const char* path) {
         return nullptr;
     }
     file->descriptor = descriptor;
+    const char* slash = std::strrchr(path, '/');
+    if (slash != nullptr) {
+        file->folder.assign(path, static_cast<std::size_t>(slash - path) + 1);
+    }
     return file;
+}
+
+const char* archive_folder(const ArchiveFile* file) {
+    return file != nullptr ? file->folder.c_str() : "";
 }
 
 void archive_close(ArchiveFile* file) {

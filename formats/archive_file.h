@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // How many bytes one read of a held file fetches at a time.
 constexpr std::size_t ARCHIVE_WINDOW_BYTES = 512;
@@ -18,11 +19,15 @@ struct ArchiveFile {
     std::size_t window_size = 0;   // how many the read had (fewer at the file's end)
     bool window_at_end = false;    // the read ended at the end of the file
     std::uint8_t window[ARCHIVE_WINDOW_BYTES];
+    std::string folder; // the folder part of the path it was opened by ("" for none)
 };
 
 // Opens a regular file for reading. Returns nullptr when the path can't be opened or is not a
 // regular file (a directory, a device, a FIFO), so that nothing blocks or reads without end.
 ArchiveFile* archive_open(const char* path);
+// The folder part of the path file was opened by, with its final '/' ("dir/" for
+// "dir/shapes.vga", "/" for "/shapes.vga"); "" for a bare name or nullptr.
+const char* archive_folder(const ArchiveFile* file);
 // Closes the file; nullptr is accepted.
 void archive_close(ArchiveFile* file);
 

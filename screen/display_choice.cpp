@@ -3,8 +3,6 @@
 // MORVEL_DISPLAY=terminal allows only that one. Every backend operation then goes to the
 // display chosen. Before a choice, and when none could start, text goes to standard output
 // and keys come from the terminal as a window-less run reads them.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,24 +44,24 @@ void allowed_displays(bool& window, bool& terminal) {
     }
 }
 
-// True when nothing names a desktop to open a window on (DISPLAY, WAYLAND_DISPLAY or an SDL
-// video driver) while standard input and output are a terminal: the terminal is then the
-// display, without asking SDL, whose drivers would only fail (and some say so on stderr).
-bool terminal_without_desktop() {
+// True when something names a desktop to open a window on: DISPLAY, WAYLAND_DISPLAY or an
+// SDL video driver. Without one SDL's drivers would only fail, and some of them (or the
+// libraries under them) say so on stderr.
+bool desktop_named() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
         const char* value = std::getenv(name);
         if (value != nullptr && *value != '\0') {
-            return false;
+            return true;
         }
     }
-    return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+    return false;
 }
 
 } // namespace
 
 // Chooses the display once; true when one started. Otherwise the reasons are kept and
-// written to stderr when the program exits: the window's, and the terminal's when the
-// terminal was asked for by name (a pipe without a desktop sees no change).
+// written to stderr, one line, when the program exits: the window's, or the terminal's when
+// the terminal was asked for by name, or both when no desktop is named.
 bool backend_start() {
     static bool started = false;
     if (started) {
@@ -73,11 +71,14 @@ bool backend_start() {
     bool window = true;
     bool terminal = true;
     allowed_displays(window, terminal);
-    if (window && terminal && terminal_without_desktop()) {
-        window = false;
-    }
     std::string why_window;
     std::string why_terminal;
+    // Unless a window is asked for by name, SDL is not even started without a desktop: the
+    // terminal is then the display, or there is none, with the reason in the viewer's words.
+    if (window && terminal && !desktop_named()) {
+        window = false;
+        why_window = "no window: DISPLAY and WAYLAND_DISPLAY are not set";
+    }
     if (window && sdl_start(&why_window)) {
         chosen = Display::WINDOW;
         return true;
@@ -87,6 +88,9 @@ bool backend_start() {
         return true;
     }
     failure = window ? why_window : "terminal: " + why_terminal;
+    if (!window && !why_window.empty()) {
+        failure = why_window + "; terminal: " + why_terminal;
+    }
     std::atexit(tell_failure);
     return false;
 }

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "screen/cp437.h"
-#include "screen/file_watch.h"
 #include "screen/platform.h"
+#include "viewer/live_reload.h"
 #include "viewer/state.h"
 #include "viewer/viewer.h"
 
@@ -90,6 +90,6 @@ void prompt_load_file() {
     archive_close(viewer.shape_file);
     viewer.shape_file = viewer.candidate_file;
     viewer.candidate_file = nullptr;
-    screen_watch_file(WATCH_ARCHIVE, path.c_str());
+    watch_viewer_files(path.c_str()); // the palettes beside the new archive too
     choose_shape();
 }

@@ -12,8 +12,8 @@ PACKAGES=(
   xvfb xdotool openbox x11-apps x11-utils imagemagick pngcheck strace valgrind hyperfine
   desktop-file-utils lintian bash-completion libglib2.0-bin debootstrap
   tmux
-  xterm kitty libchafa-dev
-  llvm-14 patch time
+  xterm kitty libchafa-dev chafa
+  llvm-14 patch time python3
 )
 
 missing=()

@@ -401,35 +401,65 @@ TEST_F(Session, LoadPromptSwitchesArchivesAndAsksForAShape) {
     EXPECT_EQ(pixel_at(last(r), 5, 25), 12) << "the old frame is not erased";
 }
 
-TEST_F(Session, PaletteFilesAreReadFromTheCurrentFolderWhereverTheArchiveIs) {
-    // A folder with an archive and palette files of its own, which must not be used: the
-    // palette files are always those of the folder the viewer runs in, which has 5 main
-    // palettes and 2 intro ones; art/ has 2 and 7.
+// The palette files are those of the folder the viewer runs in (5 main palettes, 2 intro
+// ones) wherever the archive is; only where that folder lacks one is the file of the same
+// name beside the archive opened with -f or L used (art/ has 3 and 7): the first picture is
+// in its colours, and P switches to the intro file there. A folder without them either
+// leaves the usual messages.
+TEST_F(Session, PaletteFilesFromTheCurrentFolderElseBesideTheArchive) {
     ::mkdir("art", 0700);
+    ::mkdir("bare", 0700);
     dir.write("art/shapes.vga", browse_archive());
-    dir.write("art/palettes.flx", test_palette_file(2, false));
+    dir.write("art/palettes.flx",
+              flx_build({test_palette(20), test_palette(21), test_palette(22)}));
     dir.write("art/intropal.dat", test_palette_file(7, true));
+    dir.write("bare/shapes.vga", browse_archive());
+    const std::vector<int> browse = key_script({keys::line("0"), {'p', keys::ESC}});
+    const std::vector<int> load = key_script({keys::line("0"),
+                                              {'L'},
+                                              keys::line("art/shapes.vga"),
+                                              keys::line("0"),
+                                              {'*', 'p', keys::ESC}});
+    const std::string root_path = dir.path() + "/art/shapes.vga";
     struct Case {
         const char* what;
         std::vector<std::string> args;
         std::vector<int> keys;
+        const char* main_count;
+        const char* intro_count;
+        int first_palette; // the shift of test_palette the first picture is in; -1: none
+        bool current_has_them;
     };
     const Case cases[] = {
-        {"-f", {"-f", "art/shapes.vga"}, key_script({keys::line("0"), {'p', keys::ESC}})},
-        {"L",
-         {},
-         key_script({keys::line("0"),
-                     {'L'},
-                     keys::line("art/shapes.vga"),
-                     keys::line("0"),
-                     {'p', keys::ESC}})},
+        {"-f, current folder's", {"-f", "art/shapes.vga"}, browse, "/5", "/2", 0, true},
+        {"L, current folder's", {}, load, "/5", "/2", 0, true},
+        {"-f, beside", {"-f", "art/shapes.vga"}, browse, "/3", "/7", 20, false},
+        {"-f from the root, beside", {"-f", root_path}, browse, "/3", "/7", 20, false},
+        {"L, beside", {"-f", "bare/shapes.vga"}, load, "/3", "/7", -1, false},
     };
     for (const Case& c : cases) {
+        if (c.current_has_them) {
+            dir.write("palettes.flx", test_palette_file(5, false));
+            dir.write("intropal.dat", test_palette_file(2, true));
+        } else {
+            std::remove("palettes.flx");
+            std::remove("intropal.dat");
+        }
         const RunResult r = run_session(c.args, c.keys);
         const KeySnapshot& main_file = r.screens[r.screens.size() - 2];
-        EXPECT_TRUE(main_file.rows[24].ends_with("p:0/5")) << c.what << ": " << main_file.rows[24];
-        EXPECT_TRUE(last(r).rows[24].ends_with("p:0/2")) << c.what << ": " << last(r).rows[24];
+        if (c.first_palette >= 0) {
+            EXPECT_EQ(r.screens.front().dac, test_palette(c.first_palette)) << c.what;
+        }
+        EXPECT_TRUE(main_file.rows[24].ends_with(c.main_count))
+            << c.what << ": " << main_file.rows[24];
+        EXPECT_TRUE(last(r).rows[24].ends_with(c.intro_count))
+            << c.what << ": " << last(r).rows[24];
     }
+    // In bare/ there are none: the messages as from a folder without them.
+    const RunResult r = run_session({"-f", "bare/shapes.vga"},
+                                    key_script({keys::line("0"), {'p', 'k', keys::ESC}}));
+    EXPECT_EQ(r.screens.front().rows[0], "Enter shape number to displaylette.");
+    EXPECT_EQ(r.screens[r.screens.size() - 2].rows[0], "Couldn't open intropal.dat palette.");
 }
 
 TEST_F(Session, LoadPromptReportsAPathThatCantBeOpened) {

@@ -7,13 +7,11 @@
 #include "viewer/state.h"
 
 namespace {
-constexpr const char* MAIN_PALETTE_FILE = "palettes.flx";
-constexpr const char* INTRO_PALETTE_FILE = "intropal.dat";
 
 // Whether path can be opened now, so that a palette file missing for a moment leaves the
 // palette on the screen alone instead of showing the loader's message.
-bool readable(const char* path) {
-    ArchiveFile* file = archive_open(path);
+bool readable(const std::string& path) {
+    ArchiveFile* file = archive_open(path.c_str());
     archive_close(file);
     return file != nullptr;
 }
@@ -21,8 +19,9 @@ bool readable(const char* path) {
 
 void watch_viewer_files(const char* archive_path) {
     screen_watch_file(WATCH_ARCHIVE, archive_path);
-    screen_watch_file(WATCH_MAIN_PALETTE, MAIN_PALETTE_FILE);
-    screen_watch_file(WATCH_INTRO_PALETTE, INTRO_PALETTE_FILE);
+    // The palette files the loads will read: the current folder's, or the archive's.
+    screen_watch_file(WATCH_MAIN_PALETTE, main_palette_path().c_str());
+    screen_watch_file(WATCH_INTRO_PALETTE, intro_palette_path().c_str());
 }
 
 int reload_changed_files(int changes) {
@@ -41,7 +40,7 @@ int reload_changed_files(int changes) {
     }
     const bool main = viewer.palette_source == PALETTE_MAIN;
     const int in_use = main ? WATCH_MAIN_PALETTE : WATCH_INTRO_PALETTE;
-    if ((changes & in_use) != 0 && readable(main ? MAIN_PALETTE_FILE : INTRO_PALETTE_FILE)) {
+    if ((changes & in_use) != 0 && readable(main ? main_palette_path() : intro_palette_path())) {
         reload_palette();
         redraw = REDRAW_ALL;
     }

@@ -63,6 +63,8 @@ bool takes_24_bit(const TermEnvironment& env) {
 constexpr char KITTY_QUERY[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr char SIZE_QUERIES[] = "\x1b[16t\x1b[14t";
 constexpr char DEVICE_ATTRIBUTES[] = "\x1b[c";
+// XTSMGRAPHICS: read the number of colour registers, read the largest sixel picture.
+constexpr char SIXEL_LIMITS[] = "\x1b[?1;1;0S\x1b[?2;1;0S";
 
 } // namespace
 
@@ -73,6 +75,7 @@ TermEnvironment term_environment() {
     env.colorterm = env_text("COLORTERM");
     env.lc_terminal = env_text("LC_TERMINAL");
     env.kitty_window = !env_text("KITTY_WINDOW_ID").empty();
+    env.xterm_window = !env_text("XTERM_VERSION").empty();
     if (!env_text("TMUX").empty()) {
         env.multiplexer = Multiplexer::TMUX;
     } else if (!env_text("STY").empty()) {
@@ -83,8 +86,22 @@ TermEnvironment term_environment() {
 }
 
 void term_answers_add(TermAnswers& answers, const std::string& reply) {
+    if (starts_with(reply, "[?") && ends_with(reply, "S")) {
+        // XTSMGRAPHICS: item (1 colour registers, 2 sixel size), status (0: success), values.
+        const std::vector<int> n = numbers_of(reply.substr(2, reply.size() - 3));
+        if (n.size() >= 3 && n[1] == 0 && n[2] > 0) {
+            if (n[0] == 1 && n.size() == 3) {
+                answers.colour_registers = n[2];
+            } else if (n[0] == 2 && n.size() == 4 && n[3] > 0) {
+                answers.sixel_max_width = n[2];
+                answers.sixel_max_height = n[3];
+            }
+        }
+        return;
+    }
     if (starts_with(reply, "[?") && ends_with(reply, "c")) {
         answers.answered = true;
+        ++answers.attribute_replies;
         const std::vector<int> n = numbers_of(reply.substr(2, reply.size() - 3));
         for (std::size_t i = 1; i < n.size(); ++i) { // the first is the terminal's class
             answers.sixel = answers.sixel || n[i] == 4;
@@ -113,6 +130,7 @@ void term_answers_add(TermAnswers& answers, const std::string& reply) {
 TermChoice choose_protocol(const TermEnvironment& env, const TermAnswers& answers) {
     TermChoice choice;
     choice.colours = takes_24_bit(env) ? SymbolColours::TRUE_COLOUR : SymbolColours::PALETTE_256;
+    choice.glyphs = env.term == "linux" ? SymbolGlyphs::HALVES : SymbolGlyphs::QUADRANTS;
     bool chosen = false;
     if (!env.forced.empty()) {
         chosen = true;
@@ -169,6 +187,15 @@ int pixel_scale_for(int width, int height, int columns, int rows, int width_px, 
     return std::clamp(std::min(width_px / width, height_px / height), 1, MOST);
 }
 
+int sixel_scale_within_limits(int width, int height, int scale, const TermAnswers& answers) {
+    if (answers.sixel_max_width <= 0 || answers.sixel_max_height <= 0 || width <= 0 ||
+        height <= 0) {
+        return scale;
+    }
+    const int fits = std::min(answers.sixel_max_width / width, answers.sixel_max_height / height);
+    return std::max(1, std::min(scale, fits));
+}
+
 std::string term_queries(const TermEnvironment& env) {
     const bool forced_symbols = env.forced == "symbols";
     const bool shows_them_as_text = env.term == "linux" || env.term == "dumb" ||
@@ -187,6 +214,24 @@ std::string term_queries(const TermEnvironment& env) {
                   wrap_for_multiplexer(DEVICE_ATTRIBUTES, env.multiplexer);
     }
     return queries + DEVICE_ATTRIBUTES;
+}
+
+int term_attribute_replies_due(const TermEnvironment& env) {
+    return env.multiplexer == Multiplexer::NONE ? 1 : 2;
+}
+
+std::string term_sixel_queries(const TermEnvironment& env) {
+    if (env.multiplexer == Multiplexer::NONE) {
+        return std::string(SIXEL_LIMITS) + DEVICE_ATTRIBUTES;
+    }
+    return wrap_for_multiplexer(SIXEL_LIMITS, env.multiplexer) +
+           wrap_for_multiplexer(DEVICE_ATTRIBUTES, env.multiplexer) + DEVICE_ATTRIBUTES;
+}
+
+int term_query_budget_ms(const TermEnvironment& env) {
+    const bool pictures_outside = env.kitty_window || env.xterm_window;
+    return env.multiplexer != Multiplexer::NONE && pictures_outside ? TERM_PASSTHROUGH_BUDGET_MS
+                                                                    : TERM_QUERY_BUDGET_MS;
 }
 
 std::string wrap_for_multiplexer(const std::string& bytes, Multiplexer multiplexer) {

@@ -185,21 +185,29 @@ AdlerBlock scaled_row_block(const PixelRows<Value>& rows, int y, int scale, bool
     return row;
 }
 
+// The enlarged rows through zlib's own search, at level 1.
 template <typename Value>
-bool append_scaled(const PixelRows<Value>& rows, int scale, bool filter_byte, std::string& out) {
+bool append_searched(const PixelRows<Value>& rows, int scale, bool filter_byte, std::string& out) {
+    const std::size_t row_bytes =
+        static_cast<std::size_t>(rows.width) * scale * rows.bytes_per_pixel + (filter_byte ? 1 : 0);
+    std::vector<std::uint8_t> row(row_bytes);
+    ZlibAppender z(out, 1, row_bytes * rows.height * scale);
+    for (int y = 0; y < rows.height; ++y) {
+        scaled_row_bytes(rows, y, scale, filter_byte, row);
+        for (int k = 0; k < scale; ++k) {
+            z.write(row.data(), row.size());
+        }
+    }
+    return z.finish();
+}
+
+template <typename Value>
+bool append_runs(const PixelRows<Value>& rows, int scale, bool filter_byte, std::string& out) {
     const std::size_t row_bytes =
         static_cast<std::size_t>(rows.width) * scale * rows.bytes_per_pixel + (filter_byte ? 1 : 0);
     if (row_bytes > WINDOW) {
-        std::vector<std::uint8_t> row(row_bytes);
         // The row above is out of deflate's reach: zlib's own search instead.
-        ZlibAppender z(out, 1, row_bytes * rows.height * scale);
-        for (int y = 0; y < rows.height; ++y) {
-            scaled_row_bytes(rows, y, scale, filter_byte, row);
-            for (int k = 0; k < scale; ++k) {
-                z.write(row.data(), row.size());
-            }
-        }
-        return z.finish();
+        return append_searched(rows, scale, filter_byte, out);
     }
     DeflateBlock block(rows.bytes_per_pixel, static_cast<int>(row_bytes));
     ScaledDeflater<Value> deflater(rows, scale, filter_byte, block);
@@ -223,6 +231,15 @@ bool append_scaled(const PixelRows<Value>& rows, int scale, bool filter_byte, st
     return true;
 }
 
+// Unenlarged, zlib's search finds the picture's own repeats (a pattern repeated along a
+// row, a shape repeated further up), which the runs here don't look for, and is then both
+// smaller and faster; enlarged, the runs win.
+template <typename Value>
+bool append_scaled(const PixelRows<Value>& rows, int scale, bool filter_byte, std::string& out) {
+    return scale == 1 ? append_searched(rows, scale, filter_byte, out)
+                      : append_runs(rows, scale, filter_byte, out);
+}
+
 } // namespace
 
 bool append_scaled_zlib(const PixelRows<std::uint32_t>& rows, int scale, bool filter_byte,
@@ -233,4 +250,24 @@ bool append_scaled_zlib(const PixelRows<std::uint32_t>& rows, int scale, bool fi
 bool append_scaled_zlib(const PixelRows<std::uint8_t>& rows, int scale, bool filter_byte,
                         std::string& out) {
     return append_scaled(rows, scale, filter_byte, out);
+}
+
+bool append_runs_zlib(const PixelRows<std::uint32_t>& rows, int scale, bool filter_byte,
+                      std::string& out) {
+    return append_runs(rows, scale, filter_byte, out);
+}
+
+bool append_runs_zlib(const PixelRows<std::uint8_t>& rows, int scale, bool filter_byte,
+                      std::string& out) {
+    return append_runs(rows, scale, filter_byte, out);
+}
+
+bool append_searched_zlib(const PixelRows<std::uint32_t>& rows, int scale, bool filter_byte,
+                          std::string& out) {
+    return append_searched(rows, scale, filter_byte, out);
+}
+
+bool append_searched_zlib(const PixelRows<std::uint8_t>& rows, int scale, bool filter_byte,
+                          std::string& out) {
+    return append_searched(rows, scale, filter_byte, out);
 }

@@ -23,9 +23,20 @@ template <typename Value> struct PixelRows {
 // Appends the zlib stream of the picture enlarged scale times (each pixel a scale x scale
 // block), row by row, each row led by a 0 byte when filter_byte (PNG's filter type None).
 // The caller has checked the sizes (sides positive, scaled sides within the encoders'
-// limit). Rows longer than deflate's 32 KB window are passed to zlib instead. False when
-// zlib failed on such rows (out then as before).
+// limit). At scale 1 zlib (level 1) writes it, smaller and faster there; from scale 2 on
+// the runs described above, except rows longer than deflate's 32 KB window, which go to
+// zlib too. False when zlib failed (out then as before).
 bool append_scaled_zlib(const PixelRows<std::uint32_t>& rows, int scale, bool filter_byte,
                         std::string& out);
 bool append_scaled_zlib(const PixelRows<std::uint8_t>& rows, int scale, bool filter_byte,
                         std::string& out);
+// The two ways append_scaled_zlib chooses between, each by itself (for the benchmarks): the
+// runs (rows past the window still to zlib), and zlib's search at level 1.
+bool append_runs_zlib(const PixelRows<std::uint32_t>& rows, int scale, bool filter_byte,
+                      std::string& out);
+bool append_runs_zlib(const PixelRows<std::uint8_t>& rows, int scale, bool filter_byte,
+                      std::string& out);
+bool append_searched_zlib(const PixelRows<std::uint32_t>& rows, int scale, bool filter_byte,
+                          std::string& out);
+bool append_searched_zlib(const PixelRows<std::uint8_t>& rows, int scale, bool filter_byte,
+                          std::string& out);

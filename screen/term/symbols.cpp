@@ -6,17 +6,16 @@
 
 #include "screen/cp437.h"
 #include "screen/framebuffer.h"
+#include "screen/term/block_glyph.h"
 
 namespace {
 
 constexpr std::uint32_t BLACK = 0;
-constexpr char UPPER_HALF[] = "\xE2\x96\x80";
-constexpr char LOWER_HALF[] = "\xE2\x96\x84";
-constexpr char FULL_BLOCK[] = "\xE2\x96\x88";
 
 struct Cell {
-    std::uint32_t top = BLACK; // colour keys: RGB, or a palette index in 256 colours
-    std::uint32_t bottom = BLACK;
+    std::uint32_t fg = BLACK; // colour keys: RGB, or a palette index in 256 colours
+    std::uint32_t bg = BLACK;
+    std::uint8_t mask = 0;       // the quadrants in fg (block_glyph.h); the rest in bg
     std::uint16_t character = 0; // a Unicode character of text; 0 for a picture cell
 };
 
@@ -41,25 +40,30 @@ class RowWriter {
         if (c.character != 0) {
             colours(key(TEXT_INK_RGB), key(TEXT_PAPER_RGB), c.character == ' ');
             append_utf8(out_, c.character);
-        } else if (c.top == c.bottom) {
-            if (bg_ == c.top) {
+            return;
+        }
+        const unsigned mask = c.fg == c.bg ? 0U : c.mask & QUADRANTS_ALL;
+        const std::uint32_t fill = mask == QUADRANTS_ALL ? c.fg : c.bg;
+        if (mask == 0 || mask == QUADRANTS_ALL) {
+            if (bg_ == fill) {
                 out_.push_back(' ');
-            } else if (fg_ == c.top) {
-                out_ += FULL_BLOCK;
+            } else if (fg_ == fill) {
+                out_ += "\xE2\x96\x88";
             } else {
-                colours(fg_, c.top, true);
+                colours(fg_, fill, true);
                 out_.push_back(' ');
             }
+            return;
+        }
+        // The glyph or its complement with the colours swapped, whichever changes fewer.
+        const int as_is = static_cast<int>(fg_ != c.fg) + static_cast<int>(bg_ != c.bg);
+        const int swapped = static_cast<int>(fg_ != c.bg) + static_cast<int>(bg_ != c.fg);
+        if (as_is <= swapped) {
+            colours(c.fg, c.bg, false);
+            append_utf8(out_, block_glyph_character(mask));
         } else {
-            const int upper_cost = (fg_ != c.top) + (bg_ != c.bottom);
-            const int lower_cost = (fg_ != c.bottom) + (bg_ != c.top);
-            if (upper_cost <= lower_cost) {
-                colours(c.top, c.bottom, false);
-                out_ += UPPER_HALF;
-            } else {
-                colours(c.bottom, c.top, false);
-                out_ += LOWER_HALF;
-            }
+            colours(c.bg, c.fg, false);
+            append_utf8(out_, block_glyph_character(QUADRANTS_ALL & ~mask));
         }
     }
 
@@ -255,7 +259,8 @@ int nearest_256(std::uint32_t rgb) {
 }
 
 void symbols_render(const TermImage& img, const SymbolsFit& fit, int term_columns, int term_rows,
-                    SymbolColours colours, const TextCells* text, std::vector<std::string>& rows) {
+                    SymbolColours colours, const TextCells* text, std::vector<std::string>& rows,
+                    SymbolGlyphs glyphs) {
     term_columns = std::max(term_columns, 1);
     term_rows = std::max(term_rows, 1);
     rows.assign(static_cast<std::size_t>(term_rows), std::string());
@@ -269,29 +274,52 @@ void symbols_render(const TermImage& img, const SymbolsFit& fit, int term_column
     RowWriter keys(scratch, colours);
     const int step = std::max(fit.step, 1);
     const int shown_columns = std::min(fit.columns, term_columns);
-    std::vector<Cell> cells(static_cast<std::size_t>(term_columns));
-    // The colour key of the screen pixel at (x, y); black outside the screen, and for text
+    // Only the cells the picture or the text covers are worked out; the rest of a row is
+    // black, erased in one sequence, however wide the terminal.
+    int covered_columns = shown_columns;
+    for (const TextRun& run : runs) {
+        covered_columns =
+            std::max(covered_columns, run.column + static_cast<int>(run.characters.size()));
+    }
+    covered_columns = std::min(covered_columns, term_columns);
+    std::vector<Cell> cells(static_cast<std::size_t>(covered_columns));
+    std::vector<std::uint32_t> block(static_cast<std::size_t>(2) * step * step);
+    // The RGB colour of the screen pixel at (x, y); black outside the screen, and for text
     // pixels when the text goes as characters.
     const auto pixel = [&](int x, int y) -> std::uint32_t {
         if (x >= img.width || y >= img.height) {
-            return keys.key(BLACK);
+            return BLACK;
         }
-        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * img.pitch + x;
         if (characters && text->text_mask[static_cast<std::ptrdiff_t>(y) * img.width + x] != 0) {
-            return keys.key(TEXT_PAPER_RGB);
+            return TEXT_PAPER_RGB & 0xFFFFFFU;
         }
-        return keys.key(img.argb[at]);
+        return img.argb[static_cast<std::ptrdiff_t>(y) * img.pitch + x] & 0xFFFFFFU;
     };
     const std::uint32_t black = keys.key(BLACK);
     for (int row = 0; row < term_rows; ++row) {
-        std::fill(cells.begin(), cells.end(), Cell{black, black, 0});
+        std::fill(cells.begin(), cells.end(), Cell{black, black, 0, 0});
         if (row < fit.rows) {
             const int top_y = 2 * row * step;
-            const int bottom_y = top_y + step;
             for (int column = 0; column < shown_columns; ++column) {
                 Cell& cell = cells[static_cast<std::size_t>(column)];
-                cell.top = pixel(column * step, top_y);
-                cell.bottom = pixel(column * step, bottom_y);
+                if (step == 1) {
+                    // Two pixels: the upper half block in both shows them exactly.
+                    cell.fg = keys.key(pixel(column, top_y));
+                    cell.bg = keys.key(pixel(column, top_y + 1));
+                    cell.mask = QUADRANT_UPPER_LEFT | QUADRANT_UPPER_RIGHT;
+                    continue;
+                }
+                for (int y = 0; y < 2 * step; ++y) {
+                    for (int x = 0; x < step; ++x) {
+                        block[static_cast<std::size_t>(y) * step + x] =
+                            pixel(column * step + x, top_y + y);
+                    }
+                }
+                const BlockGlyph glyph =
+                    block_glyph(block.data(), step, glyphs == SymbolGlyphs::QUADRANTS);
+                cell.fg = keys.key(glyph.fg);
+                cell.bg = keys.key(glyph.bg);
+                cell.mask = static_cast<std::uint8_t>(glyph.mask);
             }
         }
         for (const TextRun& run : runs) {
@@ -309,10 +337,10 @@ void symbols_render(const TermImage& img, const SymbolsFit& fit, int term_column
         out = "\x1b[";
         append_number(out, static_cast<unsigned>(row + 1));
         out += ";1H";
-        int last = term_columns - 1;
+        int last = covered_columns - 1;
         while (last >= 0) {
             const Cell& c = cells[static_cast<std::size_t>(last)];
-            if (c.character != 0 || c.top != black || c.bottom != black) {
+            if (c.character != 0 || c.fg != black || c.bg != black) {
                 break;
             }
             --last;

@@ -38,12 +38,16 @@ struct TextCells {
 };
 
 enum class SymbolColours { TRUE_COLOUR, PALETTE_256 };
+// The glyphs a shrunk cell may be: the quadrant blocks too, or only space, the full block and
+// the half blocks (code page 437's, for the Linux console, whose fonts lack the others).
+enum class SymbolGlyphs { QUADRANTS, HALVES };
 
 // The terminal's rows for the screen img at fit on a terminal of term_columns x term_rows:
 // rows[i] holds the bytes that draw row i whole (its cursor placement included), the
 // picture at the top-left and black around it. With text given and the fit too small for the
 // font, text cells become characters in the screen's text colours.
 void symbols_render(const TermImage& img, const SymbolsFit& fit, int term_columns, int term_rows,
-                    SymbolColours colours, const TextCells* text, std::vector<std::string>& rows);
+                    SymbolColours colours, const TextCells* text, std::vector<std::string>& rows,
+                    SymbolGlyphs glyphs = SymbolGlyphs::QUADRANTS);
 // The index of the 256-colour palette nearest to an RGB colour (cube or grey ramp).
 int nearest_256(std::uint32_t rgb);

@@ -12,6 +12,7 @@
 #include "screen/file_watch.h"
 #include "screen/framebuffer.h"
 #include "screen/scale_setting.h"
+#include "screen/term/colour_index.h"
 #include "screen/term/key_decoder.h"
 #include "screen/term/pixel_encoders.h"
 #include "screen/term/protocol_choice.h"
@@ -51,16 +52,25 @@ bool read_input() {
     return !tty_gone();
 }
 
-// Sends the queries and folds in the answers that come within the budget; keys typed
-// meanwhile stay queued in the decoder, in order.
-void query_terminal(const TermEnvironment& env) {
-    const std::string queries = term_queries(env);
-    if (queries.empty() || !tty_write(queries)) {
-        return;
+// Folds the replies the decoder kept into answers.
+void take_replies() {
+    for (const std::string& reply : decoder.replies) {
+        term_answers_add(answers, reply);
     }
-    const auto deadline = Clock::now() + std::chrono::milliseconds(TERM_QUERY_BUDGET_MS);
+    decoder.replies.clear();
+}
+
+// Sends queries and folds in the answers that come within budget_ms, until the device
+// attributes have come due times in all; keys typed meanwhile stay queued in the decoder, in
+// order. A reply split by pauses is still one reply: nothing times out while waiting. False
+// when some answers are still due at the end.
+bool query_terminal(const std::string& queries, int due, int budget_ms) {
+    if (queries.empty() || !tty_write(queries)) {
+        return true;
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(budget_ms);
     decoder.keep_replies = true;
-    while (!answers.answered && !tty_ended()) {
+    while (answers.attribute_replies < due && !tty_ended()) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
@@ -73,13 +83,31 @@ void query_terminal(const TermEnvironment& env) {
         if (waited == TTY_WAIT_SIGNAL) {
             pending_signals |= tty_take_signals(); // drained, or poll would not sleep again
         }
-        for (const std::string& reply : decoder.replies) {
-            term_answers_add(answers, reply);
-        }
-        decoder.replies.clear();
+        take_replies();
     }
     decoder.keep_replies = false;
     decoder.replies.clear();
+    return answers.attribute_replies >= due;
+}
+
+// The answers still due after the budget: looked for until late_deadline, and dropped
+// whole when they come, never read as keys.
+int late_attributes_due = 0;
+Clock::time_point late_deadline;
+
+bool late_replies_due() {
+    return late_attributes_due > answers.attribute_replies && Clock::now() < late_deadline;
+}
+
+// Drops what late replies the decoder kept, counting their device attributes.
+void drop_late_replies() {
+    for (const std::string& reply : decoder.replies) {
+        if (reply.rfind("[?", 0) == 0 && reply.back() == 'c') {
+            ++answers.attribute_replies;
+        }
+    }
+    decoder.replies.clear();
+    decoder.keep_replies = late_replies_due();
 }
 
 void choose_once() {
@@ -88,8 +116,31 @@ void choose_once() {
     }
     protocol_chosen = true;
     const TermEnvironment env = term_environment();
-    query_terminal(env);
+    const bool multiplexer = env.multiplexer != Multiplexer::NONE;
+    if (multiplexer && !term_queries(env).empty()) {
+        // The multiplexer drops what passes through while it owes the pane a redraw (as after
+        // entering the alternate screen); its own answer to the device attributes comes
+        // before it gets to the pass-through queries, which then come after the redraw.
+        query_terminal("\x1b[c", answers.attribute_replies + 1, TERM_QUERY_BUDGET_MS);
+    }
+    const int per_round = term_attribute_replies_due(env);
+    int due = answers.attribute_replies + per_round;
+    bool complete = query_terminal(term_queries(env), due, term_query_budget_ms(env));
+    if (multiplexer) {
+        // The text area answered through the pass-through is the terminal's outside.
+        answers.width_px = 0;
+        answers.height_px = 0;
+    }
     choice = choose_protocol(env, answers);
+    if (complete && choice.protocol == TermProtocol::SIXEL) {
+        due += per_round;
+        complete = query_terminal(term_sixel_queries(env), due, term_query_budget_ms(env));
+    }
+    if (!complete && !term_queries(env).empty()) {
+        late_attributes_due = due;
+        late_deadline = Clock::now() + std::chrono::milliseconds(TERM_LATE_REPLY_MS);
+        decoder.keep_replies = true;
+    }
     if (!choice.warning.empty()) {
         std::fprintf(stderr, "%s\n", choice.warning.c_str());
     }
@@ -132,7 +183,7 @@ std::string symbols_update(const TermImage& image, const Canvas& screen) {
     const SymbolsFit fit = symbols_fit(mode_width, mode_height, size.columns, size.rows);
     const TextCells text = text_cells(screen);
     std::vector<std::string> rows;
-    symbols_render(image, fit, size.columns, size.rows, choice.colours, &text, rows);
+    symbols_render(image, fit, size.columns, size.rows, choice.colours, &text, rows, choice.glyphs);
     std::string out;
     if (redraw_all) {
         shown_rows.clear();
@@ -158,14 +209,16 @@ std::string pixel_update(const TermImage& image) {
     }
     out += "\x1b[H";
     std::string picture;
-    const int scale = pixel_scale_for(mode_width, mode_height, size.columns, size.rows,
-                                      size.width_px, size.height_px, answers, scale_setting());
+    int scale = pixel_scale_for(mode_width, mode_height, size.columns, size.rows, size.width_px,
+                                size.height_px, answers, scale_setting());
     switch (choice.protocol) {
     case TermProtocol::KITTY:
         encode_kitty(image, scale, kitty, picture);
         break;
     case TermProtocol::SIXEL:
-        encode_sixel(image, scale, picture);
+        scale = sixel_scale_within_limits(mode_width, mode_height, scale, answers);
+        encode_sixel(image, scale, picture,
+                     answers.colour_registers > 0 ? answers.colour_registers : COLOUR_INDEX_MAX);
         break;
     default:
         encode_iterm(image, scale, picture);
@@ -185,7 +238,10 @@ int ms_until(Clock::time_point time) {
 // How long the wait may sleep: until an unfinished sequence's time is up, or a watched file's
 // change falls due (when changes are looked at); -1 for as long as it takes.
 int wait_limit(bool watch) {
-    int limit = key_decoder_waiting(decoder) ? ms_until(sequence_deadline) : -1;
+    int limit = -1;
+    if (key_decoder_waiting(decoder)) {
+        limit = ms_until(late_replies_due() ? late_deadline : sequence_deadline);
+    }
     const int watch_limit = watch ? screen_watch_timeout_ms() : -1;
     if (watch_limit >= 0 && (limit < 0 || watch_limit < limit)) {
         limit = watch_limit;
@@ -199,6 +255,9 @@ int wait_limit(bool watch) {
 // targets in *changes; the wait then also wakes for the watch.
 int next_key(int* changes) {
     for (;;) {
+        if (decoder.keep_replies) {
+            drop_late_replies();
+        }
         if (!decoder.keys.empty()) {
             const int key = decoder.keys.front();
             decoder.keys.pop_front();
@@ -224,8 +283,11 @@ int next_key(int* changes) {
             tty_wait(wait_limit(changes != nullptr), changes != nullptr ? screen_watch_fd() : -1);
         if (waited == TTY_WAIT_INPUT) {
             read_input();
-        } else if (key_decoder_waiting(decoder) && Clock::now() >= sequence_deadline) {
-            key_decoder_timeout(decoder); // nothing followed in time: a lone Esc, say
+        } else if (key_decoder_waiting(decoder) && Clock::now() >= sequence_deadline &&
+                   !late_replies_due()) {
+            // Nothing followed in time: a lone Esc, say. While answers are still due, an
+            // unfinished sequence may be one of them, paused: it waits for its end.
+            key_decoder_timeout(decoder);
         }
         // The watch (readable, or its debounce over) is drained at the top.
     }

@@ -6,6 +6,8 @@
 # morvel-memshot shows after the same keys. Then the end keys must end the viewer with status
 # 0, the banner on the normal screen and the terminal's modes as they were. Last, the picture
 # follows a resize, and on a terminal too small for the font the text is written as letters.
+# Run from the folder above the demo data set, the viewer shows the same picture: the palette
+# files beside the archive.
 #
 #   tests/term/compare.sh BUILD_DIR [CASE_PATTERN]
 #
@@ -74,6 +76,22 @@ for line in "${CASES[@]}"; do
     count=$((count + 1))
     wt_note "ok $name"
 done
+# --- from another folder, the palettes beside the archive: the same picture as in its folder --
+# shellcheck disable=SC2254 # the pattern is a pattern on purpose
+case beside in $pattern)
+    WT_CONTEXT="beside: -f demo/shapes.vga from the folder above, which has no palette files"
+    names=$(wt_key_names type:15 Return plus plus) || exit 1
+    wt_expect "$WT_WORK/expected.png" "$WT_WORK/demo" 1 "$names"
+    tt_start 320 100 "$WT_WORK" "" -f demo/shapes.vga
+    tt_wait_screen beside
+    tt_keys type:15 Return plus plus
+    tt_match beside "$WT_WORK/expected.png" 320 200
+    tt_keys Escape
+    tt_wait_end Escape 0
+    count=$((count + 1))
+    wt_note "ok beside"
+    ;;
+esac
 # shellcheck disable=SC2254 # the pattern is a pattern on purpose
 case resize in $pattern) ;; *)
     [ "$count" -gt 0 ] || wt_fail "no case matches $pattern"

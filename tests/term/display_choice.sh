@@ -13,19 +13,27 @@ tt_init term_display_choice "${1:-}"
 wt_demo_data
 MESSAGE="Couldn't detect a VGA card. This program requires a VGA card."
 
-# piped SETTINGS...: the viewer with its input and output not a terminal, without a desktop;
+# piped [-?] SETTINGS...: the viewer with its input and output not a terminal, without a desktop;
 # sets status, and out and err to what it printed.
 piped() {
-    (cd "$WT_WORK/demo" && exec env -u DISPLAY -u WAYLAND_DISPLAY "$@" timeout 20 "$WT_VIEWER") \
+    local option=()
+    [ "${1:-}" = "-?" ] && option=("$1") && shift
+    (cd "$WT_WORK/demo" && exec env -u DISPLAY -u WAYLAND_DISPLAY "$@" timeout 20 "$WT_VIEWER" "${option[@]}") \
         </dev/null >"$WT_WORK/out" 2>"$WT_WORK/err"
     status=$?
     out=$(cat "$WT_WORK/out")
     err=$(cat "$WT_WORK/err")
 }
 
-piped
-[ "$status" = 1 ] && [ "$out" = "$MESSAGE" ] ||
-    wt_fail "a pipe without a desktop: status $status, printed \"$out\" (stderr: $err)"
+# Without a desktop and a terminal no library is asked for a window, so nothing but the
+# viewer's own reason is on stderr; "-?" too ends at the detection.
+for option in "" "-?"; do
+    piped ${option:+"$option"}
+    [ "$status" = 1 ] && [ "$out" = "$MESSAGE" ] ||
+        wt_fail "a pipe without a desktop ($option): status $status, printed \"$out\" (stderr: $err)"
+    [ "$err" = "no window: DISPLAY and WAYLAND_DISPLAY are not set; terminal: standard input and output are not both a terminal" ] ||
+        wt_fail "a pipe without a desktop ($option): stderr \"$err\""
+done
 piped MORVEL_DISPLAY=terminal
 [ "$status" = 1 ] && [ "$out" = "$MESSAGE" ] && grep -q '^terminal: .*not both a terminal' <<<"$err" ||
     wt_fail "MORVEL_DISPLAY=terminal on a pipe: status $status, printed \"$out\", stderr \"$err\""

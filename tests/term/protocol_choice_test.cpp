@@ -100,6 +100,15 @@ TEST(ProtocolChoice, FromEnvironmentsAndAnswers) {
     }
 }
 
+// The Linux console's fonts hold code page 437's block glyphs only: no quadrants there.
+TEST(ProtocolChoice, HalfBlocksOnlyOnTheLinuxConsole) {
+    EXPECT_EQ(choose_protocol(env_of("linux"), TermAnswers{}).glyphs, SymbolGlyphs::HALVES);
+    for (const char* term : {"xterm-256color", "tmux-256color", "xterm-kitty", "screen"}) {
+        EXPECT_EQ(choose_protocol(env_of(term), TermAnswers{}).glyphs, SymbolGlyphs::QUADRANTS)
+            << term;
+    }
+}
+
 TEST(ProtocolChoice, ABadForcedValueIsToldAndTheTerminalDecides) {
     const TermChoice choice =
         choose_protocol(env_of("xterm", "", Multiplexer::NONE, "sixels"), answers_from(VT340_DA));
@@ -138,6 +147,58 @@ TEST(ProtocolChoice, QueriesEndWithTheDeviceAttributes) {
     EXPECT_TRUE(term_queries(env_of("dumb")).empty());
     EXPECT_TRUE(term_queries(env_of("")).empty());
     EXPECT_TRUE(term_queries(env_of("xterm-kitty", "", Multiplexer::NONE, "symbols")).empty());
+}
+
+// Inside a multiplexer the device attributes come twice when the pass-through works: the
+// multiplexer's own answer first, then the terminal's outside; only the second tells that
+// the pass-through queries are answered. The longer budget is for terminals the
+// environment names as ones with pictures.
+TEST(ProtocolChoice, ThroughAMultiplexerBothAnswersAreAwaited) {
+    const TermEnvironment tmux = env_of("tmux-256color", "", Multiplexer::TMUX);
+    EXPECT_EQ(term_attribute_replies_due(env_of("xterm")), 1);
+    EXPECT_EQ(term_attribute_replies_due(tmux), 2);
+    const TermAnswers own_only = answers_from("\x1b[?1;2c");
+    EXPECT_EQ(own_only.attribute_replies, 1);
+    const TermAnswers both = answers_from(std::string("\x1b[?1;2c") + KITTY_OK + KITTY_DA);
+    EXPECT_EQ(both.attribute_replies, 2);
+    EXPECT_TRUE(both.kitty_graphics);
+    TermEnvironment tmux_in_kitty = tmux;
+    tmux_in_kitty.kitty_window = true;
+    TermEnvironment tmux_in_xterm = tmux;
+    tmux_in_xterm.xterm_window = true;
+    TermEnvironment kitty_alone = env_of("xterm-kitty");
+    kitty_alone.kitty_window = true;
+    EXPECT_EQ(term_query_budget_ms(tmux_in_kitty), TERM_PASSTHROUGH_BUDGET_MS);
+    EXPECT_EQ(term_query_budget_ms(tmux_in_xterm), TERM_PASSTHROUGH_BUDGET_MS);
+    EXPECT_EQ(term_query_budget_ms(tmux), TERM_QUERY_BUDGET_MS);
+    EXPECT_EQ(term_query_budget_ms(kitty_alone), TERM_QUERY_BUDGET_MS);
+}
+
+// XTSMGRAPHICS: the colour registers and the largest sixel picture, asked for only once the
+// device attributes list sixel, through the pass-through inside a multiplexer.
+TEST(ProtocolChoice, SixelLimitsFromXtsmgraphics) {
+    const TermAnswers a = answers_from("\x1b[?1;0;16S\x1b[?2;0;1000;1000S");
+    EXPECT_EQ(a.colour_registers, 16);
+    EXPECT_EQ(a.sixel_max_width, 1000);
+    EXPECT_EQ(a.sixel_max_height, 1000);
+    // Failures (status 3), missing values and absurd ones are ignored.
+    const TermAnswers bad = answers_from("\x1b[?1;3;0S\x1b[?2;0;800S\x1b[?1;0;-5S\x1b[?2;0;x;9S");
+    EXPECT_EQ(bad.colour_registers, 0);
+    EXPECT_EQ(bad.sixel_max_width, 0);
+    EXPECT_EQ(bad.sixel_max_height, 0);
+    const std::string plain = term_sixel_queries(env_of("xterm"));
+    EXPECT_EQ(plain, "\x1b[?1;1;0S\x1b[?2;1;0S\x1b[c");
+    const std::string tmux = term_sixel_queries(env_of("tmux-256color", "", Multiplexer::TMUX));
+    EXPECT_EQ(tmux.find("\x1bPtmux;\x1b\x1b[?1;1;0S"), 0U);
+    EXPECT_EQ(tmux.rfind("\x1b[c"), tmux.size() - 3);
+    // The scale keeps the picture within the size told.
+    TermAnswers limits;
+    limits.sixel_max_width = 1000;
+    limits.sixel_max_height = 1000;
+    EXPECT_EQ(sixel_scale_within_limits(320, 200, 5, limits), 3);
+    EXPECT_EQ(sixel_scale_within_limits(640, 480, 2, limits), 1);
+    EXPECT_EQ(sixel_scale_within_limits(1200, 200, 2, limits), 1) << "never below 1";
+    EXPECT_EQ(sixel_scale_within_limits(320, 200, 5, TermAnswers{}), 5);
 }
 
 TEST(PixelFit, TheLargestWholeScaleThatFits) {

@@ -113,28 +113,82 @@ TEST(Symbols, NearestPaletteEntryIn256Colours) {
     EXPECT_EQ(nearest_256(0xFF0000), 196);
 }
 
-// On a smaller terminal each cell half shows the top-left pixel of its step x step block:
-// no blending, no dithering.
-TEST(Symbols, ShrinksByWholeStepsWithoutMixing) {
+// On a smaller terminal each cell shows its step x 2*step block by the glyph that fits it
+// best: a picture made of blocks that each split into two colours along a glyph's
+// quadrants comes back exactly, and a random picture comes back with the blocks' means.
+TEST(Symbols, ShrinksToTheBestGlyphOfEachBlock) {
     const int width = 40;
-    const int height = 30;
-    const std::vector<std::uint32_t> picture = random_picture(width, height, 3);
-    const TermImage image{picture.data(), width, height, width};
-    const SymbolsFit fit = symbols_fit(width, height, 14, 6);
-    ASSERT_EQ(fit.step, 3);
-    std::vector<std::string> out;
-    symbols_render(image, fit, 14, 6, SymbolColours::TRUE_COLOUR, nullptr, out);
-    const std::vector<std::uint32_t> seen =
-        term_screen_pixels(term_screen_read(joined(out), 14, 6), 14, 6);
-    for (int y = 0; y < 2 * fit.rows; ++y) {
-        for (int x = 0; x < fit.columns; ++x) {
-            const int sx = x * fit.step;
-            const int sy = y * fit.step;
-            const std::uint32_t expected =
-                sy < height ? picture[static_cast<std::size_t>(sy) * width + sx] & 0xFFFFFFU : 0;
-            ASSERT_EQ(seen[static_cast<std::size_t>(y) * 14 + x], expected) << x << "," << y;
+    const int height = 32;
+    const int step = 2;
+    std::mt19937 random(9);
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * height);
+    for (int by = 0; by < height / (2 * step); ++by) {
+        for (int bx = 0; bx < width / step; ++bx) {
+            const std::uint32_t colour[2] = {
+                0xFF000000U | static_cast<std::uint32_t>(random() & 0xFFFFFFU),
+                0xFF000000U | static_cast<std::uint32_t>(random() & 0xFFFFFFU)};
+            const unsigned mask = random() % 16;
+            for (int y = 0; y < 2 * step; ++y) {
+                for (int x = 0; x < step; ++x) {
+                    const unsigned quadrant = (y < step ? 0U : 2U) + (x < step / 2 ? 0U : 1U);
+                    picture[static_cast<std::size_t>(by * 2 * step + y) * width + bx * step + x] =
+                        colour[(mask >> quadrant) & 1U];
+                }
+            }
         }
     }
+    const int columns = 24;
+    const int rows = 9;
+    const SymbolsFit fit = symbols_fit(width, height, columns, rows);
+    ASSERT_EQ(fit.step, step);
+    std::vector<std::string> out;
+    const TermImage image{picture.data(), width, height, width};
+    symbols_render(image, fit, columns, rows, SymbolColours::TRUE_COLOUR, nullptr, out);
+    const TermScreen screen = term_screen_read(joined(out), columns, rows);
+    EXPECT_EQ(term_screen_psnr(screen, picture.data(), width, height, step), 99.0);
+    // Around the picture the terminal is black.
+    for (int r = 0; r < rows; ++r) {
+        for (int c = fit.columns; c < columns; ++c) {
+            EXPECT_EQ(screen.at(c, r).bg & 0xFFFFFFU, 0U) << c << "," << r;
+        }
+    }
+    // Random pixels at an odd step: no glyph is exact, yet every cell is the best of all
+    // glyphs with its means, so the whole is far better than the top-left pixels.
+    const std::vector<std::uint32_t> noise = random_picture(width, height, 3);
+    const TermImage noisy{noise.data(), width, height, width};
+    const SymbolsFit odd = symbols_fit(width, height, 14, 6);
+    ASSERT_EQ(odd.step, 3);
+    symbols_render(noisy, odd, 14, 6, SymbolColours::TRUE_COLOUR, nullptr, out);
+    const TermScreen shrunk = term_screen_read(joined(out), 14, 6);
+    // The same cells as the top-left pixel of each half would show them.
+    TermScreen sampled = shrunk;
+    for (int r = 0; r < odd.rows; ++r) {
+        for (int c = 0; c < odd.columns; ++c) {
+            const auto at = [&](int y) {
+                return y < height ? noise[static_cast<std::size_t>(y) * width + c * 3] & 0xFFFFFFU
+                                  : 0U;
+            };
+            sampled.cells[static_cast<std::size_t>(r) * 14 + c] =
+                TermCell{at(6 * r), at(6 * r + 3), U'\u2580'};
+        }
+    }
+    const double chosen = term_screen_psnr(shrunk, noise.data(), width, height, 3);
+    EXPECT_GT(chosen, term_screen_psnr(sampled, noise.data(), width, height, 3) + 2.0);
+    for (const TermCell& cell : shrunk.cells) {
+        ASSERT_GE(term_block_quadrants(cell.character), 0) << "not a block glyph";
+    }
+    // For the Linux console only code page 437's blocks, which show less.
+    symbols_render(noisy, odd, 14, 6, SymbolColours::TRUE_COLOUR, nullptr, out,
+                   SymbolGlyphs::HALVES);
+    const TermScreen halves = term_screen_read(joined(out), 14, 6);
+    for (const TermCell& cell : halves.cells) {
+        const int quadrants = term_block_quadrants(cell.character);
+        ASSERT_TRUE(quadrants == 0 || quadrants == 3 || quadrants == 5 || quadrants == 10 ||
+                    quadrants == 12 || quadrants == 15)
+            << "not one of code page 437's blocks: U+" << std::hex
+            << static_cast<unsigned>(cell.character);
+    }
+    EXPECT_LT(term_screen_psnr(halves, noise.data(), width, height, 3), chosen);
 }
 
 // A pixel changed changes the one row that shows it, so only that row is sent again.

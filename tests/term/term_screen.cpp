@@ -2,6 +2,7 @@
 #include "tests/term/term_screen.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "screen/cp437.h"
 
@@ -174,4 +175,61 @@ std::vector<std::uint32_t> term_screen_pixels(const TermScreen& screen, int colu
         }
     }
     return pixels;
+}
+
+int term_block_quadrants(char32_t character) {
+    struct Glyph {
+        char32_t character;
+        int quadrants;
+    };
+    static constexpr Glyph GLYPHS[] = {
+        {U' ', 0},       {U'\u2598', 1},  {U'\u259D', 2},  {U'\u2580', 3},
+        {U'\u2596', 4},  {U'\u258C', 5},  {U'\u259E', 6},  {U'\u259B', 7},
+        {U'\u2597', 8},  {U'\u259A', 9},  {U'\u2590', 10}, {U'\u259C', 11},
+        {U'\u2584', 12}, {U'\u2599', 13}, {U'\u259F', 14}, {U'\u2588', 15},
+    };
+    for (const Glyph& g : GLYPHS) {
+        if (g.character == character) {
+            return g.quadrants;
+        }
+    }
+    return -1;
+}
+
+double term_screen_psnr(const TermScreen& screen, const std::uint32_t* rgb, int width, int height,
+                        int step) {
+    const auto plain = [](std::uint32_t c) { return c == TERM_DEFAULT_COLOUR ? 0U : c; };
+    const auto squared = [](std::uint32_t a, std::uint32_t b) {
+        double total = 0;
+        for (const unsigned shift : {16U, 8U, 0U}) {
+            const double d = static_cast<double>((a >> shift) & 0xFFU) -
+                             static_cast<double>((b >> shift) & 0xFFU);
+            total += d * d;
+        }
+        return total;
+    };
+    double error = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t want = rgb[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFU;
+            const int column = x / step;
+            const int row = y / (2 * step);
+            std::uint32_t colour[2] = {0, 0}; // the left and right halves' colours here
+            if (column < screen.columns && row < screen.rows) {
+                const TermCell& cell = screen.at(column, row);
+                const int quadrants = std::max(term_block_quadrants(cell.character), 0);
+                const int top = y % (2 * step) < step ? 0 : 2;
+                for (int side = 0; side < 2; ++side) {
+                    const bool fg = (quadrants & (1 << (top + side))) != 0;
+                    colour[side] = plain(fg ? cell.fg : cell.bg);
+                }
+            }
+            const int centre = 2 * (x % step) + 1 - step; // against the cell's middle
+            error += centre < 0   ? squared(want, colour[0])
+                     : centre > 0 ? squared(want, colour[1])
+                                  : (squared(want, colour[0]) + squared(want, colour[1])) / 2;
+        }
+    }
+    const double mean = error / (3.0 * width * height);
+    return mean <= 0 ? 99.0 : std::min(99.0, 10.0 * std::log10(255.0 * 255.0 / mean));
 }

@@ -37,3 +37,14 @@ std::uint32_t palette_256_rgb(int index);
 // as upper half block, lower half block, full block or space; any other character gives
 // its background in both halves.
 std::vector<std::uint32_t> term_screen_pixels(const TermScreen& screen, int columns, int rows);
+// The quadrants of a block character (bit 0 upper left, 1 upper right, 2 lower left, 3 lower
+// right) that show its foreground: space 0, the half blocks, the quadrant blocks, the full
+// block 15; -1 for any other character.
+int term_block_quadrants(char32_t character);
+// The peak signal-to-noise ratio, in dB, of the cells as a picture of width x height screen
+// pixels (0xRRGGBB, row by row) at step screen columns per cell and 2 * step rows: each cell
+// drawn as its glyph's quadrants in its two colours (a middle column of an odd step half in
+// each), any character that is no block glyph as its background; pixels past the screen's
+// cells count as black. 99 dB when the cells show the pixels exactly.
+double term_screen_psnr(const TermScreen& screen, const std::uint32_t* rgb, int width, int height,
+                        int step);

@@ -37,8 +37,9 @@ px_init() {
 
 # px_start KIND DIR COMMAND: the terminal KIND (xterm or kitty) at the top-left of the screen,
 # PX_COLUMNS x PX_ROWS cells for xterm (kitty: the same pixel size), running COMMAND with sh
-# in DIR; waits until its window shows and gives it the keyboard. Sets PX_TERMINAL_PID and
-# PX_WINDOW. The command's exit status goes to $WT_WORK/status.
+# in DIR (xterm with PX_XTERM_REGISTERS colour registers, default 256, and sixel pictures of
+# at most PX_XTERM_GRAPHIC_SIZE, default 2048x2048); waits until its window shows and gives
+# it the keyboard. Sets PX_TERMINAL_PID and PX_WINDOW. The command's exit status goes to $WT_WORK/status.
 px_start() {
     local kind=$1 dir=$2 command=$3
     rm -f "$WT_WORK/status"
@@ -48,7 +49,8 @@ px_start() {
         # -ti vt340 with 256 colour registers: sixel graphics; no border, no scroll bar, so
         # the first cell is at the window's origin.
         xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' \
-            -xrm 'XTerm*numColorRegisters: 256' -xrm 'XTerm*maxGraphicSize: 2048x2048' \
+            -xrm "XTerm*numColorRegisters: ${PX_XTERM_REGISTERS:-256}" \
+            -xrm "XTerm*maxGraphicSize: ${PX_XTERM_GRAPHIC_SIZE:-2048x2048}" \
             -b 0 -bw 0 +sb -geometry "${PX_COLUMNS}x${PX_ROWS}+0+0" \
             -e sh -c "$wrapped" >"$WT_WORK/terminal.log" 2>&1 &
         ;;
@@ -90,6 +92,18 @@ px_wait_raw() {
     done
 }
 
+# px_wait_exit WHAT [FILE]: waits until FILE (default $WT_WORK/status) is written once the
+# viewer has ended, then fails unless its status in $WT_WORK/status is 0.
+px_wait_exit() {
+    local file=${2:-$WT_WORK/status} deadline=$((SECONDS + WT_START_SECONDS))
+    until [ -s "$file" ]; do
+        wt_before "$deadline" || wt_fail "$1: morvel still runs $WT_START_SECONDS s after its last key"
+        sleep "$WT_POLL"
+    done
+    [ "$(cat "$WT_WORK/status")" = 0 ] ||
+        wt_fail "$1: morvel ended with status $(cat "$WT_WORK/status"): $(cat "$WT_WORK/stderr")"
+}
+
 # px_stop: ends the terminal started by px_start.
 px_stop() {
     wt_end "$PX_TERMINAL_PID"
@@ -102,24 +116,25 @@ px_shot() {
         convert "$WT_WORK/shot.xwd" -strip ppm:"$1" 2>/dev/null
 }
 
-# px_match CASE EXPECTED.ppm SCALE TOLERANCE: waits until the top-left of the screen shows
-# the expected 1x screen enlarged SCALE times, every component within TOLERANCE, at most
-# WT_SETTLE_SECONDS; on failure keeps expected.png, seen.png and diff.png and fails.
+# px_match CASE EXPECTED.ppm SCALE TOLERANCE [X Y]: waits until the top-left of the screen
+# (or the point X, Y of it) shows the expected 1x screen enlarged SCALE times, every
+# component within TOLERANCE, at most WT_SETTLE_SECONDS; on failure keeps expected.png,
+# seen.png and diff.png and fails.
 px_match() {
-    local name=$1 expected=$2 scale=$3 tolerance=$4
+    local name=$1 expected=$2 scale=$3 tolerance=$4 x=${5:-0} y=${6:-0}
     local seen=$WT_WORK/seen.ppm why="no screenshot could be taken"
     local deadline=$((SECONDS + WT_SETTLE_SECONDS))
     rm -rf "${WT_FAILURES:?}/$name"
     while wt_before "$deadline"; do
         if px_shot "$seen"; then
-            why=$("$PX_MATCH" "$expected" "$seen" "$scale" "$tolerance") && return 0
+            why=$("$PX_MATCH" "$expected" "$seen" "$scale" "$tolerance" "$x" "$y") && return 0
         fi
         sleep "$WT_POLL"
     done
     local size kept
     size=$(identify -format '%wx%h' "$expected")
     convert "$expected" -scale "$((scale * 100))%" "$WT_WORK/expected.png"
-    convert "$seen" -crop "$(($(echo "$size" | cut -dx -f1) * scale))x$(($(echo "$size" | cut -dx -f2) * scale))+0+0" \
+    convert "$seen" -crop "$(($(echo "$size" | cut -dx -f1) * scale))x$(($(echo "$size" | cut -dx -f2) * scale))+$x+$y" \
         +repage "$WT_WORK/seen.png"
     kept=$(wt_keep_failure "$name" "$WT_WORK/expected.png" "$WT_WORK/seen.png")
     wt_fail "$name: after $WT_SETTLE_SECONDS s the terminal shows: $why; see $kept"

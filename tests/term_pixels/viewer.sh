@@ -67,13 +67,7 @@ exec env $forced $settings \"$WT_VIEWER\" $args 2>\"$WT_WORK/stderr\"'"
     fi
     # shellcheck disable=SC2086 # keys are words on purpose
     wt_keys 12 $end
-    local deadline=$((SECONDS + WT_START_SECONDS))
-    until [ -s "$WT_WORK/status" ]; do
-        wt_before "$deadline" || wt_fail "$case_name: morvel still runs $WT_START_SECONDS s after $end"
-        sleep "$WT_POLL"
-    done
-    [ "$(cat "$WT_WORK/status")" = 0 ] ||
-        wt_fail "$case_name: morvel ended with status $(cat "$WT_WORK/status"): $(cat "$WT_WORK/stderr")"
+    px_wait_exit "$case_name"
     px_stop
     wt_note "ok $case_name"
 }
@@ -96,4 +90,43 @@ for terminal in ${PX_TERMINALS:-xterm kitty}; do
             "$(wt_trim "$keys")" "$(wt_trim "$end")" "$shot"
     done
 done
+
+# A VT340 of 16 colour registers whose sixel pictures may be at most 700 x 700 pixels: the
+# viewer asks (XTSMGRAPHICS) and fits the picture to both, at scale 2 instead of 3, in the 16
+# most frequent colours with every other pixel the nearest of them. What the encoder writes
+# for 16 registers at scale 2, shown by the same xterm, is the picture expected.
+case ${PX_TERMINALS:-xterm} in *xterm*)
+    PX_XTERM_REGISTERS=16
+    PX_XTERM_GRAPHIC_SIZE=700x700
+    name=xterm-16-registers
+    WT_CONTEXT=$name
+    px_expect "$WT_WORK/expected.ppm" "$WT_WORK/demo" "1 5 Return plus plus"
+    px_start xterm "$WT_WORK" "'$PX_PICTURE' sixel 2 '$WT_WORK/expected.ppm' 16"
+    # Once the picture is written, the screenshot of it that two looks in a row agree on.
+    deadline=$((SECONDS + WT_SETTLE_SECONDS))
+    last=""
+    while :; do
+        wt_before "$deadline" || wt_fail "$name: the 16-colour picture never settled"
+        sleep "$WT_POLL"
+        [ -s "$WT_WORK/status" ] && px_shot "$WT_WORK/shot.ppm" &&
+            convert "$WT_WORK/shot.ppm" -crop 640x400+0+0 +repage "$WT_WORK/reduced.ppm" || continue
+        now=$(md5sum <"$WT_WORK/reduced.ppm")
+        [ "$now" = "$last" ] && break
+        last=$now
+    done
+    px_stop
+    "$PX_MATCH" "$WT_WORK/expected.ppm" "$WT_WORK/reduced.ppm" 2 2 >/dev/null &&
+        wt_fail "$name: the 16-colour picture shows all the colours of the screen"
+    rm -f "$WT_WORK/viewer.pid"
+    px_start xterm "$WT_WORK/demo" "sh -c 'echo \$\$ >\"$WT_WORK/viewer.pid\"; \
+exec env -u MORVEL_TERMINAL MORVEL_DISPLAY=terminal \"$WT_VIEWER\" 2>\"$WT_WORK/stderr\"'"
+    px_wait_raw "$name"
+    wt_keys 12 1 5 Return plus plus
+    px_match "$name" "$WT_WORK/reduced.ppm" 1 0
+    wt_keys 12 Escape
+    px_wait_exit "$name"
+    px_stop
+    wt_note "ok $name"
+    ;;
+esac
 wt_note "xterm (sixel) and kitty showed every pixel of every picture the in-memory screen showed"

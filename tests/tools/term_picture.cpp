@@ -2,7 +2,8 @@
 // terminal picture protocol, at the top-left of the screen, for checking the encoders in
 // real terminals (the PPM is what morvel-memshot writes).
 //
-// Usage: morvel-term-picture kitty|sixel|iterm SCALE IN.ppm
+// Usage: morvel-term-picture kitty|sixel|iterm SCALE IN.ppm [REGISTERS]
+// REGISTERS (sixel only, 1 to 256, default 256): the colour registers the picture may use.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,8 +58,14 @@ bool write_all(const std::string& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: morvel-term-picture kitty|sixel|iterm SCALE IN.ppm\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: morvel-term-picture kitty|sixel|iterm SCALE IN.ppm [REGISTERS]\n");
+        return 2;
+    }
+    const int registers = argc == 5 ? std::atoi(argv[4]) : 256;
+    if (registers < 1 || registers > 256) {
+        std::fprintf(stderr, "morvel-term-picture: REGISTERS must be 1 to 256\n");
         return 2;
     }
     const std::string protocol = argv[1];
@@ -78,7 +85,7 @@ int main(int argc, char** argv) {
     if (protocol == "kitty") {
         encode_kitty(image, scale, state, out);
     } else if (protocol == "sixel") {
-        encode_sixel(image, scale, out);
+        encode_sixel(image, scale, out, registers);
     } else if (protocol == "iterm") {
         encode_iterm(image, scale, out);
     } else {
