@@ -1,5 +1,5 @@
 // The SDL2 backend's system side: starting SDL's video, the terminal the program was started
-// from, and SIGINT/SIGTERM, which end input instead of killing the program so that the
+// from, and SIGINT/SIGTERM/SIGHUP, which end input instead of killing the program so that the
 // viewer leaves through its own shutdown and the terminal is restored.
 #include <SDL.h>
 #include <fcntl.h>
@@ -159,6 +159,9 @@ void sdl_install_interrupt() {
     // No SA_RESTART: a blocked read returns and sees the flag.
     catch_signal(SIGINT, on_signal, 0);
     catch_signal(SIGTERM, on_signal, 0);
+    // A hang-up (the terminal or the session that started the viewer gone) ends the run as
+    // Esc does too, rather than killing the program with the window open.
+    catch_signal(SIGHUP, on_signal, 0);
     catch_signal(SIGTSTP, on_stop, SA_RESTART);
     for (const int sig : TTY_CRASH_SIGNALS) {
         catch_signal(sig, on_crash, SA_RESETHAND);
@@ -182,7 +185,7 @@ bool sdl_start(std::string* why) {
         return usable;
     }
     started = true;
-    // The viewer handles SIGINT and SIGTERM itself (above); SDL must not replace them.
+    // The viewer handles SIGINT, SIGTERM and SIGHUP itself (above); SDL must not replace them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::atexit(shut_down);
     const char* driver = start_video();
@@ -210,6 +213,7 @@ bool sdl_start(std::string* why) {
         sigemptyset(&block);
         sigaddset(&block, SIGINT);
         sigaddset(&block, SIGTERM);
+        sigaddset(&block, SIGHUP);
         pthread_sigmask(SIG_BLOCK, &block, &previous);
         waker = new std::thread(wake_on_interrupt);
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real viewer's ways out and its key reads on the terminal:
-# - SIGINT and SIGTERM, at the shape prompt and while browsing, end the run as Escape does
+# - SIGINT, SIGTERM and SIGHUP, at the shape prompt and while browsing, end the run as Escape does
 #   (status 0, the banner on the terminal);
 # - the key wait after "Couldn't open shapes.vga file." happens on the terminal, before any
 #   window: one byte from a pipe, the end of input, or one key from a real terminal (a pty),
@@ -18,7 +18,7 @@ wt_start_x 800x600
 wt_demo_data
 
 # --- signals ------------------------------------------------------------------------------
-for signal in INT TERM; do
+for signal in INT TERM HUP; do
     WT_CONTEXT="SIG$signal at the shape prompt"
     wt_start_viewer "$WT_WORK/demo" ""
     kill -"$signal" "$WT_VIEWER_PID"
@@ -157,4 +157,4 @@ done
 tm capture-pane -p -t stop | grep -qx k && wt_fail "the key after fg was echoed"
 tm kill-server >/dev/null 2>&1
 
-wt_note "ok (SIGINT and SIGTERM end the run as Escape does; the key wait reads a pipe, its end and a terminal; Ctrl+\\ and Ctrl+Z there give the terminal back)"
+wt_note "ok (SIGINT, SIGTERM and SIGHUP end the run as Escape does; the key wait reads a pipe, its end and a terminal; Ctrl+\\ and Ctrl+Z there give the terminal back)"
