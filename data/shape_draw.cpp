@@ -92,7 +92,7 @@ std::int64_t likely_frame_bytes(const SpanFrame& f) {
 // of a larger entry, enough for its fields and the first frames. One read more costs about as
 // much as copying this many bytes.
 constexpr std::int64_t ENTRY_READ_MIN = 512;
-constexpr std::int64_t ENTRY_READ_MAX = 16 * 1024;
+constexpr std::int64_t ENTRY_READ_MAX = 32 * 1024;
 
 // The first bytes of the entry being drawn, read in one go into the draw buffer: the file's
 // bytes start.. start + got. A field outside them is read from the file itself.
