@@ -74,8 +74,7 @@ double read_pass_seconds(const BenchArchive& archive, const std::vector<FrameByt
 // draw that reads its entry afresh must make: one pread of the entry's record, then one of
 // the bytes the frame's draw reads (the second needs the first's answer, so they can't be
 // one). Nothing is decoded.
-double least_reads_pass_seconds(const BenchArchive& archive,
-                                const std::vector<FrameBytes>& frames);
+double least_reads_pass_seconds(const BenchArchive& archive, const std::vector<FrameBytes>& frames);
 
 // Median seconds of one pass that only finds where each frame's span list ends, header
 // after header and run after run (where each next position is known only once the one

@@ -226,8 +226,7 @@ void BM_Decode(benchmark::State& state) {
     const Canvas& screen = screen_canvas();
     const std::vector<FrameBytes> frames = frame_bytes(archive);
     const std::int64_t pixels = pixels_drawn(frames, screen.width, screen.height, rotated);
-    measure_passes(state, archive, frames, rotated, pixels,
-                   [&] { decode_pass(frames, rotated); });
+    measure_passes(state, archive, frames, rotated, pixels, [&] { decode_pass(frames, rotated); });
     state.SetLabel(std::string(svga ? "640x480 " : "320x200 ") +
                    (rotated ? "transposed" : "upright") + ", from memory");
 }
