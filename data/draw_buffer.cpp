@@ -29,6 +29,10 @@ std::uint8_t* draw_buffer(std::size_t size) {
     return buffer.get();
 }
 
+std::size_t draw_buffer_capacity() {
+    return capacity;
+}
+
 void draw_buffer_release() {
     buffer.reset();
     capacity = 0;

@@ -88,11 +88,18 @@ std::int64_t likely_frame_bytes(const SpanFrame& f) {
 }
 
 // How many of an entry's bytes one draw reads first, from the entry's start: the whole entry
-// when it is small, so that its fields, frame table and the frame itself come in one read;
-// of a larger entry, enough for its fields and the first frames. One read more costs about as
-// much as copying this many bytes.
+// when it is small, so that its fields, frame table and the frame itself come in one read (a
+// read more costs about as much as copying 16 to 32 KB); of a larger entry, whose frames are
+// mostly large too and read on their own, its fields and frame table.
 constexpr std::int64_t ENTRY_READ_MIN = 512;
 constexpr std::int64_t ENTRY_READ_MAX = 32 * 1024;
+
+std::size_t entry_read_bytes(std::int32_t length) {
+    if (length > ENTRY_READ_MAX) {
+        return ENTRY_READ_MIN;
+    }
+    return static_cast<std::size_t>(std::max<std::int64_t>(length, ENTRY_READ_MIN));
+}
 
 // The first bytes of the entry being drawn, read in one go into the draw buffer: the file's
 // bytes start.. start + got. A field outside them is read from the file itself.
@@ -113,8 +120,7 @@ struct EntryBytes {
 EntryBytes read_entry(ArchiveFile* file, std::int32_t offset, std::int32_t length) {
     EntryBytes entry;
     entry.start = offset;
-    const auto count =
-        static_cast<std::size_t>(std::clamp<std::int64_t>(length, ENTRY_READ_MIN, ENTRY_READ_MAX));
+    const std::size_t count = entry_read_bytes(length);
     std::uint8_t* buffer = draw_buffer(count);
     if (buffer == nullptr) {
         return entry;
@@ -204,8 +210,9 @@ void draw_span_frame(const EntryBytes& entry, std::int32_t total_length, int x0,
     // when the span list runs on past them. Drawing the same list again from its start then
     // sets the same pixels to the same colours.
     std::int64_t first = std::min(wanted, likely_frame_bytes(frame));
-    if (first > ENTRY_READ_MAX) {
-        // A large box, perhaps a damaged one: no more than the file holds from the spans on.
+    if (first > static_cast<std::int64_t>(draw_buffer_capacity())) {
+        // More than the buffer holds (a large box, perhaps a damaged one): it grows by no more
+        // than the file holds from the spans on.
         archive_seek(file, spans);
         first = std::min(first, archive_remaining(file));
     }
