@@ -110,7 +110,8 @@ struct EntryBytes {
     bool file_ends = false; // the file has no byte past start + got
 
     [[nodiscard]] bool holds(std::int64_t position, std::int64_t count) const {
-        return position >= start && position + count <= start + static_cast<std::int64_t>(got);
+        return bytes != nullptr && position >= start &&
+               position + count <= start + static_cast<std::int64_t>(got);
     }
 };
 
