@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <unistd.h>
@@ -324,6 +325,7 @@ std::vector<FrameBytes> frame_bytes(const BenchArchive& archive) {
         const std::uint32_t offset = u32_at(b, record);
         const std::uint32_t length = u32_at(b, record + 4);
         FrameBytes frame;
+        frame.record_at = record;
         if (u32_at(b, offset) != length) {
             frame.tile = true;
             const std::size_t at = offset + 64 * static_cast<std::size_t>(ref.frame);
@@ -426,6 +428,34 @@ double read_pass_seconds(const BenchArchive& archive, const std::vector<FrameByt
         passes.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    return median_of(passes);
+}
+
+double least_reads_pass_seconds(const BenchArchive& archive,
+                                const std::vector<FrameBytes>& frames) {
+    const int descriptor = ::open(archive.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw std::runtime_error("can't open " + archive.path);
+    }
+    std::size_t largest = 8;
+    for (const FrameBytes& frame : frames) {
+        largest = std::max(largest, frame.used);
+    }
+    std::vector<std::uint8_t> buffer(largest);
+    std::vector<double> passes;
+    for (int pass = 0; pass < 7; ++pass) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const FrameBytes& frame : frames) {
+            benchmark::DoNotOptimize(
+                ::pread(descriptor, buffer.data(), 8, static_cast<off_t>(frame.record_at)));
+            benchmark::DoNotOptimize(::pread(descriptor, buffer.data(), frame.used,
+                                             static_cast<off_t>(frame.archive_at)));
+        }
+        benchmark::ClobberMemory();
+        passes.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    ::close(descriptor);
     return median_of(passes);
 }
 

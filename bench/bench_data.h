@@ -50,6 +50,7 @@ struct FrameBytes {
     int hot_y = 0;
     std::size_t archive_at = 0; // where data starts in the archive
     std::size_t used = 0;       // the bytes a draw of the frame reads from there
+    std::size_t record_at = 0;  // where the entry's record lies in the archive
 };
 std::vector<FrameBytes> frame_bytes(const BenchArchive& archive);
 
@@ -68,6 +69,12 @@ void plot_per_pixel(const std::vector<FrameBytes>& frames, bool transposed);
 // memory, and nothing else: the floor no decoder can go under once the archive is larger
 // than the caches.
 double read_pass_seconds(const BenchArchive& archive, const std::vector<FrameBytes>& frames);
+
+// Median seconds of one pass that makes, for every frame, the least reading of the file any
+// draw that reads its entry afresh must make: one pread of the entry's record, then one of
+// the bytes the frame's draw reads (the second needs the first's answer, so they can't be
+// one). Nothing is decoded.
+double least_reads_pass_seconds(const BenchArchive& archive, const std::vector<FrameBytes>& frames);
 
 // Median seconds of one pass that only finds where each frame's span list ends, header
 // after header and run after run (where each next position is known only once the one

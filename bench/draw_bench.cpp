@@ -6,7 +6,9 @@
 // bytes/s: 1 is memory speed), x_plot (how many times faster than a plot per pixel),
 // read_x_memcpy (a bare read of the bytes the draws read, as x_memcpy: what no decoder can
 // pass), x_read (the draw's speed as a share of that read's), walk_x_memcpy (only finding
-// the spans and runs, as x_memcpy) and x_walk (the draw's speed as a share of that walk's).
+// the spans and runs, as x_memcpy), x_walk (the draw's speed as a share of that walk's) and
+// x_decode (the draw's speed as a share of the decoders' alone over the same frames' bytes in
+// memory: what reading the entries from the file leaves of it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -58,31 +60,76 @@ double plot_pass_seconds(const std::vector<FrameBytes>& frames, bool transposed)
     return median_of(passes);
 }
 
+// One pass of the decoders alone over the frames' bytes in memory onto the screen: no entry
+// lookup, no file read, no backdrop.
+void decode_pass(const std::vector<FrameBytes>& frames, bool rotated) {
+    Canvas& screen = screen_canvas();
+    for (const FrameBytes& frame : frames) {
+        if (frame.tile) {
+            decode_tile(frame.data.data(), 0, 0, rotated, screen);
+        } else {
+            benchmark::DoNotOptimize(decode_spans(frame.data.data(), frame.data.size(), 0, 0,
+                                                  frame.hot_x, frame.hot_y, rotated, screen));
+        }
+    }
+    benchmark::ClobberMemory();
+}
+
+// Median seconds of one decode pass, as plot_pass_seconds.
+double decode_pass_seconds(const std::vector<FrameBytes>& frames, bool rotated) {
+    std::vector<double> passes;
+    for (int pass = 0; pass < 5; ++pass) {
+        const auto start = Clock::now();
+        decode_pass(frames, rotated);
+        passes.push_back(seconds_since(start));
+    }
+    return median_of(passes);
+}
+
+// The draw's figures beside the references of the same run (0: not measured).
+struct References {
+    double plot = 0;
+    double read = 0;
+    double walk = 0;
+    double decode = 0;
+    double least_reads = 0;
+};
+
 void report(benchmark::State& state, std::int64_t pixels, double seconds_per_pass,
-            double plot_seconds, double read_seconds = 0, double walk_seconds = 0) {
+            const References& ref) {
     const double ns_per_px = 1e9 * seconds_per_pass / static_cast<double>(pixels);
     const double memcpy_ns = memcpy_ns_per_byte(pixels);
     state.counters["px/s"] = benchmark::Counter(static_cast<double>(pixels) / seconds_per_pass);
     state.counters["ns/px"] = ns_per_px;
     state.counters["memcpy_ns/B"] = memcpy_ns;
     state.counters["x_memcpy"] = memcpy_ns / ns_per_px;
-    if (plot_seconds > 0) {
-        state.counters["x_plot"] = plot_seconds / seconds_per_pass;
+    if (ref.plot > 0) {
+        state.counters["x_plot"] = ref.plot / seconds_per_pass;
     }
-    if (read_seconds > 0) {
+    if (ref.read > 0) {
         // Reading the input alone, as a ratio to memcpy: the most x_memcpy could be.
         state.counters["read_x_memcpy"] =
-            memcpy_ns / (1e9 * read_seconds / static_cast<double>(pixels));
+            memcpy_ns / (1e9 * ref.read / static_cast<double>(pixels));
         // The draw against that read: 1 would be drawing as fast as reading the input.
-        state.counters["x_read"] = read_seconds / seconds_per_pass;
+        state.counters["x_read"] = ref.read / seconds_per_pass;
     }
-    if (walk_seconds > 0) {
+    if (ref.walk > 0) {
         // Finding the spans and runs alone, as a ratio to memcpy: the most x_memcpy a decoder
         // of the format could reach, pixels aside.
         state.counters["walk_x_memcpy"] =
-            memcpy_ns / (1e9 * walk_seconds / static_cast<double>(pixels));
+            memcpy_ns / (1e9 * ref.walk / static_cast<double>(pixels));
         // The draw against that walk, both from this run: what the draw targets are set in.
-        state.counters["x_walk"] = walk_seconds / seconds_per_pass;
+        state.counters["x_walk"] = ref.walk / seconds_per_pass;
+    }
+    if (ref.decode > 0) {
+        // The draw against the decoders alone over the same frames from memory: 1 would be
+        // reading the entries from the file costing nothing.
+        state.counters["x_decode"] = ref.decode / seconds_per_pass;
+        if (ref.least_reads > 0) {
+            // The most x_decode could be for a draw that reads each entry from the file with
+            // pread: the decoders' time with the two reads per frame it can't do without.
+            state.counters["decode_floor_x_decode"] = ref.decode / (ref.decode + ref.least_reads);
+        }
     }
     state.counters["pixels"] = static_cast<double>(pixels);
 }
@@ -101,13 +148,16 @@ void measure_passes(benchmark::State& state, const BenchArchive& archive,
         ++passes;
     }
     const double per_pass = seconds_since(start) / static_cast<double>(passes);
-    const double plot = plot_pass_seconds(frames, rotated);
-    const double read = read_pass_seconds(archive, frames);
-    const double walk = walk_pass_seconds(archive, frames);
+    References ref;
+    ref.plot = plot_pass_seconds(frames, rotated);
+    ref.read = read_pass_seconds(archive, frames);
+    ref.walk = walk_pass_seconds(archive, frames);
+    ref.decode = decode_pass_seconds(frames, rotated);
+    ref.least_reads = least_reads_pass_seconds(archive, frames);
     close_viewer();
     state.SetItemsProcessed(passes * pixels);
     state.SetBytesProcessed(passes * pixels);
-    report(state, pixels, per_pass, plot, read, walk);
+    report(state, pixels, per_pass, ref);
 }
 
 // Args: svga (0: 320 x 200, 1: 640 x 480), rotated (0 or 1), backdrop (0 or 1), and the
@@ -173,21 +223,10 @@ void BM_Decode(benchmark::State& state) {
     const BenchArchive& archive = realistic_archive();
     memory_reset();
     open_viewer(archive, svga);
-    Canvas& screen = screen_canvas();
+    const Canvas& screen = screen_canvas();
     const std::vector<FrameBytes> frames = frame_bytes(archive);
     const std::int64_t pixels = pixels_drawn(frames, screen.width, screen.height, rotated);
-    auto decode_all = [&] {
-        for (const FrameBytes& frame : frames) {
-            if (frame.tile) {
-                decode_tile(frame.data.data(), 0, 0, rotated, screen);
-            } else {
-                benchmark::DoNotOptimize(decode_spans(frame.data.data(), frame.data.size(), 0, 0,
-                                                      frame.hot_x, frame.hot_y, rotated, screen));
-            }
-        }
-        benchmark::ClobberMemory();
-    };
-    measure_passes(state, archive, frames, rotated, pixels, decode_all);
+    measure_passes(state, archive, frames, rotated, pixels, [&] { decode_pass(frames, rotated); });
     state.SetLabel(std::string(svga ? "640x480 " : "320x200 ") +
                    (rotated ? "transposed" : "upright") + ", from memory");
 }
@@ -216,7 +255,7 @@ void BM_PlotPerPixel(benchmark::State& state) {
     const double per_pass = seconds_since(start) / static_cast<double>(passes);
     close_viewer();
     state.SetItemsProcessed(passes * pixels);
-    report(state, pixels, per_pass, 0);
+    report(state, pixels, per_pass, References{});
     state.SetLabel(rotated ? "640x480 transposed" : "640x480 upright");
 }
 BENCHMARK(BM_PlotPerPixel)
@@ -293,7 +332,9 @@ void BM_SpanWrite(benchmark::State& state) {
     }
     close_viewer();
     state.SetItemsProcessed(passes * pixels_per_pass);
-    report(state, pixels_per_pass, per_pass, median_of(plot_passes));
+    References ref;
+    ref.plot = median_of(plot_passes);
+    report(state, pixels_per_pass, per_pass, ref);
     state.SetLabel(column ? "column" : "row");
 }
 BENCHMARK(BM_SpanWrite)

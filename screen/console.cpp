@@ -12,6 +12,7 @@
 #include "screen/font.h"
 #include "screen/framebuffer.h"
 #include "screen/platform.h"
+#include "screen/text_cells.h"
 
 namespace {
 
@@ -40,10 +41,9 @@ void new_row() {
 }
 
 // Paints count characters at the cursor as glyphs and advances it, wrapping past the last
-// column. Past the last cell of the last row text is dropped: the picture never scrolls. Each
-// stretch of a row is painted in one go.
+// column. Past the last cell of the last row text is dropped: the picture never scrolls. The
+// screen paints the cells when it is next written, read or shown (screen/text_cells.h).
 void put_glyphs(const unsigned char* codes, std::size_t count) {
-    const std::uint8_t* font = cell_height == 16 ? &FONT_8X16[0][0] : &FONT_8X8[0][0];
     while (count > 0) {
         if (cursor_column >= columns) {
             if (cursor_row >= rows - 1) {
@@ -53,7 +53,7 @@ void put_glyphs(const unsigned char* codes, std::size_t count) {
         }
         const auto n = static_cast<int>(
             std::min<std::size_t>(count, static_cast<std::size_t>(columns - cursor_column)));
-        screen_paint_text(font, cell_height, codes, n, cursor_column * 8, cursor_row * cell_height);
+        text_cells_put(codes, n, cursor_column, cursor_row);
         std::memcpy(&grid[cursor_row][cursor_column], codes, static_cast<std::size_t>(n));
         cursor_column += n;
         codes += n;
@@ -103,6 +103,8 @@ void console_grid_reset(int width, int height) {
     cursor_column = 0;
     cursor_row = 0;
     std::memset(grid, 0, sizeof grid);
+    text_cells_reset(cell_height == 16 ? &FONT_8X16[0][0] : &FONT_8X8[0][0], cell_height, columns,
+                     rows);
 }
 
 void console_reset() {

@@ -4,6 +4,7 @@
 
 #include "screen/canvas_kernels.h"
 #include "screen/platform.h"
+#include "screen/text_cells.h"
 
 #include <algorithm>
 #include <cstring>
@@ -73,6 +74,7 @@ void clear_screen_text(int y, int x_begin, int x_end) {
     if (from >= to) {
         return;
     }
+    text_cells_damage(y, y + 1, from, to);
     std::memset(screen_text + y * screen.pitch + from, TEXT_NONE,
                 static_cast<std::size_t>(to - from));
     if (x_begin <= lo) {
@@ -372,6 +374,8 @@ void canvas_fill_box(Canvas& canvas, std::uint8_t colour, int x1, int y1, int x2
 }
 
 Canvas& screen_canvas() {
+    // Whoever takes the screen writes or reads it next: text put before is painted first.
+    text_cells_paint();
     return screen;
 }
 
@@ -401,6 +405,7 @@ void screen_reset(int width, int height) {
     std::memset(screen_pixels, 0, used);
     std::memset(screen_text, TEXT_NONE, used);
     forget_text_bounds();
+    text_cells_forget();
     screen.width = width;
     screen.height = height;
     screen.pitch = width;
@@ -479,6 +484,7 @@ void fill_glyph_rows(const std::uint8_t* rows, int r_begin, int r_end, int y, in
 
 void screen_paint_text(const std::uint8_t* font, int height, const unsigned char* codes, int count,
                        int x, int y) {
+    text_cells_paint();
     screen.dirty = true;
     // The glyph rows r_begin to r_end - 1 and the pixel columns x_begin to x_end - 1 of the
     // run land on the screen. In 64 bits, as a cell far off the screen may be given.
@@ -492,6 +498,8 @@ void screen_paint_text(const std::uint8_t* font, int height, const unsigned char
         return;
     }
     // One note for the whole run: painting text is most of what a status line costs.
+    text_cells_damage(static_cast<int>(y + r_begin), static_cast<int>(y + r_end),
+                      static_cast<int>(x_begin), static_cast<int>(x_end));
     note_text(static_cast<int>(y + r_begin), static_cast<int>(y + r_end), static_cast<int>(x_begin),
               static_cast<int>(x_end));
     // From the first glyph that reaches the screen to the last, a stretch of equal codes at a
@@ -604,6 +612,7 @@ void argb_row(const std::uint32_t* lut, int y, std::uint32_t* row) {
 } // namespace
 
 void screen_to_argb(std::uint32_t* out, int pitch) {
+    text_cells_paint();
     std::uint32_t lut[256];
     palette_lut(lut);
     for (int y = 0; y < screen.height; ++y) {
@@ -612,6 +621,7 @@ void screen_to_argb(std::uint32_t* out, int pitch) {
 }
 
 void screen_to_argb_scaled(std::uint32_t* out, int pitch, int scale) {
+    text_cells_paint();
     scale = std::clamp(scale, 1, 16);
     if (scale == 1) {
         screen_to_argb(out, pitch);
@@ -644,6 +654,7 @@ void screen_to_argb_scaled(std::uint32_t* out, int pitch, int scale) {
 }
 
 std::uint32_t screen_argb_at(int x, int y) {
+    text_cells_paint();
     if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) {
         return 0;
     }
@@ -673,12 +684,18 @@ void combine(PixelMode mode, std::uint8_t colour, int offset) {
         pixel = static_cast<std::uint8_t>(pixel & colour);
         break;
     }
+    if (screen_text[offset] != TEXT_NONE) {
+        const int y = offset / screen.pitch;
+        const int x = offset - y * screen.pitch;
+        text_cells_damage(y, y + 1, x, x + 1);
+    }
     screen_text[offset] = TEXT_NONE;
     screen.dirty = true;
 }
 } // namespace
 
 void gfx_plot(PixelMode mode, int colour, int x, int y) {
+    text_cells_paint();
     if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) {
         return;
     }
@@ -686,6 +703,7 @@ void gfx_plot(PixelMode mode, int colour, int x, int y) {
 }
 
 void gfx_fill_box(PixelMode mode, int colour, int x1, int y1, int x2, int y2) {
+    text_cells_paint();
     const auto c = static_cast<std::uint8_t>(colour);
     if (mode == PIXEL_SET) {
         canvas_fill_box(screen, c, x1, y1, x2, y2);

@@ -21,7 +21,6 @@
 #include "screen/canvas_reference.h"
 #include "screen/framebuffer.h"
 #include "screen/platform.h"
-#include "screen/video_mode.h"
 #include "tests/test_support.h"
 #include "viewer/state.h"
 #include "writer/flx_writer.h"
@@ -237,14 +236,7 @@ std::uint32_t model_argb(const std::uint8_t* dac, std::uint8_t pixel, std::uint8
 
 TEST(CanvasEquivalence, ScreenTextMarksAreClearedExactlyUnderWritesAndShownElsewhere) {
     for (const bool svga : {false, true}) {
-        memory_reset();
-        video_mode_reset();
-        ASSERT_NE(gfx_detect(), 0);
-        if (svga) {
-            gfx_set_640x480();
-        } else {
-            gfx_set_320x200();
-        }
+        enter_graphics_mode(svga);
         Canvas& screen = screen_canvas();
         const int w = screen.width;
         const int h = screen.height;

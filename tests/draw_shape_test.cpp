@@ -76,26 +76,77 @@ TEST_F(DrawShape, FileThatShrankAfterOpeningDrawsWhatItStillHolds) {
     }
 }
 
-// A frame whose span list is far longer than its box suggests (a 1 x 1 box, 600 spans of ten
-// pixels): every span is drawn, also those whose bytes lie past the first part read.
+// A frame whose span list is far longer than its box suggests (a 1 x 1 box, 600 or 3,000 spans
+// of ten pixels, the second more than a draw reads of an entry at first): every span is
+// drawn, also those whose bytes lie past the first part read.
 TEST_F(DrawShape, SpanListLongerThanItsBoxIsDrawnWhole) {
-    Frame frame{1, 0, 0, 1, {}};
-    constexpr int SPANS = 600;
-    for (int i = 0; i < SPANS; ++i) {
+    for (const int spans : {600, 3000}) {
+        Frame frame{1, 0, 0, 1, {}};
+        for (int i = 0; i < spans; ++i) {
+            Span span;
+            span.dx = static_cast<std::int16_t>((i / 100) * 10);
+            span.dy = static_cast<std::int16_t>(i % 100);
+            span.pixels.assign(10, static_cast<std::uint8_t>(1 + i % 7));
+            frame.spans.push_back(span);
+        }
+        open(flx_build({encode_span_shape({frame, sample_frame(20)})}), true);
+        paint_screen(200);
+        ASSERT_EQ(draw_shape(0, 0), 0);
+        for (const int i : {0, 299, spans - 1}) {
+            EXPECT_EQ(at((i / 100) * 10 + 9, i % 100), 1 + i % 7) << spans << " spans, span " << i;
+        }
+        EXPECT_EQ(at((spans / 100) * 10, 0), 200) << "nothing past the last column of spans";
+        EXPECT_EQ(viewer.box_width, 1);
+        TearDown();
+    }
+}
+
+// A frame of pixel (x, y) = 1 + (x + 2y + k) % 250, w x h, raw spans, hot spot at its top-left.
+Frame patterned_frame(int w, int h, int k) {
+    Frame frame{static_cast<std::int16_t>(w), 0, 0, static_cast<std::int16_t>(h), {}};
+    for (int y = 0; y < h; ++y) {
         Span span;
-        span.dx = static_cast<std::int16_t>((i / 100) * 10);
-        span.dy = static_cast<std::int16_t>(i % 100);
-        span.pixels.assign(10, static_cast<std::uint8_t>(1 + i % 7));
+        span.dy = static_cast<std::int16_t>(y);
+        for (int x = 0; x < w; ++x) {
+            span.pixels.push_back(static_cast<std::uint8_t>(1 + (x + 2 * y + k) % 250));
+        }
         frame.spans.push_back(span);
     }
-    open(flx_build({encode_span_shape({frame, sample_frame(20)})}), true);
-    paint_screen(200);
-    ASSERT_EQ(draw_shape(0, 0), 0);
-    for (const int i : {0, 299, SPANS - 1}) {
-        EXPECT_EQ(at((i / 100) * 10 + 9, i % 100), 1 + i % 7) << "span " << i;
+    return frame;
+}
+
+// An entry of three 300 x 240 frames (about 220 KB): each lies past the entry's first bytes a
+// draw reads and is larger than the draw buffer's first size, yet each is drawn whole, in any
+// order, with the buffer of the draws before it.
+TEST_F(DrawShape, EveryFrameOfALargeEntryIsDrawnWhole) {
+    constexpr int W = 300;
+    constexpr int H = 240;
+    open(flx_build({encode_span_shape(
+             {patterned_frame(W, H, 0), patterned_frame(W, H, 1), patterned_frame(W, H, 2)})}),
+         true);
+    for (const int k : {2, 0, 1, 2}) {
+        paint_screen(0);
+        viewer.frame = static_cast<std::int16_t>(k);
+        ASSERT_EQ(draw_shape(0, 0), 0);
+        EXPECT_EQ(viewer.box_width, W);
+        EXPECT_EQ(viewer.box_height, H);
+        for (const auto& [x, y] :
+             {std::pair{0, 0}, {W - 1, 0}, {150, 120}, {0, H - 1}, {W - 1, H - 1}}) {
+            EXPECT_EQ(at(x, y), 1 + (x + 2 * y + k) % 250)
+                << "frame " << k << " at " << x << ", " << y;
+        }
     }
-    EXPECT_EQ(at(60, 0), 200) << "nothing past the last column of spans";
-    EXPECT_EQ(viewer.box_width, 1);
+}
+
+// The draw buffer outlives a draw, its bytes never: the file rewritten in place between two
+// draws of the same frame is seen at the second.
+TEST_F(DrawShape, EachDrawReadsTheFileAgain) {
+    open(flx_build({encode_span_shape({patterned_frame(40, 10, 0)})}));
+    ASSERT_EQ(draw_shape(0, 0), 0);
+    EXPECT_EQ(at(5, 3), 1 + (5 + 6) % 250);
+    dir.write("shapes.vga", flx_build({encode_span_shape({patterned_frame(40, 10, 7)})}));
+    ASSERT_EQ(draw_shape(0, 0), 0);
+    EXPECT_EQ(at(5, 3), 1 + (5 + 6 + 7) % 250);
 }
 
 TEST_F(DrawShape, BackdropCoversOneMoreRowAndColumnThanTheBox) {

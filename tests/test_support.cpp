@@ -99,17 +99,21 @@ std::uint8_t pixel_at(const KeySnapshot& shot, int x, int y) {
                           static_cast<std::size_t>(x));
 }
 
-void ScreenWithArchive::open(const Bytes& archive, bool svga) {
-    dir.write("shapes.vga", archive);
+void enter_graphics_mode(bool svga) {
     memory_reset();
     video_mode_reset();
-    reset_viewer_state();
     ASSERT_NE(gfx_detect(), 0);
     if (svga) {
         gfx_set_640x480();
     } else {
         gfx_set_320x200();
     }
+}
+
+void ScreenWithArchive::open(const Bytes& archive, bool svga) {
+    dir.write("shapes.vga", archive);
+    reset_viewer_state();
+    enter_graphics_mode(svga);
     viewer.shape_file = archive_open("shapes.vga");
     ASSERT_NE(viewer.shape_file, nullptr);
     viewer.last_shape = flx_last_entry(viewer.shape_file);

@@ -57,6 +57,9 @@ Tile numbered_tile(int base);
 // Pixel of a snapshot.
 std::uint8_t pixel_at(const KeySnapshot& shot, int x, int y);
 
+// A fresh in-memory machine in 320 x 200 (640 x 480 with svga), its display detected first.
+void enter_graphics_mode(bool svga);
+
 // A graphics screen on the in-memory backend with an archive built by the test open as the
 // viewer's shape archive, for tests that call draw_shape directly.
 class ScreenWithArchive : public ::testing::Test {

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "data/draw_buffer.h"
 #include "data/palette.h"
 #include "formats/flx_file.h"
 #include "screen/file_watch.h"
@@ -124,6 +125,7 @@ int quit_viewer(int status) {
     archive_close(viewer.candidate_file);
     viewer.candidate_file = nullptr;
     screen_watch_stop();
+    draw_buffer_release();
     bios_set_mode(saved_mode);
     print_banner();
     return status;

@@ -18,8 +18,13 @@ void backend_close_display() {
     machine.height = 0;
 }
 
+// Nothing shows this display but the snapshots: without them a present shows nothing, so
+// text put since the last one isn't painted for it (the next write or read of the screen
+// paints what is still wanted then).
 void backend_present() {
-    screen_canvas().dirty = false;
+    if (memory_machine().take_snapshots) {
+        screen_canvas().dirty = false;
+    }
 }
 
 bool memory_display_open() {
