@@ -34,8 +34,8 @@ int run_demo(const DemoOptions& options, ToolIo& io) {
         {"intropal.dat", demo_intropal_dat()}};
     for (const auto& [name, bytes] : files) {
         std::string error;
-        if (!write_output_path((fs::path(options.dir) / name).string(), bytes.data(),
-                               bytes.size(), options.force, error)) {
+        if (!write_output_path((fs::path(options.dir) / name).string(), bytes.data(), bytes.size(),
+                               options.force, error)) {
             report_error(io, error);
             return EXIT_DAMAGED;
         }

@@ -22,8 +22,8 @@ bool plain_name(const std::string& name) {
 
 // The safe writer keeps the one temporary file a signal must remove in one place, so callers on
 // several threads (export's workers) take their turns at it.
-bool write_one_at_a_time(const std::string& path, const void* data, std::size_t size,
-                         bool replace, std::string& error) {
+bool write_one_at_a_time(const std::string& path, const void* data, std::size_t size, bool replace,
+                         std::string& error) {
     static std::mutex one_at_a_time;
     const std::lock_guard<std::mutex> lock(one_at_a_time);
     return write_file_safely(path, data, size, replace, error);
