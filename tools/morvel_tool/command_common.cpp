@@ -40,6 +40,10 @@ bool parse_index_range(const std::string& text, IndexRange& range, std::string& 
     return true;
 }
 
+std::string shown_name(const std::string& name) {
+    return name;
+}
+
 void report_error(ToolIo& io, const std::string& message) {
     io.err << "morvel-tool: " << message << '\n';
 }

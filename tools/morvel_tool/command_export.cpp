@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/morvel_tool/commands.h"
+#include "tools/morvel_tool/export_merge.h"
+#include "tools/morvel_tool/manifest_paths.h"
 #include "tools/morvel_tool/output_files.h"
 #include "tools/morvel_tool/png_encode.h"
 #include "tools/morvel_tool/progress.h"
@@ -92,11 +94,12 @@ void run_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, con
     result.written = true;
 }
 
-json palette_json(const ToolPalette& palette) {
+// The palette as the manifest in out names it.
+json palette_json(const ToolPalette& palette, const std::string& out) {
     if (palette.file.empty()) {
         return {{"builtin", "grey"}};
     }
-    return {{"file", palette.file},
+    return {{"file", path_for_manifest(palette.file, out)},
             {"index", palette.index},
             {"format", palette.intro ? "intro" : "main"}};
 }
@@ -322,24 +325,37 @@ std::int64_t collect_results(const std::string& path, const std::vector<JobResul
     return written;
 }
 
-// Writes manifest.json into dir. Returns false, with the message given, when it can't be.
+// Writes manifest.json into dir, with what earlier keeps of the manifest that was there.
+// Returns false, with the message given, when it can't be.
 bool write_manifest(const ExportOptions& options, const std::string& path,
                     const ToolPalette& palette, json frames, const ExportPlan& plan,
-                    const OutputDir& dir, ToolIo& io) {
+                    const EarlierManifest& earlier, const OutputDir& dir, ToolIo& io) {
     json manifest;
-    manifest["archive"] = path;
-    manifest["palette"] = palette_json(palette);
+    manifest["archive"] = path_for_manifest(path, options.out);
+    manifest[MANIFEST_PATHS_FIELD] = MANIFEST_PATHS_RELATIVE;
+    manifest["palette"] = palette_json(palette, options.out);
     manifest["rotated"] = options.transposed;
     manifest["opaque"] = options.opaque;
     manifest["entry_count"] = plan.listed;
-    manifest["entries"] = plan.entries_json;
-    manifest["frames"] = std::move(frames);
-    manifest["damaged"] = plan.damaged;
+    manifest["entries"] = merged_items(earlier.entries, plan.entries_json);
+    manifest["frames"] = merged_items(earlier.frames, std::move(frames));
+    manifest["damaged"] = merged_items(earlier.damaged, plan.damaged);
     const std::string text = manifest.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
     std::string error;
     if (!write_output_file(dir, "manifest.json", text.data(), text.size(), options.force, error)) {
         report_error(io, error);
         return false;
+    }
+    if (earlier.present) {
+        io.err << fmt::format("morvel-tool: note: {}/manifest.json keeps shape{} {} of the export "
+                              "before\n",
+                              shown_name(options.out), earlier.kept.size() == 1 ? "" : "s",
+                              shape_list(earlier.kept));
+    }
+    if (earlier.unreadable) {
+        io.err << fmt::format("morvel-tool: note: {}/manifest.json was not a manifest this tool "
+                              "can read: replaced\n",
+                              shown_name(options.out));
     }
     return true;
 }
@@ -368,6 +384,17 @@ int run_export(const ExportOptions& options, ToolIo& io) {
         close_output_dir(dir);
         return EXIT_DAMAGED;
     }
+    EarlierManifest earlier;
+    const ExportHeader header{archive.path,   palette_json(palette, options.out),
+                              palette.file,   options.transposed,
+                              options.opaque, plan.listed};
+    if (!read_earlier_manifest(
+            options.out, header, [&](std::int64_t k) { return options.shapes.contains(k); },
+            earlier, error)) {
+        report_error(io, error);
+        close_output_dir(dir);
+        return EXIT_DAMAGED;
+    }
     std::vector<JobResult> results;
     if (!run_jobs(plan, archive.path, options, palette, dir, io, results)) {
         report_error(io, fmt::format("can't read {} again: it went away", archive.path));
@@ -376,7 +403,8 @@ int run_export(const ExportOptions& options, ToolIo& io) {
     int status = plan.problems > 0 ? EXIT_DAMAGED : EXIT_OK;
     json frames = json::array();
     const std::int64_t written = collect_results(archive.path, results, plan, io, frames, status);
-    if (!write_manifest(options, archive.path, palette, std::move(frames), plan, dir, io)) {
+    if (!write_manifest(options, archive.path, palette, std::move(frames), plan, earlier, dir,
+                        io)) {
         status = EXIT_DAMAGED;
     }
     close_output_dir(dir);

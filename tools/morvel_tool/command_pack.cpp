@@ -11,7 +11,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <thread>
 
 #include <fmt/format.h>
@@ -20,6 +22,7 @@
 #include "formats/flx_archive.h"
 #include "tools/morvel_tool/colour_match.h"
 #include "tools/morvel_tool/commands.h"
+#include "tools/morvel_tool/manifest_paths.h"
 #include "tools/morvel_tool/manifest_read.h"
 #include "tools/morvel_tool/png_read.h"
 #include "tools/morvel_tool/safe_output.h"
@@ -523,7 +526,20 @@ bool choose_palette(PackContext& ctx, std::string& error) {
         return load_tool_palette(*ctx.options.palette, ctx.palette, error);
     }
     if (ctx.manifest.palette) {
-        if (!load_tool_palette(*ctx.manifest.palette, ctx.palette, error)) {
+        PaletteChoice choice = *ctx.manifest.palette;
+        std::vector<std::string> tried;
+        if (!resolve_manifest_path(choice.file, ctx.options.dir, ctx.manifest.paths_from_manifest,
+                                   choice.file, tried)) {
+            std::string places;
+            for (const std::string& place : tried) {
+                places += (places.empty() ? "" : ", ") + shown_name(place);
+            }
+            error = fmt::format("{}/manifest.json: palette.file \"{}\": no such file (looked for "
+                                "{}); give --palette or --intro",
+                                shown_name(ctx.options.dir), shown_name(choice.file), places);
+            return false;
+        }
+        if (!load_tool_palette(choice, ctx.palette, error)) {
             error = fmt::format("the palette manifest.json names: {} (give --palette or --intro)",
                                 error);
             return false;
@@ -538,6 +554,49 @@ bool choose_palette(PackContext& ctx, std::string& error) {
     ctx.palette = default_palette(ctx.options.base.value_or(ctx.options.out), note);
     ctx.io.err << "morvel-tool: note: " << note << '\n';
     return true;
+}
+
+// Warns about PNG files in the folder that the manifest names nowhere: an edit there would be
+// left out without a word otherwise (a shape exported before, then dropped by a later export).
+void warn_unlisted_pictures(const PackContext& ctx) {
+    std::set<std::string> named;
+    for (const ManifestFrame& frame : ctx.manifest.frames) {
+        named.insert(frame.file);
+        named.insert(frame.mask);
+    }
+    std::vector<std::string> unlisted;
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(ctx.dir_real, ec)) {
+        const std::string name = item.path().filename().string();
+        std::string ending = item.path().extension().string();
+        std::transform(ending.begin(), ending.end(), ending.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (ending == ".png" && named.count(name) == 0) {
+            unlisted.push_back(name);
+        }
+    }
+    std::sort(unlisted.begin(), unlisted.end());
+    constexpr std::size_t SHOWN = 10;
+    for (std::size_t i = 0; i < unlisted.size() && i < SHOWN; ++i) {
+        ctx.io.err << fmt::format("morvel-tool: warning: {}/{} is not in manifest.json: it is "
+                                  "not packed\n",
+                                  shown_name(ctx.options.dir), shown_name(unlisted[i]));
+    }
+    if (unlisted.size() > SHOWN) {
+        ctx.io.err << fmt::format("morvel-tool: warning: and {} other PNG files of {} are not in "
+                                  "manifest.json\n",
+                                  unlisted.size() - SHOWN, shown_name(ctx.options.dir));
+    }
+}
+
+// The entries below count that the manifest doesn't name.
+std::int64_t unnamed_entries(const std::map<std::int64_t, std::vector<const ManifestFrame*>>& named,
+                             std::int64_t count) {
+    std::int64_t inside = 0;
+    for (const auto& item : named) {
+        inside += item.first < count ? 1 : 0;
+    }
+    return count - inside;
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -577,7 +636,7 @@ int run_pack(const PackOptions& options, ToolIo& io) {
     if (!read_inside(ctx, "manifest.json", MAX_MANIFEST_BYTES, manifest_text, error)) {
         return fail(error);
     }
-    const std::string manifest_shown = options.dir + "/manifest.json";
+    const std::string manifest_shown = shown_name(options.dir + "/manifest.json");
     if (!parse_manifest(std::string_view(reinterpret_cast<const char*>(manifest_text.data()),
                                          manifest_text.size()),
                         manifest_shown, ctx.manifest, error)) {
@@ -624,6 +683,17 @@ int run_pack(const PackOptions& options, ToolIo& io) {
                                   "8x8 frames at (0, 0) without transparency are taken for "
                                   "tiles, the others for span-coded frames");
     }
+    if (!options.base && !options.empty_others && ctx.manifest.entry_count) {
+        // The manifest knows how many entries the archive had: those it leaves out would be
+        // lost without a word.
+        if (const std::int64_t missing = unnamed_entries(named, count); missing > 0) {
+            return fail(fmt::format(
+                "{}: names {} of the {} entries of the archive it was exported from; the other "
+                "{} would be written empty: give --base ARCHIVE to keep them as they are, or "
+                "--empty-others to write them empty",
+                manifest_shown, count - missing, count, missing));
+        }
+    }
     if (options.base) {
         count = std::max(count, base.archive.listed);
         if (base.archive.count_field != base.archive.listed) {
@@ -643,6 +713,7 @@ int run_pack(const PackOptions& options, ToolIo& io) {
         outcome_of[k] = jobs.size();
         jobs.push_back({k, &listed, e == entries.end() ? nullptr : e->second});
     }
+    warn_unlisted_pictures(ctx);
     std::vector<EntryOutcome> outcomes(jobs.size());
     if (!build_entries(ctx, jobs, outcomes, error)) {
         return fail(error);

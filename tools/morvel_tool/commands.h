@@ -55,7 +55,8 @@ struct PackOptions {
     std::optional<std::string> base;      // entries the manifest doesn't name come from here
     std::optional<PaletteChoice> palette; // none: the manifest's
     bool force = false;
-    bool strict = false; // a colour not in the palette is an error, not the nearest one
+    bool strict = false;       // a colour not in the palette is an error, not the nearest one
+    bool empty_others = false; // without base: entries the manifest leaves out written empty
 };
 int run_pack(const PackOptions& options, ToolIo& io);
 
@@ -88,6 +89,8 @@ int run_demo(const DemoOptions& options, ToolIo& io);
 
 // Shared by the subcommands.
 
+// A file or folder name as messages show it: every name a message prints passes through here.
+std::string shown_name(const std::string& name);
 // "error: " lines on io.err, prefixed with the program name.
 void report_error(ToolIo& io, const std::string& message);
 // Every problem of one entry as "entry K: ..." or "entry K frame F: ...".

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/morvel_tool/entry_inspect.h"
+#include "tools/morvel_tool/manifest_paths.h"
 
 namespace {
 
@@ -371,10 +372,12 @@ bool parse_manifest(std::string_view text, const std::string& shown, PackManifes
     const auto rotated = top.boolean("rotated", true);
     const auto opaque = top.boolean("opaque", true);
     const auto count = top.integer("entry_count", 0, MAX_PACK_ENTRIES, true);
+    const auto paths = top.text(MANIFEST_PATHS_FIELD, false, true);
     if (top.ok() && read_palette(doc, manifest, field_error) &&
         read_entries(doc, manifest, field_error)) {
         manifest.transposed = rotated.value_or(false);
         manifest.opaque = opaque.value_or(false);
+        manifest.paths_from_manifest = paths && *paths == MANIFEST_PATHS_RELATIVE;
         manifest.entry_count = count;
         if (read_frames(doc, manifest, field_error) && read_damaged(doc, manifest, field_error)) {
             check_consistency(manifest, field_error);

@@ -39,7 +39,8 @@ struct ManifestFrame {
 };
 
 struct PackManifest {
-    bool transposed = false; // exported transposed (--rotated)
+    bool transposed = false;          // exported transposed (--rotated)
+    bool paths_from_manifest = false; // palette.file is relative to the manifest's folder
     bool opaque = false;
     bool grey_palette = false;            // exported with the built-in grey ramp
     std::optional<PaletteChoice> palette; // the palette file it was exported with

@@ -137,6 +137,11 @@ CLI::App* add_pack_command(CLI::App& app, PackArgs& args) {
                      "Archive whose entries the manifest doesn't name are copied byte for byte")
         ->type_name("ARCHIVE");
     add_palette_options(command, args.palette);
+    command
+        ->add_flag("--empty-others", pack.empty_others,
+                   "Without --base: write the entries the manifest leaves out empty (else pack "
+                   "refuses)")
+        ->excludes("--base");
     command->add_flag("--strict", pack.strict,
                       "Fail on a colour the palette lacks instead of taking the nearest");
     command->add_flag("--force", pack.force,
