@@ -403,13 +403,26 @@ int run_export(const ExportOptions& options, ToolIo& io) {
     int status = plan.problems > 0 ? EXIT_DAMAGED : EXIT_OK;
     json frames = json::array();
     const std::int64_t written = collect_results(archive.path, results, plan, io, frames, status);
-    if (!write_manifest(options, archive.path, palette, std::move(frames), plan, earlier, dir,
-                        io)) {
+    // A manifest that listed fewer frames than the one before it would leave PNG files of the
+    // earlier export unlisted: it is written only when every frame was.
+    bool complete = true;
+    for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+        complete =
+            complete && (results[i].written || results[i].damaged || plan.jobs[i].file.empty());
+    }
+    if (!complete) {
+        report_error(io, fmt::format("{}/manifest.json not written: not every frame was",
+                                     shown_name(options.out)));
         status = EXIT_DAMAGED;
+    } else if (!write_manifest(options, archive.path, palette, std::move(frames), plan, earlier,
+                               dir, io)) {
+        status = EXIT_DAMAGED;
+        complete = false;
     }
     close_output_dir(dir);
-    io.out << fmt::format("{}: {} PNG file{} and manifest.json written to {}\n", archive.path,
-                          written, written == 1 ? "" : "s", options.out);
+    io.out << fmt::format("{}: {} PNG file{}{} written to {}\n", archive.path, written,
+                          written == 1 ? "" : "s", complete ? " and manifest.json" : "",
+                          options.out);
     if (plan.problems > 0) {
         report_error(io, fmt::format("{}: {} problem{} in the shapes exported", archive.path,
                                      plan.problems, plan.problems == 1 ? "" : "s"));

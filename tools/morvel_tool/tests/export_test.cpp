@@ -173,7 +173,9 @@ TEST_F(Export, EveryFrameDecodesToItsSource) {
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         const json manifest = json::parse(read_file_text(out + "/manifest.json"));
-        EXPECT_EQ(manifest["archive"], archive_);
+        // Named relative to the manifest's own folder.
+        EXPECT_EQ(manifest["archive"], "../shapes.vga");
+        EXPECT_EQ(manifest["paths"], "relative to this file");
         EXPECT_EQ(manifest["rotated"], c.transposed);
         EXPECT_EQ(manifest["opaque"], c.opaque);
         EXPECT_TRUE(manifest["damaged"].empty());
