@@ -31,8 +31,9 @@ base=$work/base
   --palette demo/palettes.flx >/dev/null 2>&1) || fail "export"
 printf 'an old sheet\n' >"$base/s.png"
 printf 'an old swatch\n' >"$base/swatch.png"
-printf 'root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n' \
-  >"$base/passwd"
+for _ in $(seq 30); do
+  printf 'daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n'
+done >"$base/passwd"
 
 # refuse NAME STATUS 'MESSAGE|MESSAGE...' SETUP COMMAND...: in a fresh copy of the working
 # state, after SETUP (shell text run there, may be ":"), COMMAND exits STATUS with every MESSAGE
@@ -76,6 +77,22 @@ refuse export_merge_rotated 1 'edit/manifest.json: holds shapes 15|rotated|nothi
   --palette demo/palettes.flx
 refuse export_merge_other_palette 1 'edit/manifest.json: holds shapes 15|palette' \
   : "$tool" export demo/shapes.vga --out edit --shapes 16 --force --palette demo/palettes.flx:1
+
+# A file given in the wrong place is named as such, with what to give instead.
+refuse palette_intro_as_main 1 'demo/intropal.dat holds intro palettes|--intro' \
+  : "$tool" palette demo/intropal.dat --out swatch.png --force
+refuse palette_main_as_intro 1 'demo/palettes.flx holds main palettes|without --intro' \
+  : "$tool" palette demo/palettes.flx --intro --out swatch.png --force
+refuse palette_of_shapes 1 'demo/shapes.vga is not a palette file' \
+  : "$tool" palette demo/shapes.vga --out swatch.png --force
+refuse export_intro_as_main 1 'demo/intropal.dat holds intro palettes|--intro' \
+  : "$tool" export demo/shapes.vga --out other --palette demo/intropal.dat
+refuse info_of_palettes 1 'demo/palettes.flx: a palette file (5 entries of 768 bytes|--palette' \
+  : "$tool" info demo/palettes.flx
+refuse check_of_intro_palettes 1 'demo/intropal.dat: a palette file|--intro' \
+  : "$tool" check demo/intropal.dat
+refuse check_of_text 1 "passwd: not an FLX archive" : "$tool" check passwd
+refuse sheet_of_palettes 1 'a palette file' : "$tool" sheet demo/palettes.flx --out s.png --force
 
 # Paths in the manifest are relative to its folder: pack works from inside it, and from a
 # folder the manifest was moved to.
