@@ -88,7 +88,7 @@ std::string differing_field(const json& doc, const std::string& dir, const Expor
 bool read_earlier_manifest(const std::string& dir, const ExportHeader& header,
                            const std::function<bool(std::int64_t)>& covered,
                            EarlierManifest& earlier, std::string& error) {
-    earlier = EarlierManifest{};
+    earlier.kept.clear();
     const std::string path = dir + "/manifest.json";
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(path, ec))) {

@@ -42,6 +42,7 @@ TEST(Recognise, PalettesAndTextAreNoShapeArchives) {
     };
     // Twelve tiles in colours above 63: 768 bytes like a palette, but no palette.
     std::vector<Tile> tiles;
+    tiles.reserve(12);
     for (int t = 0; t < 12; ++t) {
         tiles.push_back(pattern_tile(64 + t));
     }
