@@ -33,6 +33,7 @@ struct JobResult {
     int hot_x = 0;
     int hot_y = 0;
     int transparent_index = -1;
+    std::int64_t uncovered = 0; // pixels no span covers
     bool no_free_index = false; // uncovered pixels, but every colour index is in use
     bool damaged = false;       // the span list turned out unclosed while drawn
     std::string mask;           // the mask file written for holes the PNG can't show
@@ -66,6 +67,7 @@ void run_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, con
     result.height = image.height;
     result.hot_x = image.hot_x;
     result.hot_y = image.hot_y;
+    result.uncovered = image.uncovered;
     if (!options.opaque && image.uncovered > 0) {
         result.transparent_index = free_colour_index(image);
         if (result.transparent_index < 0) {
@@ -314,6 +316,7 @@ std::int64_t collect_results(const std::string& path, const std::vector<JobResul
         item["hot_y"] = result.hot_y;
         item["transparent_index"] =
             result.transparent_index >= 0 ? json(result.transparent_index) : json(nullptr);
+        item["uncovered"] = result.uncovered;
         frames.push_back(std::move(item));
         written += job.file.empty() ? 0 : 1;
     }

@@ -216,6 +216,62 @@ bool read_picture(const PackContext& ctx, const std::string& name, PngPicture& p
     return true;
 }
 
+std::string hex_colour(std::uint32_t rgb) {
+    return fmt::format("#{:06x}", rgb);
+}
+
+// Each colour the palette lacks, what it became and how far off, most pixels first: all of
+// them, or the first few and a count of the others.
+std::string substitution_lines(const MatchedPicture& matched, bool all) {
+    constexpr std::size_t SHOWN = 8;
+    std::string lines = ":";
+    const std::size_t shown =
+        all ? matched.substitutions.size() : std::min(SHOWN, matched.substitutions.size());
+    for (std::size_t i = 0; i < shown; ++i) {
+        const ColourSubstitution& s = matched.substitutions[i];
+        const std::uint8_t* to = &matched.palette_rgb[3 * static_cast<std::size_t>(s.index)];
+        lines += fmt::format(
+            "\n  {} became colour {} ({}), distance {:.1f}: {} pixel{}", hex_colour(s.rgb), s.index,
+            hex_colour((std::uint32_t{to[0]} << 16U) | (std::uint32_t{to[1]} << 8U) | to[2]),
+            s.distance, s.pixels, s.pixels == 1 ? "" : "s");
+    }
+    if (shown < matched.substitutions.size()) {
+        std::int64_t rest = 0;
+        for (std::size_t i = shown; i < matched.substitutions.size(); ++i) {
+            rest += matched.substitutions[i].pixels;
+        }
+        lines += fmt::format("\n  and {} other colours ({} pixels): --verbose lists them",
+                             matched.substitutions.size() - shown, rest);
+    }
+    return lines;
+}
+
+// Tells of the pixels of a frame that no span covered, but that its picture now covers: a
+// picture flattened onto a background in an editor. Counted against the base's frame of the
+// same box, else against the number export wrote into the manifest.
+void note_filled_holes(PackContext& ctx, const ManifestFrame& listed, const UprightFrame& frame,
+                       const UprightFrame* old) {
+    if (frame.covered.empty()) {
+        return;
+    }
+    std::int64_t filled = 0;
+    if (old != nullptr && old->covered.size() == frame.covered.size() &&
+        old->width == frame.width) {
+        for (std::size_t i = 0; i < frame.covered.size(); ++i) {
+            filled += frame.covered[i] != 0 && old->covered[i] == 0 ? 1 : 0;
+        }
+    } else if (listed.uncovered > 0) {
+        const auto now = std::count(frame.covered.begin(), frame.covered.end(), 0);
+        filled = std::max<std::int64_t>(0, listed.uncovered - now);
+    }
+    if (filled > 0) {
+        ctx.notes.push_back(fmt::format("shape {} frame {} ({}): {} uncovered pixel{} now "
+                                        "covered (a picture flattened onto a background?)",
+                                        listed.shape, listed.frame, shown_name(listed.file), filled,
+                                        filled == 1 ? " is" : "s are"));
+    }
+}
+
 // A frame the manifest lists, read from its PNG (and mask), matched to the palette and turned
 // upright.
 bool listed_frame(PackContext& ctx, const ManifestFrame& listed, UprightFrame& out,
@@ -257,13 +313,13 @@ bool listed_frame(PackContext& ctx, const ManifestFrame& listed, UprightFrame& o
         const std::string what =
             fmt::format("shape {} frame {} ({}): {} pixel{} given the "
                         "nearest palette colour",
-                        listed.shape, listed.frame, listed.file, matched.approximated,
+                        listed.shape, listed.frame, shown_name(listed.file), matched.approximated,
                         matched.approximated == 1 ? "" : "s");
         if (ctx.options.strict) {
             error = what + " (--strict)";
             return false;
         }
-        ctx.notes.push_back(what);
+        ctx.notes.push_back(what + substitution_lines(matched, ctx.options.verbose));
     }
     if (!turned) {
         out.pixels = std::move(matched.pixels);
@@ -420,11 +476,14 @@ bool build_entry(PackContext& ctx, std::int64_t k, const std::vector<const Manif
         UprightFrame& frame = frames[static_cast<std::size_t>(f)];
         const bool given = next < listed.size() && listed[next]->frame == f;
         if (given) {
-            if (!listed_frame(ctx, *listed[next++], frame, error)) {
+            const ManifestFrame& given_frame = *listed[next++];
+            if (!listed_frame(ctx, given_frame, frame, error)) {
                 return false;
             }
             UprightFrame old;
-            unchanged = unchanged && base_frame(*ctx.base, k, f, old) && same_frame(frame, old);
+            const bool has_old = ctx.base != nullptr && base_frame(*ctx.base, k, f, old);
+            unchanged = unchanged && has_old && same_frame(frame, old);
+            note_filled_holes(ctx, given_frame, frame, has_old ? &old : nullptr);
         } else if (base != nullptr && base->kind == kind && base_frame(*ctx.base, k, f, frame)) {
             // taken from the base as it is
         } else if (ctx.manifest.damaged_frames.count({k, f}) != 0) {

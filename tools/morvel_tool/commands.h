@@ -57,6 +57,7 @@ struct PackOptions {
     bool force = false;
     bool strict = false;       // a colour not in the palette is an error, not the nearest one
     bool empty_others = false; // without base: entries the manifest leaves out written empty
+    bool verbose = false;      // every colour the palette lacks, not the first few
 };
 int run_pack(const PackOptions& options, ToolIo& io);
 

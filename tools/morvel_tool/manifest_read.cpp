@@ -227,6 +227,7 @@ bool read_frames(const json& doc, PackManifest& manifest, std::string& field_err
             if (transparent != nullptr) {
                 transparent_index = read.integer("transparent_index", 0, 255);
             }
+            const auto uncovered = read.integer("uncovered", 0, I16_MAX * I16_MAX, true);
             if (!read.ok()) {
                 return false;
             }
@@ -253,6 +254,7 @@ bool read_frames(const json& doc, PackManifest& manifest, std::string& field_err
             frame.hot_x = static_cast<int>(*hot_x);
             frame.hot_y = static_cast<int>(*hot_y);
             frame.transparent_index = transparent_index ? static_cast<int>(*transparent_index) : -1;
+            frame.uncovered = uncovered.value_or(-1);
             manifest.frames.push_back(std::move(frame));
             return true;
         });

@@ -35,7 +35,8 @@ struct ManifestFrame {
     int height = 0;
     int hot_x = 0;
     int hot_y = 0;
-    int transparent_index = -1; // -1: none
+    int transparent_index = -1;  // -1: none
+    std::int64_t uncovered = -1; // pixels no span covered when exported; -1: not told
 };
 
 struct PackManifest {
