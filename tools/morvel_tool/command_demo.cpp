@@ -40,6 +40,8 @@ int run_demo(const DemoOptions& options, ToolIo& io) {
             return EXIT_DAMAGED;
         }
     }
-    io.out << fmt::format("shapes.vga, palettes.flx and intropal.dat written to {}\n", options.dir);
+    report_summary(io, fmt::format("shapes.vga, palettes.flx and intropal.dat written to {}",
+                                   shown_name(options.dir)));
+    io.summary = {{"dir", options.dir}, {"files", {"shapes.vga", "palettes.flx", "intropal.dat"}}};
     return EXIT_OK;
 }

@@ -79,7 +79,8 @@ void run_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, con
     // (Uncovered pixels of an opaque image are already 0, as the image starts.)
     std::string error;
     if (!encode_indexed_png(image.width, image.height, image.pixels.data(), image.width,
-                            palette.rgb, result.transparent_index, png, error) ||
+                            palette.rgb, result.transparent_index, png, error,
+                            options.fast ? PNG_FAST_LEVEL : PNG_DEFAULT_LEVEL) ||
         !write_output_file(dir, job.file, png.data(), png.size(), options.force, error)) {
         result.error = error;
         return;
@@ -123,8 +124,11 @@ struct ExportPlan {
 int plan_export(const ExportOptions& options, ShapeArchive& archive, ToolIo& io, ExportPlan& plan) {
     std::vector<std::uint8_t> bytes;
     plan.listed = archive.listed;
-    const std::int64_t last = std::min(options.shapes.last, archive.listed - 1);
-    for (std::int64_t k = options.shapes.first; k <= last; ++k) {
+    const std::int64_t last = std::min(options.shapes.last(), archive.listed - 1);
+    for (std::int64_t k = options.shapes.first(); k <= last; ++k) {
+        if (!options.shapes.contains(k)) {
+            continue;
+        }
         // Span lists are checked as they are drawn, saving one walk of each.
         EntryInfo entry = inspect_entry(archive, k, bytes, SpanListCheck::when_drawn);
         for (const std::string& problem : entry.problems) {
@@ -296,9 +300,9 @@ std::int64_t collect_results(const std::string& path, const std::vector<JobResul
             continue;
         }
         if (result.no_free_index) {
-            io.err << fmt::format("morvel-tool: note: shape {} frame {} uses all 256 colours: "
-                                  "written opaque, uncovered pixels colour 0, with {}\n",
-                                  entry.index, frame.index, result.mask);
+            report_note(io, fmt::format("shape {} frame {} uses all 256 colours: written opaque, "
+                                        "uncovered pixels colour 0, with {}",
+                                        entry.index, frame.index, result.mask));
         }
         if (!result.written && !job.file.empty()) {
             continue;
@@ -350,15 +354,14 @@ bool write_manifest(const ExportOptions& options, const std::string& path,
         return false;
     }
     if (earlier.present) {
-        io.err << fmt::format("morvel-tool: note: {}/manifest.json keeps shape{} {} of the export "
-                              "before\n",
-                              shown_name(options.out), earlier.kept.size() == 1 ? "" : "s",
-                              shape_list(earlier.kept));
+        report_note(io, fmt::format("{}/manifest.json keeps shape{} {} of the export before",
+                                    shown_name(options.out), earlier.kept.size() == 1 ? "" : "s",
+                                    shape_list(earlier.kept)));
     }
     if (earlier.unreadable) {
-        io.err << fmt::format("morvel-tool: note: {}/manifest.json was not a manifest this tool "
-                              "can read: replaced\n",
-                              shown_name(options.out));
+        report_note(io, fmt::format("{}/manifest.json was not a manifest this tool can read: "
+                                    "replaced",
+                                    shown_name(options.out)));
     }
     return true;
 }
@@ -423,9 +426,17 @@ int run_export(const ExportOptions& options, ToolIo& io) {
         complete = false;
     }
     close_output_dir(dir);
-    io.out << fmt::format("{}: {} PNG file{}{} written to {}\n", archive.path, written,
-                          written == 1 ? "" : "s", complete ? " and manifest.json" : "",
-                          options.out);
+    report_summary(io, fmt::format("{}: {} PNG file{}{} written to {}", shown_name(archive.path),
+                                   written, written == 1 ? "" : "s",
+                                   complete ? " and manifest.json" : "", shown_name(options.out)));
+    io.summary = {{"archive", archive.path},
+                  {"out", options.out},
+                  {"files", written},
+                  {"manifest", complete},
+                  {"problems", plan.problems}};
+    if (earlier.present) {
+        io.summary["kept_shapes"] = earlier.kept;
+    }
     if (plan.problems > 0) {
         report_error(io, fmt::format("{}: {} problem{} in the shapes exported", archive.path,
                                      plan.problems, plan.problems == 1 ? "" : "s"));

@@ -611,7 +611,7 @@ bool choose_palette(PackContext& ctx, std::string& error) {
     }
     std::string note;
     ctx.palette = default_palette(ctx.options.base.value_or(ctx.options.out), note);
-    ctx.io.err << "morvel-tool: note: " << note << '\n';
+    report_note(ctx.io, note);
     return true;
 }
 
@@ -637,14 +637,13 @@ void warn_unlisted_pictures(const PackContext& ctx) {
     std::sort(unlisted.begin(), unlisted.end());
     constexpr std::size_t SHOWN = 10;
     for (std::size_t i = 0; i < unlisted.size() && i < SHOWN; ++i) {
-        ctx.io.err << fmt::format("morvel-tool: warning: {}/{} is not in manifest.json: it is "
-                                  "not packed\n",
-                                  shown_name(ctx.options.dir), shown_name(unlisted[i]));
+        report_warning(ctx.io, fmt::format("{}/{} is not in manifest.json: it is not packed",
+                                           shown_name(ctx.options.dir), shown_name(unlisted[i])));
     }
     if (unlisted.size() > SHOWN) {
-        ctx.io.err << fmt::format("morvel-tool: warning: and {} other PNG files of {} are not in "
-                                  "manifest.json\n",
-                                  unlisted.size() - SHOWN, shown_name(ctx.options.dir));
+        report_warning(ctx.io, fmt::format("and {} other PNG files of {} are not in "
+                                           "manifest.json",
+                                           unlisted.size() - SHOWN, shown_name(ctx.options.dir)));
     }
 }
 
@@ -835,14 +834,18 @@ int run_pack(const PackOptions& options, ToolIo& io) {
         }
     }
     for (const std::string& note : ctx.notes) {
-        io.err << "morvel-tool: note: " << note << '\n';
+        report_note(io, note);
     }
     if (!write_file_safely(options.out, archive.data(), archive.size(), options.force, error)) {
         return fail(error);
     }
-    io.out << fmt::format("{}: {} entries: {} packed, {} unchanged, {} copied from the base, {} "
-                          "empty; {} bytes\n",
-                          options.out, count, tally.packed, tally.unchanged, tally.copied,
-                          tally.empty, archive.size());
+    report_summary(io, fmt::format("{}: {} entries: {} packed, {} unchanged, {} copied from the "
+                                   "base, {} empty; {} bytes",
+                                   shown_name(options.out), count, tally.packed, tally.unchanged,
+                                   tally.copied, tally.empty, archive.size()));
+    io.summary = {{"out", options.out},      {"entries", count},
+                  {"packed", tally.packed},  {"unchanged", tally.unchanged},
+                  {"copied", tally.copied},  {"empty", tally.empty},
+                  {"bytes", archive.size()}, {"notes", ctx.notes}};
     return EXIT_OK;
 }
