@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "tools/morvel_tool/commands.h"
+#include "tools/morvel_tool/standard_input.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ int run_check(const CheckOptions& options, ToolIo& io) {
     for (const std::string& path : options.archives) {
         ShapeArchive archive;
         std::string error;
-        if (!open_shape_archive(path, archive, error)) {
+        if (!open_archive_argument(path, archive, error)) {
             report_error(io, fmt::format("can't read {}: {}", shown_name(path), error));
             archives.push_back({{"archive", path}, {"ok", false}, {"error", error}});
             status = EXIT_DAMAGED;

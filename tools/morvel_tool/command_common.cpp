@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "tools/morvel_tool/commands.h"
+#include "tools/morvel_tool/output_files.h"
 
 namespace {
 
@@ -97,6 +98,21 @@ void report_warning(ToolIo& io, const std::string& message) {
     if (!io.quiet) {
         io.err << "morvel-tool: warning: " << message << '\n';
     }
+}
+
+bool write_png_output(ToolIo& io, const std::string& path, const std::vector<std::uint8_t>& png,
+                      bool force, std::string& error) {
+    if (path != "-") {
+        return write_output_path(path, png.data(), png.size(), force, error);
+    }
+    io.out.write(reinterpret_cast<const char*>(png.data()),
+                 static_cast<std::streamsize>(png.size()));
+    io.out.flush();
+    if (!io.out) {
+        error = "can't write to standard output";
+        return false;
+    }
+    return true;
 }
 
 void report_summary(ToolIo& io, const std::string& line) {

@@ -44,16 +44,16 @@ std::string frame_file_name(std::int64_t shape, std::int64_t frame) {
     return fmt::format("shape{:05}_frame{:03}.png", shape, frame);
 }
 
-// Draws, encodes and writes one frame. Runs on the worker threads: touches only its own job,
-// result and scratch buffers.
-void run_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, const Job& job,
-             const ExportOptions& options, const ToolPalette& palette, const OutputDir& dir,
-             FrameImage& image, std::vector<std::uint8_t>& png, JobResult& result) {
+// Draws and encodes one frame into png; false (with the result telling why, or nothing to
+// write for a box without pixels) when there is no PNG.
+bool encode_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, const Job& job,
+                const ExportOptions& options, const ToolPalette& palette, FrameImage& image,
+                std::vector<std::uint8_t>& png, JobResult& result) {
     const FrameInfo& frame = entry.frames[job.frame];
     const RenderResult drawn = render_frame(bytes, entry, frame, options.transposed, image);
     if (drawn == RenderResult::damaged) {
         result.damaged = true;
-        return;
+        return false;
     }
     if (drawn == RenderResult::no_pixels) {
         // A box without pixels: nothing to write; the manifest lists it with no file.
@@ -61,7 +61,7 @@ void run_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, con
         result.height = options.transposed ? frame.width : frame.height;
         result.hot_x = options.transposed ? frame.hot_y : frame.hot_x;
         result.hot_y = options.transposed ? frame.hot_x : frame.hot_y;
-        return;
+        return false;
     }
     result.width = image.width;
     result.height = image.height;
@@ -80,8 +80,23 @@ void run_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, con
     std::string error;
     if (!encode_indexed_png(image.width, image.height, image.pixels.data(), image.width,
                             palette.rgb, result.transparent_index, png, error,
-                            options.fast ? PNG_FAST_LEVEL : PNG_DEFAULT_LEVEL) ||
-        !write_output_file(dir, job.file, png.data(), png.size(), options.force, error)) {
+                            options.fast ? PNG_FAST_LEVEL : PNG_DEFAULT_LEVEL)) {
+        result.error = error;
+        return false;
+    }
+    return true;
+}
+
+// Draws, encodes and writes one frame. Runs on the worker threads: touches only its own job,
+// result and scratch buffers.
+void run_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, const Job& job,
+             const ExportOptions& options, const ToolPalette& palette, const OutputDir& dir,
+             FrameImage& image, std::vector<std::uint8_t>& png, JobResult& result) {
+    if (!encode_job(bytes, entry, job, options, palette, image, png, result)) {
+        return;
+    }
+    std::string error;
+    if (!write_output_file(dir, job.file, png.data(), png.size(), options.force, error)) {
         result.error = error;
         return;
     }
@@ -260,7 +275,8 @@ bool run_jobs(const ExportPlan& plan, const std::string& path, const ExportOptio
     for (unsigned w = 0; w < workers; ++w) {
         threads.emplace_back(work);
     }
-    ProgressBar bar(io.err, io.err_is_tty, static_cast<std::int64_t>(jobs.size()), "exporting");
+    ProgressBar bar(io.err, io.err_is_tty && !io.quiet, static_cast<std::int64_t>(jobs.size()),
+                    "exporting");
     {
         std::unique_lock<std::mutex> lock(mutex);
         while (running > 0) {
@@ -366,6 +382,47 @@ bool write_manifest(const ExportOptions& options, const std::string& path,
     return true;
 }
 
+// --out -: the one frame planned, as a PNG on io.out; no manifest. Returns the exit status.
+int export_to_standard_output(const ExportOptions& options, ShapeArchive& archive,
+                              const ToolPalette& palette, const ExportPlan& plan, ToolIo& io) {
+    if (io.json) {
+        report_error(io, "export: --out - writes the picture to standard output, --json too: "
+                         "give one of them");
+        return EXIT_USAGE;
+    }
+    if (plan.jobs.size() != 1 || plan.jobs.front().file.empty()) {
+        report_error(io,
+                     fmt::format("--out - writes the PNG of one frame, and the shapes and "
+                                 "frames chosen hold {} with pixels: choose one with "
+                                 "--shapes K --frames F",
+                                 std::count_if(plan.jobs.begin(), plan.jobs.end(),
+                                               [](const Job& job) { return !job.file.empty(); })));
+        return EXIT_USAGE;
+    }
+    const Job& job = plan.jobs.front();
+    std::vector<std::uint8_t> bytes;
+    read_entry_bytes(archive.file, plan.entries[job.entry], bytes);
+    FrameImage image;
+    std::vector<std::uint8_t> png;
+    JobResult result;
+    std::string error;
+    if (!encode_job(bytes, plan.entries[job.entry], job, options, palette, image, png, result)) {
+        report_error(io, result.damaged ? fmt::format("{}: the frame is damaged: {}",
+                                                      shown_name(archive.path), UNCLOSED_SPAN_LIST)
+                                        : result.error);
+        return EXIT_DAMAGED;
+    }
+    if (result.no_free_index) {
+        report_note(io, "the frame uses all 256 colours: written opaque, its holes colour 0 "
+                        "(export into a folder keeps them in a mask)");
+    }
+    if (!write_png_output(io, "-", png, true, error)) {
+        report_error(io, error);
+        return EXIT_DAMAGED;
+    }
+    return plan.problems > 0 ? EXIT_DAMAGED : EXIT_OK;
+}
+
 } // namespace
 
 int run_export(const ExportOptions& options, ToolIo& io) {
@@ -379,6 +436,9 @@ int run_export(const ExportOptions& options, ToolIo& io) {
     }
     if (plan_export(options, archive, io, plan) != EXIT_OK) {
         return EXIT_DAMAGED;
+    }
+    if (options.out == "-") {
+        return export_to_standard_output(options, archive, palette, plan, io);
     }
     OutputDir dir;
     std::string error;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/morvel_tool/commands.h"
+#include "tools/morvel_tool/standard_input.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void print_entry_text(const EntryInfo& entry, const IndexSelection& frames, std:
 std::int64_t list_archive(const InfoOptions& options, const std::string& path, ToolIo& io) {
     ShapeArchive archive;
     std::string error;
-    if (!open_shape_archive(path, archive, error)) {
+    if (!open_archive_argument(path, archive, error)) {
         report_error(io, fmt::format("can't read {}: {}", shown_name(path), error));
         if (io.json && options.archives.size() > 1) {
             io.out << dump({{"archive", path}, {"ok", false}, {"error", error}});

@@ -271,13 +271,15 @@ int run_sheet(const SheetOptions& options, ToolIo& io) {
     std::string error;
     if (!encode_rgba_png(sheet.width, sheet.height, sheet.rgba.data(), png, error,
                          options.fast ? PNG_FAST_LEVEL : PNG_DEFAULT_LEVEL) ||
-        !write_output_path(options.out, png.data(), png.size(), options.force, error)) {
+        !write_png_output(io, options.out, png, options.force, error)) {
         report_error(io, error);
         return EXIT_DAMAGED;
     }
-    report_summary(io, fmt::format("{}: {} cells on a {}x{} sheet written to {}",
-                                   shown_name(archive.path), cells.size(), sheet.width,
-                                   sheet.height, shown_name(options.out)));
+    if (options.out != "-") { // standard output holds the picture
+        report_summary(io, fmt::format("{}: {} cells on a {}x{} sheet written to {}",
+                                       shown_name(archive.path), cells.size(), sheet.width,
+                                       sheet.height, shown_name(options.out)));
+    }
     io.summary = {{"archive", archive.path}, {"out", options.out},     {"cells", cells.size()},
                   {"width", sheet.width},    {"height", sheet.height}, {"problems", problems}};
     if (problems > 0) {

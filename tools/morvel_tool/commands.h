@@ -105,6 +105,10 @@ void report_error(ToolIo& io, const std::string& message);
 // A note or a warning on io.err, unless quiet.
 void report_note(ToolIo& io, const std::string& message);
 void report_warning(ToolIo& io, const std::string& message);
+// Writes a PNG to path through the safe writer, or with path "-" to io.out. Returns false with
+// a reason.
+bool write_png_output(ToolIo& io, const std::string& path, const std::vector<std::uint8_t>& png,
+                      bool force, std::string& error);
 // The summary line of a command on io.out, unless quiet or json.
 void report_summary(ToolIo& io, const std::string& line);
 // Every problem of one entry as "entry K: ..." or "entry K frame F: ...".
