@@ -221,7 +221,8 @@ int report_usage_error(const CLI::App& app, const std::vector<std::string>& args
 
 int show_help(const CLI::App& app, const std::string& topic, ToolIo& io) {
     if (topic.empty()) {
-        io.out << app.help();
+        // The program's own help: app.help() would give that of the help command parsed.
+        io.out << app.get_formatter()->make_help(&app, "morvel-tool", CLI::AppFormatMode::Normal);
         return EXIT_OK;
     }
     const CLI::App* command = named_command(app, {topic});
