@@ -138,7 +138,7 @@ std::string unknown_option(const CLI::App& command, const std::vector<std::strin
         if (arg.size() < 2 || arg[0] != '-' || std::isdigit(static_cast<unsigned char>(arg[1]))) {
             continue; // a value: "-" for standard input, or a negative number
         }
-        const std::string name = arg.substr(0, arg.find('='));
+        std::string name = arg.substr(0, arg.find('='));
         bool known = std::any_of(options.begin(), options.end(), [&](const CLI::Option* option) {
             return option->check_name(name);
         });

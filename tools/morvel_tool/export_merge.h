@@ -15,9 +15,9 @@
 struct EarlierManifest {
     bool present = false;    // there is one that can be merged
     bool unreadable = false; // there is one, but not a manifest: it is replaced
-    nlohmann::json frames;   // items kept, in its order
-    nlohmann::json entries;
-    nlohmann::json damaged;
+    nlohmann::json frames = nlohmann::json::array(); // items kept, in its order
+    nlohmann::json entries = nlohmann::json::array();
+    nlohmann::json damaged = nlohmann::json::array();
     std::set<std::int64_t> kept; // the shapes these items are of
 };
 

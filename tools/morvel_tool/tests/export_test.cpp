@@ -400,7 +400,7 @@ TEST_F(Export, ProgressBarOnlyOnATerminal) {
         EXPECT_EQ(run.err.find("exporting [") != std::string::npos, tty) << run.err;
         if (tty) {
             // Drawn to the end, then blanked: nothing of it stays on the terminal's line.
-            const std::size_t end = run.err.find("6/6 (100%)");
+            const std::size_t end = run.err.rfind("6/6 (100%)"); // drawn once or twice
             ASSERT_NE(end, std::string::npos) << run.err;
             const std::string last = "6/6 (100%)";
             const std::size_t start = run.err.rfind('\r', end) + 1;
