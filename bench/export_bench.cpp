@@ -1,8 +1,8 @@
 // Export speed, measured side by side on one 2,000-shape archive: morvel-tool's in-process
-// export (all cores, and one core), libpng's bare encode time for the same frames, one
-// ImageMagick `convert` process per frame (on a sample of the frames, since each costs a
-// process start), and pack of the archive's export back into an archive. The ratios are
-// printed at the end.
+// export (all cores, also with --fast, and one core), libpng's bare encode time for the same
+// frames, one ImageMagick `convert` process per frame (on a sample of the frames, since each
+// costs a process start), and pack of the archive's export back into an archive. The ratios
+// are printed at the end.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -101,7 +101,7 @@ BenchData& data() {
     return instance;
 }
 
-void export_once(benchmark::State& state, int jobs) {
+void export_once(benchmark::State& state, int jobs, bool fast = false) {
     BenchData& d = data();
     int round = 0;
     for (auto _ : state) {
@@ -115,6 +115,7 @@ void export_once(benchmark::State& state, int jobs) {
         options.out = out;
         options.palette = PaletteChoice{d.palette, 0, false};
         options.jobs = jobs;
+        options.fast = fast;
         state.ResumeTiming();
         if (run_export(options, io) != EXIT_OK) {
             state.SkipWithError(err.str().c_str());
@@ -131,6 +132,10 @@ void export_once(benchmark::State& state, int jobs) {
 
 void BM_ExportAllCores(benchmark::State& state) {
     export_once(state, 0);
+}
+// --fast: zlib level 1 instead of the default level.
+void BM_ExportAllCoresFast(benchmark::State& state) {
+    export_once(state, 0, true);
 }
 void BM_ExportOneCore(benchmark::State& state) {
     export_once(state, 1);
@@ -215,6 +220,7 @@ void BM_ConvertProcessPerFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ExportAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportAllCoresFast)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportOneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PackOfExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareLibpngEncode)->Unit(benchmark::kMillisecond)->UseRealTime();

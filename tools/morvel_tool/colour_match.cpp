@@ -1,5 +1,6 @@
 #include "tools/morvel_tool/colour_match.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -48,12 +49,14 @@ PaletteMatcher::PaletteMatcher(const std::uint8_t* rgb) : rgb_(rgb) {
     }
 }
 
-std::uint8_t PaletteMatcher::index_of(std::uint8_t r, std::uint8_t g, std::uint8_t b, bool& exact) {
+std::uint8_t PaletteMatcher::index_of(std::uint8_t r, std::uint8_t g, std::uint8_t b, bool& exact,
+                                      float& distance) {
     const std::uint32_t key =
         (static_cast<std::uint32_t>(r) << 16U) | (static_cast<std::uint32_t>(g) << 8U) | b;
     if (const auto it = cache_.find(key); it != cache_.end()) {
-        exact = (it->second >> 8U) != 0;
-        return static_cast<std::uint8_t>(it->second & 0xFFU);
+        exact = it->second.exact;
+        distance = it->second.distance;
+        return it->second.index;
     }
     int best = -1;
     for (int i = 0; i < 256 && best < 0; ++i) {
@@ -62,10 +65,11 @@ std::uint8_t PaletteMatcher::index_of(std::uint8_t r, std::uint8_t g, std::uint8
         }
     }
     exact = best >= 0;
+    float nearest = 0;
     if (!exact) {
         float lab[3];
         to_lab(r, g, b, lab);
-        float nearest = std::numeric_limits<float>::max();
+        nearest = std::numeric_limits<float>::max();
         for (int i = 0; i < 256; ++i) {
             const float dl = lab[0] - lab_[i][0];
             const float da = lab[1] - lab_[i][1];
@@ -77,7 +81,8 @@ std::uint8_t PaletteMatcher::index_of(std::uint8_t r, std::uint8_t g, std::uint8
             }
         }
     }
-    cache_[key] = static_cast<std::uint16_t>(best | (exact ? 0x100 : 0));
+    distance = std::sqrt(nearest);
+    cache_[key] = Match{static_cast<std::uint8_t>(best), exact, distance};
     return static_cast<std::uint8_t>(best);
 }
 
@@ -89,6 +94,7 @@ MatchedPicture match_picture(const PngPicture& picture, PaletteMatcher& matcher,
     const std::size_t n = static_cast<std::size_t>(picture.width) * picture.height;
     out.pixels.assign(n, 0);
     out.covered.assign(n, 1);
+    out.palette_rgb = target_rgb;
     out.kept_indices = same_palette(picture, target_rgb);
     if (out.kept_indices) {
         // Indices as they are; coverage by a table of the palette entries.
@@ -103,6 +109,7 @@ MatchedPicture match_picture(const PngPicture& picture, PaletteMatcher& matcher,
         }
         return out;
     }
+    std::unordered_map<std::uint32_t, std::size_t> substituted; // colour -> its substitution
     for (std::size_t i = 0; i < n; ++i) {
         std::uint8_t r = 0;
         std::uint8_t g = 0;
@@ -121,12 +128,24 @@ MatchedPicture match_picture(const PngPicture& picture, PaletteMatcher& matcher,
             a = picture.rgba[4 * i + 3];
         }
         bool exact = false;
-        out.pixels[i] = matcher.index_of(r, g, b, exact);
+        float distance = 0;
+        out.pixels[i] = matcher.index_of(r, g, b, exact, distance);
         out.covered[i] = a < HALF_ALPHA ? 0 : 1;
         if (!exact && out.covered[i] != 0) {
             ++out.approximated;
+            const std::uint32_t rgb =
+                (static_cast<std::uint32_t>(r) << 16U) | (static_cast<std::uint32_t>(g) << 8U) | b;
+            const auto [it, added] = substituted.try_emplace(rgb, out.substitutions.size());
+            if (added) {
+                out.substitutions.push_back({rgb, out.pixels[i], distance, 0});
+            }
+            ++out.substitutions[it->second].pixels;
         }
     }
+    std::sort(out.substitutions.begin(), out.substitutions.end(),
+              [](const ColourSubstitution& a, const ColourSubstitution& b) {
+                  return a.pixels != b.pixels ? a.pixels > b.pixels : a.rgb < b.rgb;
+              });
     return out;
 }
 

@@ -2,21 +2,36 @@
 #include <fmt/format.h>
 
 #include "tools/morvel_tool/commands.h"
+#include "tools/morvel_tool/standard_input.h"
+
+namespace {
+
+// A finding of the archive at path: a line on out (not with --json), and kept for the summary.
+void report_problem(ToolIo& io, const std::string& path, const std::string& problem,
+                    nlohmann::json& problems) {
+    if (!io.json) {
+        io.out << shown_name(path) << ": " << problem << '\n';
+    }
+    problems.push_back(problem);
+}
+
+} // namespace
 
 int run_check(const CheckOptions& options, ToolIo& io) {
     int status = EXIT_OK;
+    nlohmann::json archives = nlohmann::json::array();
     for (const std::string& path : options.archives) {
         ShapeArchive archive;
         std::string error;
-        if (!open_shape_archive(path, archive, error)) {
-            report_error(io, fmt::format("can't read {}: {}", path, error));
+        if (!open_archive_argument(path, archive, error)) {
+            report_error(io, fmt::format("can't read {}: {}", shown_name(path), error));
+            archives.push_back({{"archive", path}, {"ok", false}, {"error", error}});
             status = EXIT_DAMAGED;
             continue;
         }
-        std::size_t problems = 0;
+        nlohmann::json problems = nlohmann::json::array();
         for (const std::string& problem : archive.problems) {
-            io.out << path << ": " << problem << '\n';
-            ++problems;
+            report_problem(io, path, problem, problems);
         }
         std::int64_t damaged_entries = 0;
         std::vector<std::uint8_t> bytes;
@@ -24,19 +39,25 @@ int run_check(const CheckOptions& options, ToolIo& io) {
             const EntryInfo entry = inspect_entry(archive, k, bytes);
             const std::vector<std::string> lines = entry_problem_lines(entry);
             for (const std::string& line : lines) {
-                io.out << path << ": " << line << '\n';
+                report_problem(io, path, line, problems);
             }
-            problems += lines.size();
             damaged_entries += lines.empty() ? 0 : 1;
         }
-        if (problems == 0) {
-            io.out << fmt::format("{}: ok, {} entries\n", path, archive.listed);
+        if (problems.empty()) {
+            report_summary(io, fmt::format("{}: ok, {} entries", shown_name(path), archive.listed));
         } else {
-            io.out << fmt::format("{}: {} problem{} in {} of {} entries\n", path, problems,
-                                  problems == 1 ? "" : "s", damaged_entries, archive.listed);
+            report_summary(io, fmt::format("{}: {} problem{} in {} of {} entries", shown_name(path),
+                                           problems.size(), problems.size() == 1 ? "" : "s",
+                                           damaged_entries, archive.listed));
             status = EXIT_DAMAGED;
         }
+        archives.push_back({{"archive", path},
+                            {"ok", problems.empty()},
+                            {"entries", archive.listed},
+                            {"damaged_entries", damaged_entries},
+                            {"problems", std::move(problems)}});
     }
+    io.summary = {{"archives", std::move(archives)}};
     io.out.flush();
     return status;
 }

@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include <fmt/format.h>
 
 #include "tools/morvel_tool/commands.h"
+#include "tools/morvel_tool/output_files.h"
 
 namespace {
 
@@ -16,32 +19,106 @@ bool parse_number(std::string_view text, std::int64_t& value) {
 
 } // namespace
 
-bool parse_index_range(const std::string& text, IndexRange& range, std::string& error) {
-    const std::size_t dash = text.find('-');
-    IndexRange parsed;
-    bool ok = false;
-    if (dash == std::string::npos) {
-        ok = parse_number(text, parsed.first);
-        parsed.last = parsed.first;
-    } else {
-        const std::string_view head = std::string_view(text).substr(0, dash);
-        const std::string_view tail = std::string_view(text).substr(dash + 1);
-        ok = parse_number(head, parsed.first) && (tail.empty() || parse_number(tail, parsed.last));
+bool IndexSelection::contains(std::int64_t i) const {
+    return parts.empty() || std::any_of(parts.begin(), parts.end(), [i](const auto& part) {
+               return i >= part.first && i <= part.second;
+           });
+}
+
+std::int64_t IndexSelection::first() const {
+    std::int64_t low = parts.empty() ? 0 : std::numeric_limits<std::int64_t>::max();
+    for (const auto& part : parts) {
+        low = std::min(low, part.first);
     }
-    if (!ok) {
-        error = fmt::format("'{}' is not a range: give A-B, A or A- with decimal numbers", text);
-        return false;
+    return low;
+}
+
+std::int64_t IndexSelection::last() const {
+    std::int64_t high = parts.empty() ? std::numeric_limits<std::int64_t>::max() : 0;
+    for (const auto& part : parts) {
+        high = std::max(high, part.second);
     }
-    if (parsed.last < parsed.first) {
-        error = fmt::format("range '{}' ends before it starts", text);
-        return false;
+    return high;
+}
+
+bool parse_index_selection(const std::string& text, IndexSelection& selection, std::string& error) {
+    IndexSelection parsed;
+    if (text == "all") {
+        selection = parsed;
+        return true;
     }
-    range = parsed;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view part = std::string_view(text).substr(start, comma - start);
+        const std::size_t dash = part.find('-');
+        std::int64_t low = 0;
+        std::int64_t high = std::numeric_limits<std::int64_t>::max();
+        const bool ok =
+            dash == std::string_view::npos
+                ? parse_number(part, low) && parse_number(part, high)
+                : parse_number(part.substr(0, dash), low) &&
+                      (dash + 1 == part.size() || parse_number(part.substr(dash + 1), high));
+        if (!ok) {
+            error = fmt::format("'{}' is not a selection: give numbers and ranges such as "
+                                "3,15,20-30 (A- runs to the end), or all",
+                                text);
+            return false;
+        }
+        if (high < low) {
+            error = fmt::format("range '{}' ends before it starts", part);
+            return false;
+        }
+        parsed.parts.emplace_back(low, high);
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    selection = parsed;
     return true;
+}
+
+std::string shown_name(const std::string& name) {
+    return name;
 }
 
 void report_error(ToolIo& io, const std::string& message) {
     io.err << "morvel-tool: " << message << '\n';
+    io.errors.push_back(message);
+}
+
+void report_note(ToolIo& io, const std::string& message) {
+    if (!io.quiet) {
+        io.err << "morvel-tool: note: " << message << '\n';
+    }
+}
+
+void report_warning(ToolIo& io, const std::string& message) {
+    if (!io.quiet) {
+        io.err << "morvel-tool: warning: " << message << '\n';
+    }
+}
+
+bool write_png_output(ToolIo& io, const std::string& path, const std::vector<std::uint8_t>& png,
+                      bool force, std::string& error) {
+    if (path != "-") {
+        return write_output_path(path, png.data(), png.size(), force, error);
+    }
+    io.out.write(reinterpret_cast<const char*>(png.data()),
+                 static_cast<std::streamsize>(png.size()));
+    io.out.flush();
+    if (!io.out) {
+        error = "can't write to standard output";
+        return false;
+    }
+    return true;
+}
+
+void report_summary(ToolIo& io, const std::string& line) {
+    if (!io.quiet && !io.json) {
+        io.out << line << '\n';
+    }
 }
 
 std::vector<std::string> entry_problem_lines(const EntryInfo& entry) {
@@ -63,7 +140,7 @@ bool resolve_palette(const std::optional<PaletteChoice>& choice, const std::stri
     if (!choice) {
         std::string note;
         palette = default_palette(archive_path, note);
-        io.err << "morvel-tool: note: " << note << '\n';
+        report_note(io, note);
         return true;
     }
     std::string error;
@@ -74,7 +151,7 @@ bool resolve_palette(const std::optional<PaletteChoice>& choice, const std::stri
     return true;
 }
 
-int open_for_pictures(const std::string& path, const IndexRange& shapes,
+int open_for_pictures(const std::string& path, const IndexSelection& shapes,
                       const std::optional<PaletteChoice>& choice, ShapeArchive& archive,
                       ToolPalette& palette, std::size_t& problems, ToolIo& io) {
     std::string error;
@@ -82,9 +159,9 @@ int open_for_pictures(const std::string& path, const IndexRange& shapes,
         report_error(io, fmt::format("can't read {}: {}", path, error));
         return EXIT_DAMAGED;
     }
-    if (shapes.first > 0 && shapes.first >= archive.listed) {
-        report_error(io, fmt::format("--shapes starts at {}, but {} has {} shapes", shapes.first,
-                                     archive.path, archive.listed));
+    if (shapes.first() > 0 && shapes.first() >= archive.listed) {
+        report_error(io, fmt::format("--shapes starts at {}, but {} has {} shapes", shapes.first(),
+                                     shown_name(archive.path), archive.listed));
         return EXIT_USAGE;
     }
     if (!resolve_palette(choice, archive.path, palette, io)) {

@@ -1,9 +1,12 @@
-// demo: the project's demo data set, written by its own writer.
+// demo: the project's demo data set, made by its own writer, each file replaced whole or not
+// at all.
 #include <filesystem>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "tools/morvel_tool/commands.h"
+#include "tools/morvel_tool/output_files.h"
 #include "writer/demo_data.h"
 
 int run_demo(const DemoOptions& options, ToolIo& io) {
@@ -19,10 +22,26 @@ int run_demo(const DemoOptions& options, ToolIo& io) {
             }
         }
     }
-    if (!write_demo_data(options.dir)) {
-        report_error(io, fmt::format("couldn't write the demo data set into {}", options.dir));
+    std::error_code ec;
+    fs::create_directories(options.dir, ec);
+    if (ec) {
+        report_error(io, fmt::format("can't create directory {}: {}", options.dir, ec.message()));
         return EXIT_DAMAGED;
     }
-    io.out << fmt::format("shapes.vga, palettes.flx and intropal.dat written to {}\n", options.dir);
+    const std::pair<const char*, std::vector<std::uint8_t>> files[] = {
+        {"shapes.vga", demo_shapes_vga()},
+        {"palettes.flx", demo_palettes_flx()},
+        {"intropal.dat", demo_intropal_dat()}};
+    for (const auto& [name, bytes] : files) {
+        std::string error;
+        if (!write_output_path((fs::path(options.dir) / name).string(), bytes.data(), bytes.size(),
+                               options.force, error)) {
+            report_error(io, error);
+            return EXIT_DAMAGED;
+        }
+    }
+    report_summary(io, fmt::format("shapes.vga, palettes.flx and intropal.dat written to {}",
+                                   shown_name(options.dir)));
+    io.summary = {{"dir", options.dir}, {"files", {"shapes.vga", "palettes.flx", "intropal.dat"}}};
     return EXIT_OK;
 }

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/morvel_tool/commands.h"
+#include "tools/morvel_tool/export_merge.h"
+#include "tools/morvel_tool/manifest_paths.h"
 #include "tools/morvel_tool/output_files.h"
 #include "tools/morvel_tool/png_encode.h"
 #include "tools/morvel_tool/progress.h"
@@ -31,6 +33,7 @@ struct JobResult {
     int hot_x = 0;
     int hot_y = 0;
     int transparent_index = -1;
+    std::int64_t uncovered = 0; // pixels no span covers
     bool no_free_index = false; // uncovered pixels, but every colour index is in use
     bool damaged = false;       // the span list turned out unclosed while drawn
     std::string mask;           // the mask file written for holes the PNG can't show
@@ -41,16 +44,16 @@ std::string frame_file_name(std::int64_t shape, std::int64_t frame) {
     return fmt::format("shape{:05}_frame{:03}.png", shape, frame);
 }
 
-// Draws, encodes and writes one frame. Runs on the worker threads: touches only its own job,
-// result and scratch buffers.
-void run_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, const Job& job,
-             const ExportOptions& options, const ToolPalette& palette, const OutputDir& dir,
-             FrameImage& image, std::vector<std::uint8_t>& png, JobResult& result) {
+// Draws and encodes one frame into png; false (with the result telling why, or nothing to
+// write for a box without pixels) when there is no PNG.
+bool encode_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, const Job& job,
+                const ExportOptions& options, const ToolPalette& palette, FrameImage& image,
+                std::vector<std::uint8_t>& png, JobResult& result) {
     const FrameInfo& frame = entry.frames[job.frame];
     const RenderResult drawn = render_frame(bytes, entry, frame, options.transposed, image);
     if (drawn == RenderResult::damaged) {
         result.damaged = true;
-        return;
+        return false;
     }
     if (drawn == RenderResult::no_pixels) {
         // A box without pixels: nothing to write; the manifest lists it with no file.
@@ -58,12 +61,13 @@ void run_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, con
         result.height = options.transposed ? frame.width : frame.height;
         result.hot_x = options.transposed ? frame.hot_y : frame.hot_x;
         result.hot_y = options.transposed ? frame.hot_x : frame.hot_y;
-        return;
+        return false;
     }
     result.width = image.width;
     result.height = image.height;
     result.hot_x = image.hot_x;
     result.hot_y = image.hot_y;
+    result.uncovered = image.uncovered;
     if (!options.opaque && image.uncovered > 0) {
         result.transparent_index = free_colour_index(image);
         if (result.transparent_index < 0) {
@@ -75,8 +79,24 @@ void run_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, con
     // (Uncovered pixels of an opaque image are already 0, as the image starts.)
     std::string error;
     if (!encode_indexed_png(image.width, image.height, image.pixels.data(), image.width,
-                            palette.rgb, result.transparent_index, png, error) ||
-        !write_output_file(dir, job.file, png.data(), png.size(), options.force, error)) {
+                            palette.rgb, result.transparent_index, png, error,
+                            options.fast ? PNG_FAST_LEVEL : PNG_DEFAULT_LEVEL)) {
+        result.error = error;
+        return false;
+    }
+    return true;
+}
+
+// Draws, encodes and writes one frame. Runs on the worker threads: touches only its own job,
+// result and scratch buffers.
+void run_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, const Job& job,
+             const ExportOptions& options, const ToolPalette& palette, const OutputDir& dir,
+             FrameImage& image, std::vector<std::uint8_t>& png, JobResult& result) {
+    if (!encode_job(bytes, entry, job, options, palette, image, png, result)) {
+        return;
+    }
+    std::string error;
+    if (!write_output_file(dir, job.file, png.data(), png.size(), options.force, error)) {
         result.error = error;
         return;
     }
@@ -92,11 +112,12 @@ void run_job(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry, con
     result.written = true;
 }
 
-json palette_json(const ToolPalette& palette) {
+// The palette as the manifest in out names it.
+json palette_json(const ToolPalette& palette, const std::string& out) {
     if (palette.file.empty()) {
         return {{"builtin", "grey"}};
     }
-    return {{"file", palette.file},
+    return {{"file", path_for_manifest(palette.file, out)},
             {"index", palette.index},
             {"format", palette.intro ? "intro" : "main"}};
 }
@@ -118,8 +139,11 @@ struct ExportPlan {
 int plan_export(const ExportOptions& options, ShapeArchive& archive, ToolIo& io, ExportPlan& plan) {
     std::vector<std::uint8_t> bytes;
     plan.listed = archive.listed;
-    const std::int64_t last = std::min(options.shapes.last, archive.listed - 1);
-    for (std::int64_t k = options.shapes.first; k <= last; ++k) {
+    const std::int64_t last = std::min(options.shapes.last(), archive.listed - 1);
+    for (std::int64_t k = options.shapes.first(); k <= last; ++k) {
+        if (!options.shapes.contains(k)) {
+            continue;
+        }
         // Span lists are checked as they are drawn, saving one walk of each.
         EntryInfo entry = inspect_entry(archive, k, bytes, SpanListCheck::when_drawn);
         for (const std::string& problem : entry.problems) {
@@ -251,7 +275,8 @@ bool run_jobs(const ExportPlan& plan, const std::string& path, const ExportOptio
     for (unsigned w = 0; w < workers; ++w) {
         threads.emplace_back(work);
     }
-    ProgressBar bar(io.err, io.err_is_tty, static_cast<std::int64_t>(jobs.size()), "exporting");
+    ProgressBar bar(io.err, io.err_is_tty && !io.quiet, static_cast<std::int64_t>(jobs.size()),
+                    "exporting");
     {
         std::unique_lock<std::mutex> lock(mutex);
         while (running > 0) {
@@ -291,9 +316,9 @@ std::int64_t collect_results(const std::string& path, const std::vector<JobResul
             continue;
         }
         if (result.no_free_index) {
-            io.err << fmt::format("morvel-tool: note: shape {} frame {} uses all 256 colours: "
-                                  "written opaque, uncovered pixels colour 0, with {}\n",
-                                  entry.index, frame.index, result.mask);
+            report_note(io, fmt::format("shape {} frame {} uses all 256 colours: written opaque, "
+                                        "uncovered pixels colour 0, with {}",
+                                        entry.index, frame.index, result.mask));
         }
         if (!result.written && !job.file.empty()) {
             continue;
@@ -311,6 +336,7 @@ std::int64_t collect_results(const std::string& path, const std::vector<JobResul
         item["hot_y"] = result.hot_y;
         item["transparent_index"] =
             result.transparent_index >= 0 ? json(result.transparent_index) : json(nullptr);
+        item["uncovered"] = result.uncovered;
         frames.push_back(std::move(item));
         written += job.file.empty() ? 0 : 1;
     }
@@ -322,26 +348,79 @@ std::int64_t collect_results(const std::string& path, const std::vector<JobResul
     return written;
 }
 
-// Writes manifest.json into dir. Returns false, with the message given, when it can't be.
+// Writes manifest.json into dir, with what earlier keeps of the manifest that was there.
+// Returns false, with the message given, when it can't be.
 bool write_manifest(const ExportOptions& options, const std::string& path,
                     const ToolPalette& palette, json frames, const ExportPlan& plan,
-                    const OutputDir& dir, ToolIo& io) {
+                    const EarlierManifest& earlier, const OutputDir& dir, ToolIo& io) {
     json manifest;
-    manifest["archive"] = path;
-    manifest["palette"] = palette_json(palette);
+    manifest["archive"] = path_for_manifest(path, options.out);
+    manifest[MANIFEST_PATHS_FIELD] = MANIFEST_PATHS_RELATIVE;
+    manifest["palette"] = palette_json(palette, options.out);
     manifest["rotated"] = options.transposed;
     manifest["opaque"] = options.opaque;
     manifest["entry_count"] = plan.listed;
-    manifest["entries"] = plan.entries_json;
-    manifest["frames"] = std::move(frames);
-    manifest["damaged"] = plan.damaged;
+    manifest["entries"] = merged_items(earlier.entries, plan.entries_json);
+    manifest["frames"] = merged_items(earlier.frames, std::move(frames));
+    manifest["damaged"] = merged_items(earlier.damaged, plan.damaged);
     const std::string text = manifest.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
     std::string error;
     if (!write_output_file(dir, "manifest.json", text.data(), text.size(), options.force, error)) {
         report_error(io, error);
         return false;
     }
+    if (earlier.present) {
+        report_note(io, fmt::format("{}/manifest.json keeps shape{} {} of the export before",
+                                    shown_name(options.out), earlier.kept.size() == 1 ? "" : "s",
+                                    shape_list(earlier.kept)));
+    }
+    if (earlier.unreadable) {
+        report_note(io, fmt::format("{}/manifest.json was not a manifest this tool can read: "
+                                    "replaced",
+                                    shown_name(options.out)));
+    }
     return true;
+}
+
+// --out -: the one frame planned, as a PNG on io.out; no manifest. Returns the exit status.
+int export_to_standard_output(const ExportOptions& options, ShapeArchive& archive,
+                              const ToolPalette& palette, const ExportPlan& plan, ToolIo& io) {
+    if (io.json) {
+        report_error(io, "export: --out - writes the picture to standard output, --json too: "
+                         "give one of them");
+        return EXIT_USAGE;
+    }
+    if (plan.jobs.size() != 1 || plan.jobs.front().file.empty()) {
+        report_error(io,
+                     fmt::format("--out - writes the PNG of one frame, and the shapes and "
+                                 "frames chosen hold {} with pixels: choose one with "
+                                 "--shapes K --frames F",
+                                 std::count_if(plan.jobs.begin(), plan.jobs.end(),
+                                               [](const Job& job) { return !job.file.empty(); })));
+        return EXIT_USAGE;
+    }
+    const Job& job = plan.jobs.front();
+    std::vector<std::uint8_t> bytes;
+    read_entry_bytes(archive.file, plan.entries[job.entry], bytes);
+    FrameImage image;
+    std::vector<std::uint8_t> png;
+    JobResult result;
+    std::string error;
+    if (!encode_job(bytes, plan.entries[job.entry], job, options, palette, image, png, result)) {
+        report_error(io, result.damaged ? fmt::format("{}: the frame is damaged: {}",
+                                                      shown_name(archive.path), UNCLOSED_SPAN_LIST)
+                                        : result.error);
+        return EXIT_DAMAGED;
+    }
+    if (result.no_free_index) {
+        report_note(io, "the frame uses all 256 colours: written opaque, its holes colour 0 "
+                        "(export into a folder keeps them in a mask)");
+    }
+    if (!write_png_output(io, "-", png, true, error)) {
+        report_error(io, error);
+        return EXIT_DAMAGED;
+    }
+    return plan.problems > 0 ? EXIT_DAMAGED : EXIT_OK;
 }
 
 } // namespace
@@ -358,6 +437,9 @@ int run_export(const ExportOptions& options, ToolIo& io) {
     if (plan_export(options, archive, io, plan) != EXIT_OK) {
         return EXIT_DAMAGED;
     }
+    if (options.out == "-") {
+        return export_to_standard_output(options, archive, palette, plan, io);
+    }
     OutputDir dir;
     std::string error;
     if (!open_output_dir(options.out, dir, error)) {
@@ -365,6 +447,17 @@ int run_export(const ExportOptions& options, ToolIo& io) {
         return EXIT_DAMAGED;
     }
     if (would_replace(options, dir, plan.jobs, io)) {
+        close_output_dir(dir);
+        return EXIT_DAMAGED;
+    }
+    EarlierManifest earlier;
+    const ExportHeader header{archive.path,   palette_json(palette, options.out),
+                              palette.file,   options.transposed,
+                              options.opaque, plan.listed};
+    if (!read_earlier_manifest(
+            options.out, header, [&](std::int64_t k) { return options.shapes.contains(k); },
+            earlier, error)) {
+        report_error(io, error);
         close_output_dir(dir);
         return EXIT_DAMAGED;
     }
@@ -376,12 +469,34 @@ int run_export(const ExportOptions& options, ToolIo& io) {
     int status = plan.problems > 0 ? EXIT_DAMAGED : EXIT_OK;
     json frames = json::array();
     const std::int64_t written = collect_results(archive.path, results, plan, io, frames, status);
-    if (!write_manifest(options, archive.path, palette, std::move(frames), plan, dir, io)) {
+    // A manifest that listed fewer frames than the one before it would leave PNG files of the
+    // earlier export unlisted: it is written only when every frame was.
+    bool complete = true;
+    for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+        complete =
+            complete && (results[i].written || results[i].damaged || plan.jobs[i].file.empty());
+    }
+    if (!complete) {
+        report_error(io, fmt::format("{}/manifest.json not written: not every frame was",
+                                     shown_name(options.out)));
         status = EXIT_DAMAGED;
+    } else if (!write_manifest(options, archive.path, palette, std::move(frames), plan, earlier,
+                               dir, io)) {
+        status = EXIT_DAMAGED;
+        complete = false;
     }
     close_output_dir(dir);
-    io.out << fmt::format("{}: {} PNG file{} and manifest.json written to {}\n", archive.path,
-                          written, written == 1 ? "" : "s", options.out);
+    report_summary(io, fmt::format("{}: {} PNG file{}{} written to {}", shown_name(archive.path),
+                                   written, written == 1 ? "" : "s",
+                                   complete ? " and manifest.json" : "", shown_name(options.out)));
+    io.summary = {{"archive", archive.path},
+                  {"out", options.out},
+                  {"files", written},
+                  {"manifest", complete},
+                  {"problems", plan.problems}};
+    if (earlier.present) {
+        io.summary["kept_shapes"] = earlier.kept;
+    }
     if (plan.problems > 0) {
         report_error(io, fmt::format("{}: {} problem{} in the shapes exported", archive.path,
                                      plan.problems, plan.problems == 1 ? "" : "s"));

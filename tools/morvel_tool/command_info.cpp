@@ -1,8 +1,11 @@
 // info: what an archive holds, entry by entry and frame by frame, as text or as JSON.
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "tools/morvel_tool/commands.h"
+#include "tools/morvel_tool/standard_input.h"
 
 namespace {
 
@@ -35,7 +38,8 @@ json frame_json(const FrameInfo& frame) {
     return j;
 }
 
-json entry_json(const EntryInfo& entry) {
+// The entry with the frames of the selection; frame_count counts them all.
+json entry_json(const EntryInfo& entry, const IndexSelection& selected) {
     json j;
     j["index"] = entry.index;
     j["offset"] = entry.offset;
@@ -45,13 +49,15 @@ json entry_json(const EntryInfo& entry) {
     j["problems"] = entry.problems;
     json frames = json::array();
     for (const FrameInfo& frame : entry.frames) {
-        frames.push_back(frame_json(frame));
+        if (selected.contains(frame.index)) {
+            frames.push_back(frame_json(frame));
+        }
     }
     j["frames"] = std::move(frames);
     return j;
 }
 
-void print_entry_text(const EntryInfo& entry, std::ostream& out) {
+void print_entry_text(const EntryInfo& entry, const IndexSelection& frames, std::ostream& out) {
     if (entry.kind == EntryKind::empty) {
         out << fmt::format("entry {}: empty\n", entry.index);
         return;
@@ -67,6 +73,9 @@ void print_entry_text(const EntryInfo& entry, std::ostream& out) {
         out << "  problem: " << problem << '\n';
     }
     for (const FrameInfo& frame : entry.frames) {
+        if (!frames.contains(frame.index)) {
+            continue;
+        }
         if (frame.damaged) {
             out << fmt::format("  frame {}: damaged: {}\n", frame.index, frame.problem);
         } else {
@@ -76,19 +85,23 @@ void print_entry_text(const EntryInfo& entry, std::ostream& out) {
     }
 }
 
-} // namespace
-
-int run_info(const InfoOptions& options, ToolIo& io) {
+// Lists one archive, as text or as one JSON object; returns the number of problems found, or
+// -1 when the archive can't be read (the error reported).
+std::int64_t list_archive(const InfoOptions& options, const std::string& path, ToolIo& io) {
     ShapeArchive archive;
     std::string error;
-    if (!open_shape_archive(options.archive, archive, error)) {
-        report_error(io, fmt::format("can't read {}: {}", options.archive, error));
-        return EXIT_DAMAGED;
+    if (!open_archive_argument(path, archive, error)) {
+        report_error(io, fmt::format("can't read {}: {}", shown_name(path), error));
+        if (io.json && options.archives.size() > 1) {
+            io.out << dump({{"archive", path}, {"ok", false}, {"error", error}});
+        }
+        return -1;
     }
-    std::size_t problems = archive.problems.size();
+    std::int64_t problems = static_cast<std::int64_t>(archive.problems.size());
     std::vector<std::uint8_t> bytes;
+    const std::int64_t last = std::min(options.shapes.last(), archive.listed - 1);
     // Entry by entry, so that memory stays that of one entry whatever the archive holds.
-    if (options.json) {
+    if (io.json) {
         json head;
         head["archive"] = archive.path;
         head["size"] = archive.size;
@@ -97,29 +110,62 @@ int run_info(const InfoOptions& options, ToolIo& io) {
         std::string text = dump(head);
         text.pop_back(); // the closing brace: the entries follow inside the same object
         io.out << text << ",\"entries\":[";
-        for (std::int64_t k = 0; k < archive.listed; ++k) {
+        bool first = true;
+        for (std::int64_t k = options.shapes.first(); k <= last; ++k) {
+            if (!options.shapes.contains(k)) {
+                continue;
+            }
             const EntryInfo entry = inspect_entry(archive, k, bytes);
-            problems += entry_problem_lines(entry).size();
-            io.out << (k == 0 ? "\n" : ",\n") << dump(entry_json(entry));
+            problems += static_cast<std::int64_t>(entry_problem_lines(entry).size());
+            io.out << (first ? "\n" : ",\n") << dump(entry_json(entry, options.frames));
+            first = false;
         }
-        io.out << "\n]}\n";
+        io.out << "\n]}";
     } else {
-        io.out << fmt::format("{}: {} entries, {} bytes\n", archive.path, archive.count_field,
-                              archive.size);
+        io.out << fmt::format("{}: {} entries, {} bytes\n", shown_name(archive.path),
+                              archive.count_field, archive.size);
         for (const std::string& problem : archive.problems) {
             io.out << "problem: " << problem << '\n';
         }
-        for (std::int64_t k = 0; k < archive.listed; ++k) {
+        for (std::int64_t k = options.shapes.first(); k <= last; ++k) {
+            if (!options.shapes.contains(k)) {
+                continue;
+            }
             const EntryInfo entry = inspect_entry(archive, k, bytes);
-            problems += entry_problem_lines(entry).size();
-            print_entry_text(entry, io.out);
+            problems += static_cast<std::int64_t>(entry_problem_lines(entry).size());
+            print_entry_text(entry, options.frames, io.out);
         }
     }
-    io.out.flush();
     if (problems > 0) {
         report_error(io, fmt::format("{}: {} problem{} (morvel-tool check lists them)",
-                                     archive.path, problems, problems == 1 ? "" : "s"));
-        return EXIT_DAMAGED;
+                                     shown_name(archive.path), problems, problems == 1 ? "" : "s"));
     }
-    return EXIT_OK;
+    return problems;
+}
+
+} // namespace
+
+int run_info(const InfoOptions& options, ToolIo& io) {
+    // One archive gives one JSON object, several an array of them.
+    const bool array = io.json && options.archives.size() > 1;
+    int status = EXIT_OK;
+    if (array) {
+        io.out << "[";
+    }
+    for (std::size_t i = 0; i < options.archives.size(); ++i) {
+        if (array && i > 0) {
+            io.out << ",\n";
+        }
+        const std::int64_t problems = list_archive(options, options.archives[i], io);
+        status = problems != 0 ? EXIT_DAMAGED : status;
+        if (io.json && !array && problems >= 0) {
+            io.out << "\n";
+        }
+        io.json_written = io.json && (array || problems >= 0);
+    }
+    if (array) {
+        io.out << "]\n";
+    }
+    io.out.flush();
+    return status;
 }

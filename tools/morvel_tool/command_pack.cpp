@@ -11,7 +11,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <thread>
 
 #include <fmt/format.h>
@@ -20,6 +22,7 @@
 #include "formats/flx_archive.h"
 #include "tools/morvel_tool/colour_match.h"
 #include "tools/morvel_tool/commands.h"
+#include "tools/morvel_tool/manifest_paths.h"
 #include "tools/morvel_tool/manifest_read.h"
 #include "tools/morvel_tool/png_read.h"
 #include "tools/morvel_tool/safe_output.h"
@@ -213,6 +216,62 @@ bool read_picture(const PackContext& ctx, const std::string& name, PngPicture& p
     return true;
 }
 
+std::string hex_colour(std::uint32_t rgb) {
+    return fmt::format("#{:06x}", rgb);
+}
+
+// Each colour the palette lacks, what it became and how far off, most pixels first: all of
+// them, or the first few and a count of the others.
+std::string substitution_lines(const MatchedPicture& matched, bool all) {
+    constexpr std::size_t SHOWN = 8;
+    std::string lines = ":";
+    const std::size_t shown =
+        all ? matched.substitutions.size() : std::min(SHOWN, matched.substitutions.size());
+    for (std::size_t i = 0; i < shown; ++i) {
+        const ColourSubstitution& s = matched.substitutions[i];
+        const std::uint8_t* to = &matched.palette_rgb[3 * static_cast<std::size_t>(s.index)];
+        lines += fmt::format(
+            "\n  {} became colour {} ({}), distance {:.1f}: {} pixel{}", hex_colour(s.rgb), s.index,
+            hex_colour((std::uint32_t{to[0]} << 16U) | (std::uint32_t{to[1]} << 8U) | to[2]),
+            s.distance, s.pixels, s.pixels == 1 ? "" : "s");
+    }
+    if (shown < matched.substitutions.size()) {
+        std::int64_t rest = 0;
+        for (std::size_t i = shown; i < matched.substitutions.size(); ++i) {
+            rest += matched.substitutions[i].pixels;
+        }
+        lines += fmt::format("\n  and {} other colours ({} pixels): --verbose lists them",
+                             matched.substitutions.size() - shown, rest);
+    }
+    return lines;
+}
+
+// Tells of the pixels of a frame that no span covered, but that its picture now covers: a
+// picture flattened onto a background in an editor. Counted against the base's frame of the
+// same box, else against the number export wrote into the manifest.
+void note_filled_holes(PackContext& ctx, const ManifestFrame& listed, const UprightFrame& frame,
+                       const UprightFrame* old) {
+    if (frame.covered.empty()) {
+        return;
+    }
+    std::int64_t filled = 0;
+    if (old != nullptr && old->covered.size() == frame.covered.size() &&
+        old->width == frame.width) {
+        for (std::size_t i = 0; i < frame.covered.size(); ++i) {
+            filled += frame.covered[i] != 0 && old->covered[i] == 0 ? 1 : 0;
+        }
+    } else if (listed.uncovered > 0) {
+        const auto now = std::count(frame.covered.begin(), frame.covered.end(), 0);
+        filled = std::max<std::int64_t>(0, listed.uncovered - now);
+    }
+    if (filled > 0) {
+        ctx.notes.push_back(fmt::format("shape {} frame {} ({}): {} uncovered pixel{} now "
+                                        "covered (a picture flattened onto a background?)",
+                                        listed.shape, listed.frame, shown_name(listed.file), filled,
+                                        filled == 1 ? " is" : "s are"));
+    }
+}
+
 // A frame the manifest lists, read from its PNG (and mask), matched to the palette and turned
 // upright.
 bool listed_frame(PackContext& ctx, const ManifestFrame& listed, UprightFrame& out,
@@ -254,13 +313,13 @@ bool listed_frame(PackContext& ctx, const ManifestFrame& listed, UprightFrame& o
         const std::string what =
             fmt::format("shape {} frame {} ({}): {} pixel{} given the "
                         "nearest palette colour",
-                        listed.shape, listed.frame, listed.file, matched.approximated,
+                        listed.shape, listed.frame, shown_name(listed.file), matched.approximated,
                         matched.approximated == 1 ? "" : "s");
         if (ctx.options.strict) {
             error = what + " (--strict)";
             return false;
         }
-        ctx.notes.push_back(what);
+        ctx.notes.push_back(what + substitution_lines(matched, ctx.options.verbose));
     }
     if (!turned) {
         out.pixels = std::move(matched.pixels);
@@ -417,11 +476,14 @@ bool build_entry(PackContext& ctx, std::int64_t k, const std::vector<const Manif
         UprightFrame& frame = frames[static_cast<std::size_t>(f)];
         const bool given = next < listed.size() && listed[next]->frame == f;
         if (given) {
-            if (!listed_frame(ctx, *listed[next++], frame, error)) {
+            const ManifestFrame& given_frame = *listed[next++];
+            if (!listed_frame(ctx, given_frame, frame, error)) {
                 return false;
             }
             UprightFrame old;
-            unchanged = unchanged && base_frame(*ctx.base, k, f, old) && same_frame(frame, old);
+            const bool has_old = ctx.base != nullptr && base_frame(*ctx.base, k, f, old);
+            unchanged = unchanged && has_old && same_frame(frame, old);
+            note_filled_holes(ctx, given_frame, frame, has_old ? &old : nullptr);
         } else if (base != nullptr && base->kind == kind && base_frame(*ctx.base, k, f, frame)) {
             // taken from the base as it is
         } else if (ctx.manifest.damaged_frames.count({k, f}) != 0) {
@@ -523,7 +585,20 @@ bool choose_palette(PackContext& ctx, std::string& error) {
         return load_tool_palette(*ctx.options.palette, ctx.palette, error);
     }
     if (ctx.manifest.palette) {
-        if (!load_tool_palette(*ctx.manifest.palette, ctx.palette, error)) {
+        PaletteChoice choice = *ctx.manifest.palette;
+        std::vector<std::string> tried;
+        if (!resolve_manifest_path(choice.file, ctx.options.dir, ctx.manifest.paths_from_manifest,
+                                   choice.file, tried)) {
+            std::string places;
+            for (const std::string& place : tried) {
+                places += (places.empty() ? "" : ", ") + shown_name(place);
+            }
+            error = fmt::format("{}/manifest.json: palette.file \"{}\": no such file (looked for "
+                                "{}); give --palette or --intro",
+                                shown_name(ctx.options.dir), shown_name(choice.file), places);
+            return false;
+        }
+        if (!load_tool_palette(choice, ctx.palette, error)) {
             error = fmt::format("the palette manifest.json names: {} (give --palette or --intro)",
                                 error);
             return false;
@@ -536,8 +611,50 @@ bool choose_palette(PackContext& ctx, std::string& error) {
     }
     std::string note;
     ctx.palette = default_palette(ctx.options.base.value_or(ctx.options.out), note);
-    ctx.io.err << "morvel-tool: note: " << note << '\n';
+    report_note(ctx.io, note);
     return true;
+}
+
+// Warns about PNG files in the folder that the manifest names nowhere: an edit there would be
+// left out without a word otherwise (a shape exported before, then dropped by a later export).
+void warn_unlisted_pictures(const PackContext& ctx) {
+    std::set<std::string> named;
+    for (const ManifestFrame& frame : ctx.manifest.frames) {
+        named.insert(frame.file);
+        named.insert(frame.mask);
+    }
+    std::vector<std::string> unlisted;
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(ctx.dir_real, ec)) {
+        const std::string name = item.path().filename().string();
+        std::string ending = item.path().extension().string();
+        std::transform(ending.begin(), ending.end(), ending.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (ending == ".png" && named.count(name) == 0) {
+            unlisted.push_back(name);
+        }
+    }
+    std::sort(unlisted.begin(), unlisted.end());
+    constexpr std::size_t SHOWN = 10;
+    for (std::size_t i = 0; i < unlisted.size() && i < SHOWN; ++i) {
+        report_warning(ctx.io, fmt::format("{}/{} is not in manifest.json: it is not packed",
+                                           shown_name(ctx.options.dir), shown_name(unlisted[i])));
+    }
+    if (unlisted.size() > SHOWN) {
+        report_warning(ctx.io, fmt::format("and {} other PNG files of {} are not in "
+                                           "manifest.json",
+                                           unlisted.size() - SHOWN, shown_name(ctx.options.dir)));
+    }
+}
+
+// The entries below count that the manifest doesn't name.
+std::int64_t unnamed_entries(const std::map<std::int64_t, std::vector<const ManifestFrame*>>& named,
+                             std::int64_t count) {
+    std::int64_t inside = 0;
+    for (const auto& item : named) {
+        inside += item.first < count ? 1 : 0;
+    }
+    return count - inside;
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -577,7 +694,7 @@ int run_pack(const PackOptions& options, ToolIo& io) {
     if (!read_inside(ctx, "manifest.json", MAX_MANIFEST_BYTES, manifest_text, error)) {
         return fail(error);
     }
-    const std::string manifest_shown = options.dir + "/manifest.json";
+    const std::string manifest_shown = shown_name(options.dir + "/manifest.json");
     if (!parse_manifest(std::string_view(reinterpret_cast<const char*>(manifest_text.data()),
                                          manifest_text.size()),
                         manifest_shown, ctx.manifest, error)) {
@@ -624,6 +741,17 @@ int run_pack(const PackOptions& options, ToolIo& io) {
                                   "8x8 frames at (0, 0) without transparency are taken for "
                                   "tiles, the others for span-coded frames");
     }
+    if (!options.base && !options.empty_others && ctx.manifest.entry_count) {
+        // The manifest knows how many entries the archive had: those it leaves out would be
+        // lost without a word.
+        if (const std::int64_t missing = unnamed_entries(named, count); missing > 0) {
+            return fail(fmt::format(
+                "{}: names {} of the {} entries of the archive it was exported from; the other "
+                "{} would be written empty: give --base ARCHIVE to keep them as they are, or "
+                "--empty-others to write them empty",
+                manifest_shown, count - missing, count, missing));
+        }
+    }
     if (options.base) {
         count = std::max(count, base.archive.listed);
         if (base.archive.count_field != base.archive.listed) {
@@ -643,6 +771,7 @@ int run_pack(const PackOptions& options, ToolIo& io) {
         outcome_of[k] = jobs.size();
         jobs.push_back({k, &listed, e == entries.end() ? nullptr : e->second});
     }
+    warn_unlisted_pictures(ctx);
     std::vector<EntryOutcome> outcomes(jobs.size());
     if (!build_entries(ctx, jobs, outcomes, error)) {
         return fail(error);
@@ -705,14 +834,18 @@ int run_pack(const PackOptions& options, ToolIo& io) {
         }
     }
     for (const std::string& note : ctx.notes) {
-        io.err << "morvel-tool: note: " << note << '\n';
+        report_note(io, note);
     }
     if (!write_file_safely(options.out, archive.data(), archive.size(), options.force, error)) {
         return fail(error);
     }
-    io.out << fmt::format("{}: {} entries: {} packed, {} unchanged, {} copied from the base, {} "
-                          "empty; {} bytes\n",
-                          options.out, count, tally.packed, tally.unchanged, tally.copied,
-                          tally.empty, archive.size());
+    report_summary(io, fmt::format("{}: {} entries: {} packed, {} unchanged, {} copied from the "
+                                   "base, {} empty; {} bytes",
+                                   shown_name(options.out), count, tally.packed, tally.unchanged,
+                                   tally.copied, tally.empty, archive.size()));
+    io.summary = {{"out", options.out},      {"entries", count},
+                  {"packed", tally.packed},  {"unchanged", tally.unchanged},
+                  {"copied", tally.copied},  {"empty", tally.empty},
+                  {"bytes", archive.size()}, {"notes", ctx.notes}};
     return EXIT_OK;
 }

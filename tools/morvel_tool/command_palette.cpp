@@ -25,12 +25,21 @@ int run_palette(const PaletteOptions& options, ToolIo& io) {
         }
     }
     std::vector<std::uint8_t> png;
-    if (!encode_indexed_png(side, side, pixels.data(), side, palette.rgb, -1, png, error) ||
-        !write_output_path(options.out, png.data(), png.size(), options.force, error)) {
+    if (!encode_indexed_png(side, side, pixels.data(), side, palette.rgb, -1, png, error,
+                            options.fast ? PNG_FAST_LEVEL : PNG_DEFAULT_LEVEL) ||
+        !write_png_output(io, options.out, png, options.force, error)) {
         report_error(io, error);
         return EXIT_DAMAGED;
     }
-    io.out << fmt::format("palette {} of {}: {}x{} swatch written to {}\n", options.index,
-                          options.file, side, side, options.out);
+    if (options.out != "-") { // standard output holds the picture
+        report_summary(io,
+                       fmt::format("palette {} of {}: {}x{} swatch written to {}", options.index,
+                                   shown_name(options.file), side, side, shown_name(options.out)));
+    }
+    io.summary = {{"file", options.file},
+                  {"index", options.index},
+                  {"out", options.out},
+                  {"width", side},
+                  {"height", side}};
     return EXIT_OK;
 }

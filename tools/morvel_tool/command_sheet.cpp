@@ -1,6 +1,7 @@
 // sheet: every shape (or every frame) of an archive on one RGBA contact sheet, each cell
 // labelled with its number in the viewer's 8x8 console font.
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -81,24 +82,30 @@ void paint_frame(Sheet& sheet, const FrameImage& image, const ToolPalette& palet
 int plan_cells(const SheetOptions& options, ShapeArchive& archive, ToolIo& io,
                std::vector<EntryInfo>& entries, std::vector<Cell>& cells, std::size_t& problems) {
     std::vector<std::uint8_t> bytes;
-    const std::int64_t last = std::min(options.shapes.last, archive.listed - 1);
-    for (std::int64_t k = options.shapes.first; k <= last; ++k) {
+    const std::int64_t last = std::min(options.shapes.last(), archive.listed - 1);
+    for (std::int64_t k = options.shapes.first(); k <= last; ++k) {
+        if (!options.shapes.contains(k)) {
+            continue;
+        }
         EntryInfo entry = inspect_entry(archive, k, bytes);
         for (const std::string& line : entry_problem_lines(entry)) {
             report_error(io, fmt::format("{}: {}", archive.path, line));
             ++problems;
         }
-        const std::size_t frames = options.all_frames
-                                       ? entry.frames.size()
-                                       : std::min<std::size_t>(entry.frames.size(), 1);
+        const std::size_t frames = options.first_frame_only
+                                       ? std::min<std::size_t>(entry.frames.size(), 1)
+                                       : entry.frames.size();
         if (frames == 0) {
             cells.push_back(Cell{entries.size(), -1, fmt::format("{}", k), 0, 0});
         }
         for (std::size_t f = 0; f < frames; ++f) {
             const FrameInfo& frame = entry.frames[f];
+            if (!options.frames.contains(frame.index)) {
+                continue;
+            }
             Cell cell{entries.size(), static_cast<std::int64_t>(f),
-                      options.all_frames ? fmt::format("{}:{}", k, frame.index)
-                                         : fmt::format("{}", k),
+                      options.first_frame_only ? fmt::format("{}", k)
+                                               : fmt::format("{}:{}", k, frame.index),
                       0, 0};
             if (!frame.damaged && frame.width > 0 && frame.height > 0) {
                 cell.width = frame.width;
@@ -121,38 +128,78 @@ int plan_cells(const SheetOptions& options, ShapeArchive& archive, ToolIo& io,
     return EXIT_OK;
 }
 
-// Where the cells go: the left edge of each column and the top of each row, the sheet's
-// width and height last (column_x[columns], row_y[rows]).
+// Where the cells go: the top-left corner of each, and the sheet's size.
 struct SheetLayout {
-    std::size_t columns = 1;
-    std::vector<std::int64_t> column_x;
-    std::vector<std::int64_t> row_y;
+    std::vector<std::pair<std::int64_t, std::int64_t>> at; // per cell
+    std::int64_t width = 0;
+    std::int64_t height = 0;
 };
 
-// Column widths and row heights from the cells they hold.
-SheetLayout lay_out(const std::vector<Cell>& cells, std::size_t columns) {
+std::int64_t cell_width(const Cell& cell) {
+    return std::max(static_cast<std::int64_t>(8 * cell.label.size()), std::int64_t{cell.width});
+}
+
+std::int64_t cell_height(const Cell& cell) {
+    return std::int64_t{LABEL_HEIGHT + LABEL_GAP} + cell.height;
+}
+
+// A grid: column widths and row heights from the cells they hold.
+SheetLayout grid_layout(const std::vector<Cell>& cells, std::size_t columns) {
     const std::size_t rows = (cells.size() + columns - 1) / columns;
     std::vector<std::int64_t> column_width(columns, 0);
     std::vector<std::int64_t> row_height(rows, 0);
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        const Cell& cell = cells[i];
-        const auto label_width = static_cast<std::int64_t>(8 * cell.label.size());
-        column_width[i % columns] =
-            std::max({column_width[i % columns], label_width, std::int64_t{cell.width}});
-        row_height[i / columns] =
-            std::max(row_height[i / columns], std::int64_t{LABEL_HEIGHT + LABEL_GAP + cell.height});
+        column_width[i % columns] = std::max(column_width[i % columns], cell_width(cells[i]));
+        row_height[i / columns] = std::max(row_height[i / columns], cell_height(cells[i]));
     }
-    SheetLayout layout;
-    layout.columns = columns;
-    layout.column_x.assign(columns + 1, GAP);
-    layout.row_y.assign(rows + 1, GAP);
+    std::vector<std::int64_t> column_x(columns + 1, GAP);
+    std::vector<std::int64_t> row_y(rows + 1, GAP);
     for (std::size_t c = 0; c < columns; ++c) {
-        layout.column_x[c + 1] =
-            layout.column_x[c] + column_width[c] + (column_width[c] > 0 ? GAP : 0);
+        column_x[c + 1] = column_x[c] + column_width[c] + (column_width[c] > 0 ? GAP : 0);
     }
     for (std::size_t r = 0; r < rows; ++r) {
-        layout.row_y[r + 1] = layout.row_y[r] + row_height[r] + GAP;
+        row_y[r + 1] = row_y[r] + row_height[r] + GAP;
     }
+    SheetLayout layout;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        layout.at.emplace_back(column_x[i % columns], row_y[i / columns]);
+    }
+    layout.width = column_x.back();
+    layout.height = row_y.back();
+    return layout;
+}
+
+// Rows of cells each as wide as its own frame: columns cells a row, or (columns 0) as many as
+// fit a width that makes the sheet about square.
+SheetLayout fitted_layout(const std::vector<Cell>& cells, std::size_t columns) {
+    std::int64_t widest = 0;
+    double area = 0;
+    for (const Cell& cell : cells) {
+        widest = std::max(widest, cell_width(cell));
+        area += static_cast<double>(cell_width(cell) + GAP) *
+                static_cast<double>(cell_height(cell) + GAP);
+    }
+    const auto row_width = std::max(widest, static_cast<std::int64_t>(std::sqrt(area)));
+    SheetLayout layout;
+    std::int64_t x = GAP;
+    std::int64_t y = GAP;
+    std::int64_t row_height = 0;
+    std::size_t in_row = 0;
+    for (const Cell& cell : cells) {
+        const bool full = columns > 0 ? in_row == columns : x + cell_width(cell) > GAP + row_width;
+        if (in_row > 0 && full) {
+            y += row_height + GAP;
+            x = GAP;
+            row_height = 0;
+            in_row = 0;
+        }
+        layout.at.emplace_back(x, y);
+        x += cell_width(cell) + GAP;
+        row_height = std::max(row_height, cell_height(cell));
+        layout.width = std::max(layout.width, x);
+        ++in_row;
+    }
+    layout.height = y + row_height + GAP;
     return layout;
 }
 
@@ -165,8 +212,8 @@ void paint_cells(Sheet& sheet, const SheetLayout& layout, const std::vector<Cell
     std::size_t bytes_entry = entries.size(); // none read yet
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const Cell& cell = cells[i];
-        const auto x = static_cast<int>(layout.column_x[i % layout.columns]);
-        const auto y = static_cast<int>(layout.row_y[i / layout.columns]);
+        const auto x = static_cast<int>(layout.at[i].first);
+        const auto y = static_cast<int>(layout.at[i].second);
         paint_label(sheet, cell.label, x, y);
         if (cell.frame < 0 || cell.width == 0) {
             continue;
@@ -199,9 +246,14 @@ int run_sheet(const SheetOptions& options, ToolIo& io) {
     if (plan_cells(options, archive, io, entries, cells, problems) != EXIT_OK) {
         return EXIT_DAMAGED;
     }
-    const SheetLayout layout = lay_out(cells, static_cast<std::size_t>(options.columns));
-    const std::int64_t width = layout.column_x.back();
-    const std::int64_t height = layout.row_y.back();
+    constexpr int DEFAULT_COLUMNS = 16;
+    const SheetLayout layout =
+        options.fit
+            ? fitted_layout(cells, static_cast<std::size_t>(options.columns))
+            : grid_layout(cells, static_cast<std::size_t>(options.columns > 0 ? options.columns
+                                                                              : DEFAULT_COLUMNS));
+    const std::int64_t width = layout.width;
+    const std::int64_t height = layout.height;
     if (width > MAX_SHEET_SIDE || height > MAX_SHEET_SIDE || width * height > MAX_SHEET_PIXELS) {
         report_error(io, fmt::format("a sheet of {}x{} pixels is too large (at most {} pixels, "
                                      "{} a side): choose fewer shapes with --shapes, or other "
@@ -217,13 +269,19 @@ int run_sheet(const SheetOptions& options, ToolIo& io) {
 
     std::vector<std::uint8_t> png;
     std::string error;
-    if (!encode_rgba_png(sheet.width, sheet.height, sheet.rgba.data(), png, error) ||
-        !write_output_path(options.out, png.data(), png.size(), options.force, error)) {
+    if (!encode_rgba_png(sheet.width, sheet.height, sheet.rgba.data(), png, error,
+                         options.fast ? PNG_FAST_LEVEL : PNG_DEFAULT_LEVEL) ||
+        !write_png_output(io, options.out, png, options.force, error)) {
         report_error(io, error);
         return EXIT_DAMAGED;
     }
-    io.out << fmt::format("{}: {} cells on a {}x{} sheet written to {}\n", archive.path,
-                          cells.size(), sheet.width, sheet.height, options.out);
+    if (options.out != "-") { // standard output holds the picture
+        report_summary(io, fmt::format("{}: {} cells on a {}x{} sheet written to {}",
+                                       shown_name(archive.path), cells.size(), sheet.width,
+                                       sheet.height, shown_name(options.out)));
+    }
+    io.summary = {{"archive", archive.path}, {"out", options.out},     {"cells", cells.size()},
+                  {"width", sheet.width},    {"height", sheet.height}, {"problems", problems}};
     if (problems > 0) {
         report_error(io, fmt::format("{}: {} problem{} in the shapes on the sheet", archive.path,
                                      problems, problems == 1 ? "" : "s"));

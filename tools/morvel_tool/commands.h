@@ -11,19 +11,22 @@
 #include "tools/morvel_tool/palette_load.h"
 #include "tools/morvel_tool/tool.h"
 
-// An inclusive range of shape or frame numbers.
-struct IndexRange {
-    std::int64_t first = 0;
-    std::int64_t last = std::numeric_limits<std::int64_t>::max();
-    [[nodiscard]] bool contains(std::int64_t i) const { return i >= first && i <= last; }
+// A selection of shape or frame numbers: inclusive ranges, or every number.
+struct IndexSelection {
+    std::vector<std::pair<std::int64_t, std::int64_t>> parts; // empty: every number
+    [[nodiscard]] bool contains(std::int64_t i) const;
+    [[nodiscard]] std::int64_t first() const; // the lowest number selected
+    [[nodiscard]] std::int64_t last() const;  // the highest (the largest int64 for "A-")
 };
 
-// "A-B", "A" (A alone) or "A-" (A to the end), decimal. Returns false with a reason.
-bool parse_index_range(const std::string& text, IndexRange& range, std::string& error);
+// "all", or numbers and ranges separated by commas: "3,15,20-30", where "A-" runs to the end;
+// decimal. Returns false with a reason.
+bool parse_index_selection(const std::string& text, IndexSelection& selection, std::string& error);
 
 struct InfoOptions {
-    std::string archive;
-    bool json = false;
+    std::vector<std::string> archives;
+    IndexSelection shapes;
+    IndexSelection frames;
 };
 int run_info(const InfoOptions& options, ToolIo& io);
 
@@ -35,14 +38,15 @@ int run_check(const CheckOptions& options, ToolIo& io);
 struct ExportOptions {
     std::string archive;
     std::string out;
-    IndexRange shapes;
-    IndexRange frames;
+    IndexSelection shapes;
+    IndexSelection frames;
     std::optional<PaletteChoice> palette; // none: default_palette
     bool transposed =
         false; // --rotated: frames mirrored about the diagonal, as the viewer's R shows them
     bool opaque = false;
     bool force = false;
-    int jobs = 0; // 0: one worker per core
+    bool fast = false; // --fast: the quickest zlib level, larger files
+    int jobs = 0;      // 0: one worker per core
     // More frames than this in one export are refused before anything is written: records
     // that share one entry can make a small file claim billions of frames.
     std::int64_t max_frames = std::int64_t{1} << 21;
@@ -55,18 +59,23 @@ struct PackOptions {
     std::optional<std::string> base;      // entries the manifest doesn't name come from here
     std::optional<PaletteChoice> palette; // none: the manifest's
     bool force = false;
-    bool strict = false; // a colour not in the palette is an error, not the nearest one
+    bool strict = false;       // a colour not in the palette is an error, not the nearest one
+    bool empty_others = false; // without base: entries the manifest leaves out written empty
+    bool verbose = false;      // every colour the palette lacks, not the first few
 };
 int run_pack(const PackOptions& options, ToolIo& io);
 
 struct SheetOptions {
     std::string archive;
     std::string out;
-    IndexRange shapes;
+    IndexSelection shapes;
     std::optional<PaletteChoice> palette;
-    bool all_frames = false;
-    int columns = 16;
+    bool first_frame_only = true; // --frames first: one cell a shape, labelled with its number
+    IndexSelection frames;        // else the frames of each shape given a cell of their own
+    int columns = 0;              // cells a row; 0: 16, or with fit about a square sheet
+    bool fit = false;             // cells as wide as their own frame, not their column's widest
     bool force = false;
+    bool fast = false;
 };
 int run_sheet(const SheetOptions& options, ToolIo& io);
 
@@ -77,6 +86,7 @@ struct PaletteOptions {
     std::string out;
     int cell = 16; // pixels per colour square
     bool force = false;
+    bool fast = false;
 };
 int run_palette(const PaletteOptions& options, ToolIo& io);
 
@@ -88,8 +98,19 @@ int run_demo(const DemoOptions& options, ToolIo& io);
 
 // Shared by the subcommands.
 
-// "error: " lines on io.err, prefixed with the program name.
+// A file or folder name as messages show it: every name a message prints passes through here.
+std::string shown_name(const std::string& name);
+// An error line on io.err, prefixed with the program name, and kept in io.errors.
 void report_error(ToolIo& io, const std::string& message);
+// A note or a warning on io.err, unless quiet.
+void report_note(ToolIo& io, const std::string& message);
+void report_warning(ToolIo& io, const std::string& message);
+// Writes a PNG to path through the safe writer, or with path "-" to io.out. Returns false with
+// a reason.
+bool write_png_output(ToolIo& io, const std::string& path, const std::vector<std::uint8_t>& png,
+                      bool force, std::string& error);
+// The summary line of a command on io.out, unless quiet or json.
+void report_summary(ToolIo& io, const std::string& line);
 // Every problem of one entry as "entry K: ..." or "entry K frame F: ...".
 std::vector<std::string> entry_problem_lines(const EntryInfo& entry);
 // Loads the chosen palette, or the default one with a note on io.err.
@@ -98,6 +119,6 @@ bool resolve_palette(const std::optional<PaletteChoice>& choice, const std::stri
 // What export and sheet start with: the archive, the check of the first shape asked for, the
 // palette, and the archive's own problems reported (their number in problems). Returns 0, or
 // the exit status to end with after the error was reported.
-int open_for_pictures(const std::string& path, const IndexRange& shapes,
+int open_for_pictures(const std::string& path, const IndexSelection& shapes,
                       const std::optional<PaletteChoice>& choice, ShapeArchive& archive,
                       ToolPalette& palette, std::size_t& problems, ToolIo& io);

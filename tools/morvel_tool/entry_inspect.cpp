@@ -13,6 +13,7 @@
 #include "formats/flx_file.h"
 #include "formats/span_decoder.h"
 #include "screen/framebuffer.h"
+#include "tools/morvel_tool/archive_recognise.h"
 
 ShapeArchive::~ShapeArchive() {
     archive_close(file);
@@ -48,6 +49,12 @@ bool open_shape_archive(const std::string& path, ShapeArchive& archive, std::str
     archive.count_field = table.count_field;
     archive.listed = table.listed;
     archive.problems = table.problems;
+    if (std::string why = not_a_shape_archive(file, table, size); !why.empty()) {
+        error = std::move(why);
+        archive_close(archive.file);
+        archive.file = nullptr;
+        return false;
+    }
     return true;
 }
 

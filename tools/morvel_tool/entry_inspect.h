@@ -28,7 +28,8 @@ struct ShapeArchive {
 };
 
 // Opens path (a regular file only, as archive_open allows) and reads its header. Returns false
-// with a reason when it can't be opened or is too large for an archive.
+// with a reason when it can't be opened, is too large for an archive, or is recognised as no
+// shape archive (a palette file, a file that is no archive at all: not_a_shape_archive).
 bool open_shape_archive(const std::string& path, ShapeArchive& archive, std::string& error);
 
 // Entry k (0 <= k < archive.listed) with its kind, frames and problems. bytes receives the

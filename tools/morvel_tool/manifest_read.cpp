@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/morvel_tool/entry_inspect.h"
+#include "tools/morvel_tool/manifest_paths.h"
 
 namespace {
 
@@ -226,6 +227,7 @@ bool read_frames(const json& doc, PackManifest& manifest, std::string& field_err
             if (transparent != nullptr) {
                 transparent_index = read.integer("transparent_index", 0, 255);
             }
+            const auto uncovered = read.integer("uncovered", 0, I16_MAX * I16_MAX, true);
             if (!read.ok()) {
                 return false;
             }
@@ -252,6 +254,7 @@ bool read_frames(const json& doc, PackManifest& manifest, std::string& field_err
             frame.hot_x = static_cast<int>(*hot_x);
             frame.hot_y = static_cast<int>(*hot_y);
             frame.transparent_index = transparent_index ? static_cast<int>(*transparent_index) : -1;
+            frame.uncovered = uncovered.value_or(-1);
             manifest.frames.push_back(std::move(frame));
             return true;
         });
@@ -371,10 +374,12 @@ bool parse_manifest(std::string_view text, const std::string& shown, PackManifes
     const auto rotated = top.boolean("rotated", true);
     const auto opaque = top.boolean("opaque", true);
     const auto count = top.integer("entry_count", 0, MAX_PACK_ENTRIES, true);
+    const auto paths = top.text(MANIFEST_PATHS_FIELD, false, true);
     if (top.ok() && read_palette(doc, manifest, field_error) &&
         read_entries(doc, manifest, field_error)) {
         manifest.transposed = rotated.value_or(false);
         manifest.opaque = opaque.value_or(false);
+        manifest.paths_from_manifest = paths && *paths == MANIFEST_PATHS_RELATIVE;
         manifest.entry_count = count;
         if (read_frames(doc, manifest, field_error) && read_damaged(doc, manifest, field_error)) {
             check_consistency(manifest, field_error);

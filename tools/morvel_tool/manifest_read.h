@@ -35,11 +35,13 @@ struct ManifestFrame {
     int height = 0;
     int hot_x = 0;
     int hot_y = 0;
-    int transparent_index = -1; // -1: none
+    int transparent_index = -1;  // -1: none
+    std::int64_t uncovered = -1; // pixels no span covered when exported; -1: not told
 };
 
 struct PackManifest {
-    bool transposed = false; // exported transposed (--rotated)
+    bool transposed = false;          // exported transposed (--rotated)
+    bool paths_from_manifest = false; // palette.file is relative to the manifest's folder
     bool opaque = false;
     bool grey_palette = false;            // exported with the built-in grey ramp
     std::optional<PaletteChoice> palette; // the palette file it was exported with

@@ -7,14 +7,26 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include <fmt/format.h>
+
+#include "tools/morvel_tool/safe_output.h"
 
 namespace {
 
 bool plain_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// The safe writer keeps the one temporary file a signal must remove in one place, so callers on
+// several threads (export's workers) take their turns at it.
+bool write_one_at_a_time(const std::string& path, const void* data, std::size_t size, bool replace,
+                         std::string& error) {
+    static std::mutex one_at_a_time;
+    const std::lock_guard<std::mutex> lock(one_at_a_time);
+    return write_file_safely(path, data, size, replace, error);
 }
 
 } // namespace
@@ -72,23 +84,13 @@ bool write_output_file(const OutputDir& dir, const std::string& name, const void
         error = fmt::format("{}: not a plain file name", shown);
         return false;
     }
-    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::openat(dir.fd, name.c_str(), flags, 0644);
+    // A new file is written in place: a failure loses nothing, and the file is removed. Only a
+    // file that exists is replaced through the safe writer, since that costs a flush to the
+    // disk each (thousands of frames in one export).
+    const int fd =
+        ::openat(dir.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST) {
-        if (!replace) {
-            error = fmt::format("{} exists (--force replaces it)", shown);
-            return false;
-        }
-        struct stat st {};
-        if (::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
-            error = fmt::format("{} is a directory", shown);
-            return false;
-        }
-        if (::unlinkat(dir.fd, name.c_str(), 0) != 0 && errno != ENOENT) {
-            error = fmt::format("can't replace {}: {}", shown, std::strerror(errno));
-            return false;
-        }
-        fd = ::openat(dir.fd, name.c_str(), flags, 0644);
+        return write_one_at_a_time(shown, data, size, replace, error);
     }
     if (fd < 0) {
         error = fmt::format("can't create {}: {}", shown, std::strerror(errno));
@@ -107,20 +109,10 @@ bool write_output_file(const OutputDir& dir, const std::string& name, const void
 
 bool write_output_path(const std::string& path, const void* data, std::size_t size, bool replace,
                        std::string& error) {
-    const std::filesystem::path p(path);
-    const std::string name = p.filename().string();
-    const std::string parent = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+    const std::string name = std::filesystem::path(path).filename().string();
     if (!plain_name(name)) {
         error = fmt::format("{}: names no file", path);
         return false;
     }
-    const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = fmt::format("can't open directory {}: {}", parent, std::strerror(errno));
-        return false;
-    }
-    OutputDir dir{fd, parent};
-    const bool ok = write_output_file(dir, name, data, size, replace, error);
-    close_output_dir(dir);
-    return ok;
+    return write_one_at_a_time(path, data, size, replace, error);
 }

@@ -1,5 +1,6 @@
 // Where the tool writes: files created inside one directory, never over an existing file
-// unless asked, never through a symbolic link, never outside that directory.
+// unless asked, never through a symbolic link, never outside that directory, and every file
+// replaced whole or not at all.
 #pragma once
 
 #include <cstddef>
@@ -23,12 +24,14 @@ void close_output_dir(OutputDir& dir);
 bool output_exists(const OutputDir& dir, const std::string& name);
 
 // Creates name (a plain name, no '/') inside dir with these bytes. An existing entry of that
-// name is an error unless replace is set; then it is removed first (a symbolic link is removed,
-// not followed; a directory is never removed). A file left half written by a failed write is
-// removed. Returns false with a reason.
+// name is an error unless replace is set, and then it is replaced through write_file_safely,
+// whole or not at all (a symbolic link is replaced, not followed; a directory never is). A
+// failed write leaves the old file as it was, and neither a new half-written file nor a
+// temporary file. Safe to call from several threads. Returns false with a reason.
 bool write_output_file(const OutputDir& dir, const std::string& name, const void* data,
                        std::size_t size, bool replace, std::string& error);
 
-// The same for one file named by a path, in its existing parent directory.
+// One file named by a path, in its existing parent directory, always through
+// write_file_safely.
 bool write_output_path(const std::string& path, const void* data, std::size_t size, bool replace,
                        std::string& error);

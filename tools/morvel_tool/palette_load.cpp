@@ -16,6 +16,7 @@
 #include "formats/flx_file.h"
 #include "formats/palette_entry.h"
 #include "screen/framebuffer.h"
+#include "tools/morvel_tool/archive_recognise.h"
 
 namespace {
 
@@ -89,7 +90,8 @@ bool load_tool_palette(const PaletteChoice& choice, ToolPalette& palette, std::s
     std::uint8_t record_bytes[FLX_RECORD_SIZE];
     archive_seek(file, flx_record_position(choice.index));
     archive_read(file, record_bytes, sizeof record_bytes);
-    const std::int32_t offset = flx_record_of(record_bytes).offset;
+    const EntryRecord record = flx_record_of(record_bytes);
+    const std::int32_t offset = record.offset;
     const PaletteLayout layout = choice.intro ? PaletteLayout::intro : PaletteLayout::main;
     const auto need = static_cast<std::int64_t>(palette_entry_size(layout));
     if (offset == 0) {
@@ -97,11 +99,20 @@ bool load_tool_palette(const PaletteChoice& choice, ToolPalette& palette, std::s
         error = fmt::format("palette {} of {} is an empty entry", choice.index, choice.file);
         return false;
     }
+    // An entry of the other kind's size, or of neither, reads as a garbage palette.
+    const std::string mismatch =
+        palette_length_mismatch(choice.file, choice.index, record.length, choice.intro);
     if (offset < 0 || offset + need > size) {
         archive_close(file);
         error = fmt::format("palette {} of {} (offset {}, {} bytes) runs past the end of the file "
-                            "({} bytes)",
-                            choice.index, choice.file, offset, need, size);
+                            "({} bytes){}{}",
+                            choice.index, choice.file, offset, need, size,
+                            mismatch.empty() ? "" : ": ", mismatch);
+        return false;
+    }
+    if (!mismatch.empty()) {
+        archive_close(file);
+        error = mismatch;
         return false;
     }
     std::uint8_t raw[INTRO_PALETTE_SIZE];

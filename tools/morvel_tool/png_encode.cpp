@@ -44,6 +44,7 @@ struct Layout {
     int colour_type;
     const std::uint8_t* rgb; // indexed only
     int transparent_index;
+    int level; // zlib's
 };
 
 // Everything between png_create_write_struct and the end of the image, with no object that
@@ -52,7 +53,7 @@ bool write_image(png_structp png, png_infop info, const Layout& image) {
     if (setjmp(png_jmpbuf(png)) != 0) {
         return false;
     }
-    png_set_compression_level(png, PNG_ZLIB_LEVEL);
+    png_set_compression_level(png, image.level);
     // Indexed pixels compress best unfiltered; RGBA gains from the adaptive filters.
     png_set_filter(png, PNG_FILTER_TYPE_BASE,
                    image.colour_type == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
@@ -115,17 +116,22 @@ bool encode(const Layout& image, std::vector<std::uint8_t>& out, std::string& er
 
 bool encode_indexed_png(int width, int height, const std::uint8_t* pixels, int pitch,
                         const std::uint8_t* rgb, int transparent_index,
-                        std::vector<std::uint8_t>& out, std::string& error) {
-    const Layout image{
-        width, height,           pixels, static_cast<std::size_t>(pitch), PNG_COLOR_TYPE_PALETTE,
-        rgb,   transparent_index};
+                        std::vector<std::uint8_t>& out, std::string& error, int level) {
+    const Layout image{width,
+                       height,
+                       pixels,
+                       static_cast<std::size_t>(pitch),
+                       PNG_COLOR_TYPE_PALETTE,
+                       rgb,
+                       transparent_index,
+                       level};
     return encode(image, out, error);
 }
 
 bool encode_rgba_png(int width, int height, const std::uint8_t* rgba,
-                     std::vector<std::uint8_t>& out, std::string& error) {
+                     std::vector<std::uint8_t>& out, std::string& error, int level) {
     const Layout image{
         width,   height, rgba, static_cast<std::size_t>(width) * 4, PNG_COLOR_TYPE_RGB_ALPHA,
-        nullptr, -1};
+        nullptr, -1,     level};
     return encode(image, out, error);
 }

@@ -28,7 +28,8 @@ void ProgressBar::finish(std::int64_t done) {
         return;
     }
     draw(done);
-    out_ << '\n';
+    // Gone when done: the line is blanked, and what follows is written where the bar was.
+    out_ << '\r' << std::string(drawn_width_, ' ') << '\r';
     out_.flush();
 }
 
@@ -38,6 +39,9 @@ void ProgressBar::draw(std::int64_t done) {
     const auto filled = static_cast<int>(done * BAR_WIDTH / total_);
     const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
                             std::string(static_cast<std::size_t>(BAR_WIDTH - filled), '.');
-    out_ << fmt::format("\r{} [{}] {}/{} ({}%)", label_, bar, done, total_, done * 100 / total_);
+    const std::string line =
+        fmt::format("{} [{}] {}/{} ({}%)", label_, bar, done, total_, done * 100 / total_);
+    drawn_width_ = std::max(drawn_width_, line.size());
+    out_ << '\r' << line;
     out_.flush();
 }

@@ -1,7 +1,10 @@
 #include "tools/morvel_tool/tool.h"
 
+#include <algorithm>
+
 #include <CLI/CLI.hpp>
 
+#include "tools/morvel_tool/cli_messages.h"
 #include "tools/morvel_tool/commands.h"
 
 #ifndef MORVEL_VERSION
@@ -10,15 +13,18 @@
 
 namespace {
 
-// Validators that make a malformed value a usage error, reported by CLI11 like any other.
-CLI::Validator range_validator() {
+// Validators that make a malformed value a usage error, reported like any other.
+CLI::Validator selection_validator(bool first_allowed) {
     return CLI::Validator(
-        [](std::string& text) {
-            IndexRange range;
+        [first_allowed](std::string& text) {
+            if (first_allowed && text == "first") {
+                return std::string();
+            }
+            IndexSelection selection;
             std::string error;
-            return parse_index_range(text, range, error) ? std::string() : error;
+            return parse_index_selection(text, selection, error) ? std::string() : error;
         },
-        "", "range");
+        "", "selection");
 }
 
 CLI::Validator palette_validator() {
@@ -31,13 +37,13 @@ CLI::Validator palette_validator() {
         "", "palette");
 }
 
-IndexRange range_of(const std::string& text) {
-    IndexRange range;
+IndexSelection selection_of(const std::string& text) {
+    IndexSelection selection;
     std::string error;
     if (!text.empty()) {
-        parse_index_range(text, range, error); // already validated
+        parse_index_selection(text, selection, error); // already validated
     }
-    return range;
+    return selection;
 }
 
 // The palette from --palette or --intro, whichever was given.
@@ -56,6 +62,25 @@ struct PaletteFlags {
     std::string intro;
 };
 
+// What every command takes: how much it tells, and for those that report, --json.
+struct CommonFlags {
+    bool quiet = false;
+    bool verbose = false;
+    bool json = false;
+};
+
+void add_common_options(CLI::App* command, CommonFlags& flags, bool reports) {
+    CLI::Option* quiet = command->add_flag("-q,--quiet", flags.quiet,
+                                           "Errors only: no notes, summaries or progress");
+    command->add_flag("-v,--verbose", flags.verbose, "Every detail notes would shorten")
+        ->excludes(quiet);
+    if (reports) {
+        command->add_flag("--json", flags.json,
+                          "A JSON object on standard output instead of text (an error object on "
+                          "failure)");
+    }
+}
+
 void add_palette_options(CLI::App* command, PaletteFlags& flags) {
     CLI::Option* main = command
                             ->add_option("--palette", flags.main,
@@ -72,16 +97,38 @@ void add_palette_options(CLI::App* command, PaletteFlags& flags) {
     main->excludes(intro);
 }
 
-CLI::App* add_info_command(CLI::App& app, InfoOptions& info) {
+void add_shapes_option(CLI::App* command, std::string& shapes) {
+    command
+        ->add_option("--shapes", shapes,
+                     "Shapes of the list only, such as 3,15,20-30 (A- to the end)")
+        ->type_name("LIST")
+        ->check(selection_validator(false));
+}
+
+struct InfoArgs {
+    InfoOptions options;
+    std::string shapes;
+    std::string frames;
+};
+
+CLI::App* add_info_command(CLI::App& app, InfoArgs& args, CommonFlags& common) {
     CLI::App* command = app.add_subcommand("info", "List the entries, frames, boxes and hot spots");
-    command->add_option("archive", info.archive, "Shape archive")->required();
-    command->add_flag("--json", info.json, "One JSON document instead of text");
+    command
+        ->add_option("archives", args.options.archives, "Shape archives (- reads standard input)")
+        ->required();
+    add_shapes_option(command, args.shapes);
+    command->add_option("--frames", args.frames, "Frames of the list only, or all")
+        ->type_name("LIST")
+        ->check(selection_validator(false));
+    add_common_options(command, common, true);
     return command;
 }
 
-CLI::App* add_check_command(CLI::App& app, CheckOptions& check) {
+CLI::App* add_check_command(CLI::App& app, CheckOptions& check, CommonFlags& common) {
     CLI::App* command = app.add_subcommand("check", "Validate every entry; one line per problem");
-    command->add_option("archives", check.archives, "Shape archives")->required();
+    command->add_option("archives", check.archives, "Shape archives (- reads standard input)")
+        ->required();
+    add_common_options(command, common, true);
     return command;
 }
 
@@ -93,28 +140,32 @@ struct ExportArgs {
     PaletteFlags palette;
 };
 
-CLI::App* add_export_command(CLI::App& app, ExportArgs& args) {
+CLI::App* add_export_command(CLI::App& app, ExportArgs& args, CommonFlags& common) {
     ExportOptions& exporting = args.options;
     CLI::App* command =
         app.add_subcommand("export", "Write one indexed PNG per frame and a manifest.json");
     command->add_option("archive", exporting.archive, "Shape archive")->required();
-    command->add_option("--out", exporting.out, "Directory to write into (made if missing)")
+    command
+        ->add_option("-o,--out", exporting.out,
+                     "Directory to write into (made if missing; with one frame, - writes its PNG "
+                     "to standard output)")
         ->required()
         ->type_name("DIR");
-    command->add_option("--shapes", args.shapes, "Shapes A to B only (A, A-B or A-)")
-        ->type_name("A-B")
-        ->check(range_validator());
-    command->add_option("--frames", args.frames, "Frames A to B of each shape only")
-        ->type_name("A-B")
-        ->check(range_validator());
+    add_shapes_option(command, args.shapes);
+    command->add_option("--frames", args.frames, "Frames of the list of each shape only, or all")
+        ->type_name("LIST")
+        ->check(selection_validator(false));
     add_palette_options(command, args.palette);
     command->add_flag("--rotated", exporting.transposed,
                       "Frames transposed, as the viewer's R key shows them");
     command->add_flag("--opaque", exporting.opaque,
                       "No transparency: pixels no span covers get colour 0");
-    command->add_flag("--force", exporting.force, "Replace files that exist");
+    command->add_flag("-f,--force", exporting.force,
+                      "Replace files that exist (a manifest.json there is merged with)");
+    command->add_flag("--fast", exporting.fast, "The fastest PNG compression, larger files");
     command->add_option("--jobs", exporting.jobs, "Worker threads (default: one per core)")
         ->check(CLI::Range(1, 1024));
+    add_common_options(command, common, true);
     return command;
 }
 
@@ -125,23 +176,30 @@ struct PackArgs {
     PaletteFlags palette;
 };
 
-CLI::App* add_pack_command(CLI::App& app, PackArgs& args) {
+CLI::App* add_pack_command(CLI::App& app, PackArgs& args, CommonFlags& common) {
     PackOptions& pack = args.options;
     CLI::App* command = app.add_subcommand(
         "pack", "Put the frames of an export folder (edited or not) back into an archive");
     command->add_option("dir", pack.dir, "Folder export wrote: manifest.json and its PNG files")
         ->required();
-    command->add_option("--out", pack.out, "Archive to write")->required()->type_name("FILE");
+    command->add_option("-o,--out", pack.out, "Archive to write")->required()->type_name("FILE");
+    CLI::Option* base =
+        command
+            ->add_option("--base", args.base,
+                         "Archive whose entries the manifest doesn't name are copied byte for byte")
+            ->type_name("ARCHIVE");
     command
-        ->add_option("--base", args.base,
-                     "Archive whose entries the manifest doesn't name are copied byte for byte")
-        ->type_name("ARCHIVE");
+        ->add_flag("--empty-others", pack.empty_others,
+                   "Without --base: write the entries the manifest leaves out empty (else pack "
+                   "refuses)")
+        ->excludes(base);
     add_palette_options(command, args.palette);
     command->add_flag("--strict", pack.strict,
                       "Fail on a colour the palette lacks instead of taking the nearest");
-    command->add_flag("--force", pack.force,
+    command->add_flag("-f,--force", pack.force,
                       "Replace FILE if it exists (also the base); it stays whole until the new "
                       "one is complete");
+    add_common_options(command, common, true);
     return command;
 }
 
@@ -153,27 +211,36 @@ struct SheetArgs {
     PaletteFlags palette;
 };
 
-CLI::App* add_sheet_command(CLI::App& app, SheetArgs& args) {
+CLI::App* add_sheet_command(CLI::App& app, SheetArgs& args, CommonFlags& common) {
     SheetOptions& sheet = args.options;
     CLI::App* command =
         app.add_subcommand("sheet", "Write a contact sheet of every shape, labelled");
     command->add_option("archive", sheet.archive, "Shape archive")->required();
-    command->add_option("--out", sheet.out, "PNG file to write")->required()->type_name("FILE");
-    command->add_option("--shapes", args.shapes, "Shapes A to B only (A, A-B or A-)")
-        ->type_name("A-B")
-        ->check(range_validator());
+    command->add_option("-o,--out", sheet.out, "PNG file to write (- for standard output)")
+        ->required()
+        ->type_name("FILE");
+    add_shapes_option(command, args.shapes);
     add_palette_options(command, args.palette);
-    command->add_option("--frames", args.frames, "First frame of each shape, or all frames")
-        ->check(CLI::IsMember({"all", "first"}))
+    command
+        ->add_option("--frames", args.frames,
+                     "first: the first frame of each shape; all, or a list: those frames")
+        ->type_name("first|all|LIST")
+        ->check(selection_validator(true))
         ->capture_default_str();
-    command->add_option("--columns", sheet.columns, "Cells per row")
-        ->check(CLI::Range(1, 4096))
-        ->capture_default_str();
-    command->add_flag("--force", sheet.force, "Replace the file if it exists");
+    command
+        ->add_option(
+            "--columns", sheet.columns,
+            "Cells per row (default 16; with --fit, as many as make the sheet about square)")
+        ->check(CLI::Range(1, 4096));
+    command->add_flag("--fit", sheet.fit,
+                      "Cells packed by their own sizes, not in columns as wide as their widest");
+    command->add_flag("-f,--force", sheet.force, "Replace the file if it exists");
+    command->add_flag("--fast", sheet.fast, "The fastest PNG compression, a larger file");
+    add_common_options(command, common, false);
     return command;
 }
 
-CLI::App* add_palette_command(CLI::App& app, PaletteOptions& palette) {
+CLI::App* add_palette_command(CLI::App& app, PaletteOptions& palette, CommonFlags& common) {
     CLI::App* command = app.add_subcommand("palette", "Write a 16x16 swatch of one palette");
     command->add_option("file", palette.file, "Palette file (palettes.flx, intropal.dat)")
         ->required();
@@ -181,20 +248,35 @@ CLI::App* add_palette_command(CLI::App& app, PaletteOptions& palette) {
     command->add_option("--index", palette.index, "Palette entry")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
-    command->add_option("--out", palette.out, "PNG file to write")->required()->type_name("FILE");
+    command->add_option("-o,--out", palette.out, "PNG file to write (- for standard output)")
+        ->required()
+        ->type_name("FILE");
     command->add_option("--cell", palette.cell, "Pixels a side of each colour square")
         ->check(CLI::Range(1, 256))
         ->capture_default_str();
-    command->add_flag("--force", palette.force, "Replace the file if it exists");
+    command->add_flag("-f,--force", palette.force, "Replace the file if it exists");
+    command->add_flag("--fast", palette.fast, "The fastest PNG compression, a larger file");
+    add_common_options(command, common, false);
     return command;
 }
 
-CLI::App* add_demo_command(CLI::App& app, DemoOptions& demo) {
+CLI::App* add_demo_command(CLI::App& app, DemoOptions& demo, CommonFlags& common) {
     CLI::App* command = app.add_subcommand(
         "demo", "Write the demo data set (shapes.vga, palettes.flx, intropal.dat)");
     command->add_option("dir", demo.dir, "Directory (made if missing)")->required();
-    command->add_flag("--force", demo.force, "Replace files that exist");
+    command->add_flag("-f,--force", demo.force, "Replace files that exist");
+    add_common_options(command, common, false);
     return command;
+}
+
+// The subcommand parsed, if any.
+const CLI::App* parsed_command(const CLI::App& app) {
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+        if (command->parsed()) {
+            return command;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -208,56 +290,82 @@ int run_tool(int argc, const char* const* argv, ToolIo& io) {
     app.require_subcommand(1);
     app.footer("Exit status: 0 on success, 1 on a damaged or unreadable input (or an output not "
                "written), 2 on a usage error.");
-    InfoOptions info;
+    CommonFlags common;
+    InfoArgs info;
     CheckOptions check;
     ExportArgs exporting;
     PackArgs pack;
     SheetArgs sheet;
     PaletteOptions palette;
     DemoOptions demo;
-    const CLI::App* info_cmd = add_info_command(app, info);
-    const CLI::App* check_cmd = add_check_command(app, check);
-    const CLI::App* export_cmd = add_export_command(app, exporting);
-    const CLI::App* pack_cmd = add_pack_command(app, pack);
-    const CLI::App* sheet_cmd = add_sheet_command(app, sheet);
-    const CLI::App* palette_cmd = add_palette_command(app, palette);
-    add_demo_command(app, demo);
+    std::string help_topic;
+    const CLI::App* info_cmd = add_info_command(app, info, common);
+    const CLI::App* check_cmd = add_check_command(app, check, common);
+    const CLI::App* export_cmd = add_export_command(app, exporting, common);
+    const CLI::App* pack_cmd = add_pack_command(app, pack, common);
+    const CLI::App* sheet_cmd = add_sheet_command(app, sheet, common);
+    const CLI::App* palette_cmd = add_palette_command(app, palette, common);
+    const CLI::App* demo_cmd = add_demo_command(app, demo, common);
+    CLI::App* help_cmd = app.add_subcommand("help", "Help on one command (or on all of them)");
+    help_cmd->add_option("command", help_topic, "The command");
 
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    if (const int status = check_command_name(app, args, io); status != 0) {
+        return status;
+    }
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        io.out << app.help(); // that of the command given, if one was
+        return EXIT_OK;
+    } catch (const CLI::CallForVersion&) {
+        io.out << MORVEL_VERSION << '\n';
+        return EXIT_OK;
     } catch (const CLI::ParseError& e) {
-        return app.exit(e, io.out, io.err) == 0 ? EXIT_OK : EXIT_USAGE;
+        return report_usage_error(app, args, e, io);
+    }
+    if (help_cmd->parsed()) {
+        return show_help(app, help_topic, io);
     }
 
-    if (info_cmd->parsed()) {
-        return run_info(info, io);
-    }
-    if (check_cmd->parsed()) {
-        return run_check(check, io);
-    }
-    if (export_cmd->parsed()) {
-        exporting.options.shapes = range_of(exporting.shapes);
-        exporting.options.frames = range_of(exporting.frames);
+    io.quiet = common.quiet;
+    io.verbose = common.verbose;
+    io.json = common.json;
+    const CLI::App* command = parsed_command(app);
+    int status = EXIT_OK;
+    if (command == info_cmd) {
+        info.options.shapes = selection_of(info.shapes);
+        info.options.frames = selection_of(info.frames);
+        status = run_info(info.options, io);
+    } else if (command == check_cmd) {
+        status = run_check(check, io);
+    } else if (command == export_cmd) {
+        exporting.options.shapes = selection_of(exporting.shapes);
+        exporting.options.frames = selection_of(exporting.frames);
         exporting.options.palette = palette_of(exporting.palette.main, exporting.palette.intro);
-        return run_export(exporting.options, io);
-    }
-    if (pack_cmd->parsed()) {
+        status = run_export(exporting.options, io);
+    } else if (command == pack_cmd) {
         if (!pack.base.empty()) {
             pack.options.base = pack.base;
         }
         pack.options.palette = palette_of(pack.palette.main, pack.palette.intro);
-        return run_pack(pack.options, io);
-    }
-    if (sheet_cmd->parsed()) {
-        sheet.options.shapes = range_of(sheet.shapes);
-        sheet.options.all_frames = sheet.frames == "all";
+        pack.options.verbose = common.verbose;
+        status = run_pack(pack.options, io);
+    } else if (command == sheet_cmd) {
+        sheet.options.shapes = selection_of(sheet.shapes);
+        sheet.options.first_frame_only = sheet.frames == "first";
+        sheet.options.frames = selection_of(sheet.options.first_frame_only ? "" : sheet.frames);
         sheet.options.palette = palette_of(sheet.palette.main, sheet.palette.intro);
-        return run_sheet(sheet.options, io);
+        status = run_sheet(sheet.options, io);
+    } else if (command == palette_cmd) {
+        status = run_palette(palette, io);
+    } else if (command == demo_cmd) {
+        status = run_demo(demo, io);
     }
-    if (palette_cmd->parsed()) {
-        return run_palette(palette, io);
+    if (io.json && !io.json_written) {
+        write_json_summary(command->get_name(), status, io);
     }
-    return run_demo(demo, io);
+    return status;
 }
 
 int run_tool(const std::vector<std::string>& args, ToolIo& io) {

@@ -6,10 +6,20 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 struct ToolIo {
+    ToolIo(std::ostream& out_stream, std::ostream& err_stream, bool err_tty = false)
+        : out(out_stream), err(err_stream), err_is_tty(err_tty) {}
     std::ostream& out;
     std::ostream& err;
     bool err_is_tty = false; // a progress bar is shown on err only when it is a terminal
+    bool quiet = false;      // --quiet: errors only, no notes, warnings, summaries or progress
+    bool verbose = false;    // --verbose: the details notes would otherwise shorten
+    bool json = false;       // --json: the summary below is written to out instead of text
+    nlohmann::json summary = nlohmann::json::object(); // what the command did, for --json
+    bool json_written = false;       // the command wrote its own JSON document (info)
+    std::vector<std::string> errors; // every error reported, in order
 };
 
 constexpr int EXIT_OK = 0;

@@ -173,7 +173,9 @@ TEST_F(Export, EveryFrameDecodesToItsSource) {
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         const json manifest = json::parse(read_file_text(out + "/manifest.json"));
-        EXPECT_EQ(manifest["archive"], archive_);
+        // Named relative to the manifest's own folder.
+        EXPECT_EQ(manifest["archive"], "../shapes.vga");
+        EXPECT_EQ(manifest["paths"], "relative to this file");
         EXPECT_EQ(manifest["rotated"], c.transposed);
         EXPECT_EQ(manifest["opaque"], c.opaque);
         EXPECT_TRUE(manifest["damaged"].empty());
@@ -397,9 +399,24 @@ TEST_F(Export, ProgressBarOnlyOnATerminal) {
         EXPECT_EQ(run.err.find('\r') != std::string::npos, tty) << run.err;
         EXPECT_EQ(run.err.find("exporting [") != std::string::npos, tty) << run.err;
         if (tty) {
-            EXPECT_NE(run.err.find("6/6 (100%)\n"), std::string::npos) << run.err;
+            // Drawn to the end, then blanked: nothing of it stays on the terminal's line.
+            const std::size_t end = run.err.rfind("6/6 (100%)"); // drawn once or twice
+            ASSERT_NE(end, std::string::npos) << run.err;
+            const std::string last = "6/6 (100%)";
+            const std::size_t start = run.err.rfind('\r', end) + 1;
+            const std::size_t width = end + last.size() - start;
+            std::string wipe(width + 2, ' ');
+            wipe.front() = '\r';
+            wipe.back() = '\r';
+            EXPECT_EQ(run.err.substr(end + last.size()), wipe);
         }
     }
+    // --quiet: no bar on a terminal either.
+    const ToolRun quiet = run_tool_args(
+        {"export", archive_, "--out", dir_.file("quiet"), "--palette", main_, "--quiet"}, true);
+    ASSERT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, "");
 }
 
 TEST_F(Export, SameFilesWithOneWorkerOrMany) {

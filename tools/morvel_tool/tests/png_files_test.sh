@@ -69,3 +69,37 @@ script -qefc "'$tool' export '$demo/shapes.vga' --out '$work/tty' --shapes 0-20"
   >"$work/tty.out" </dev/null || fail "export on a terminal failed"
 grep -q 'exporting \[' "$work/tty.out" || fail "no progress bar on a terminal"
 
+
+# - as a file: archives read from standard input, PNG written to standard output.
+"$tool" info - <"$demo/shapes.vga" >"$work/info-stdin.txt" || fail "info - failed"
+"$tool" info "$demo/shapes.vga" | sed '1s|^[^:]*:|-:|' | cmp -s - "$work/info-stdin.txt" ||
+  fail "info - differs from info of the file"
+# shellcheck disable=SC2002 # a pipe, which can't be read by position as a file can
+cat "$demo/shapes.vga" | "$tool" check - "$demo/shapes.vga" >"$work/check-stdin.txt" ||
+  fail "check - failed"
+grep -qx -- '-: ok, 124 entries' "$work/check-stdin.txt" || fail "check -: $(cat "$work/check-stdin.txt")"
+[ "$(status_of "$tool" check - <"$demo/palettes.flx")" = 1 ] || fail "check - of a palette file"
+"$tool" sheet "$demo/shapes.vga" -o - --shapes 0-9 >"$work/stdout-sheet.png" 2>/dev/null ||
+  fail "sheet -o - failed"
+"$tool" palette "$demo/palettes.flx" -o - >"$work/stdout-swatch.png" || fail "palette -o - failed"
+"$tool" export "$demo/shapes.vga" -o - --shapes 15 --frames 2 --palette "$demo/palettes.flx" \
+  >"$work/stdout-frame.png" || fail "export -o - of one frame failed"
+pngcheck -q "$work/stdout-sheet.png" "$work/stdout-swatch.png" "$work/stdout-frame.png" \
+  >/dev/null || fail "pngcheck rejects a PNG written to standard output"
+cmp -s "$work/stdout-frame.png" "$work/png/shape00015_frame002.png" ||
+  fail "export -o - is not the frame export writes into a folder"
+[ "$(status_of "$tool" export "$demo/shapes.vga" -o - --shapes 15)" = 2 ] ||
+  fail "export -o - of several frames is not a usage error"
+
+# --fit packs cells by their own sizes into a smaller sheet; --fast writes larger files.
+"$tool" sheet "$demo/shapes.vga" -o "$work/fit.png" --fit -q || fail "sheet --fit failed"
+"$tool" sheet "$demo/shapes.vga" -o "$work/sheet-first.png" -q || fail "sheet failed"
+area() { identify -format '%w %h' "$1" | awk '{print $1 * $2}'; }
+fit=$(area "$work/fit.png")
+grid=$(area "$work/sheet-first.png")
+[ "$fit" -lt $((grid / 2)) ] || fail "sheet --fit: $fit pixels, the grid $grid"
+"$tool" sheet "$demo/shapes.vga" -o "$work/fast.png" --fast -q || fail "sheet --fast failed"
+[ "$(stat -c %s "$work/fast.png")" -gt "$(stat -c %s "$work/sheet-first.png")" ] ||
+  fail "--fast does not trade size for speed"
+pngcheck -q "$work/fit.png" "$work/fast.png" >/dev/null || fail "pngcheck rejects --fit or --fast"
+echo "png files: ok"

@@ -1,0 +1,154 @@
+// Work in an export folder is never dropped without a word: a second export into it merges
+// with its manifest, so the PNG files edited before are still packed; pack warns about PNG
+// files the manifest doesn't name; entries the manifest leaves out are written empty only when
+// asked.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "formats/flx_archive.h"
+#include "tools/morvel_tool/png_encode.h"
+#include "tools/morvel_tool/tests/tool_test_support.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+class ExportMerge : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        archive_ = dir_.write("shapes.vga", standard_fixture().archive);
+        palettes_ = dir_.write("palettes.flx", main_palettes({0, 5}));
+        edit_ = dir_.file("edit");
+    }
+    ToolRun export_shapes(const std::string& shapes, bool force) {
+        std::vector<std::string> args{"export",   archive_, "--out",     edit_,
+                                      "--shapes", shapes,   "--palette", palettes_};
+        if (force) {
+            args.emplace_back("--force");
+        }
+        return run_tool_args(args);
+    }
+    [[nodiscard]] json manifest() const {
+        return json::parse(read_file_text(edit_ + "/manifest.json"));
+    }
+    // Gives pixel 0 of an exported frame another colour index, as an editor keeping the
+    // palette would.
+    void edit_first_pixel(const std::string& name) const {
+        DecodedPng png = decode_png_file(edit_ + "/" + name);
+        ASSERT_TRUE(png.ok) << png.error;
+        png.pixels[0] = png.pixels[0] == 7 ? 8 : 7;
+        int transparent = -1;
+        for (std::size_t k = 0; k < png.alpha.size(); ++k) {
+            transparent = png.alpha[k] == 0 ? static_cast<int>(k) : transparent;
+        }
+        Bytes out;
+        std::string error;
+        ASSERT_TRUE(encode_indexed_png(png.width, png.height, png.pixels.data(), png.width,
+                                       png.palette.data(), transparent, out, error));
+        dir_.write("edit/" + name, out);
+    }
+    TempDir dir_;
+    std::string archive_;
+    std::string palettes_;
+    std::string edit_;
+};
+
+// The shapes a manifest's items are of, in order.
+std::vector<std::int64_t> shapes_of(const json& items) {
+    std::vector<std::int64_t> shapes;
+    for (const json& item : items) {
+        shapes.push_back(item["shape"].get<std::int64_t>());
+    }
+    return shapes;
+}
+
+TEST_F(ExportMerge, SecondExportKeepsTheFirstsShapesAndTheirEditsArePacked) {
+    ASSERT_EQ(export_shapes("0", false).status, 0);
+    edit_first_pixel("shape00000_frame000.png");
+    // Without --force the manifest is not touched; with it, the two exports merge.
+    EXPECT_EQ(export_shapes("3", false).status, 1);
+    const ToolRun second = export_shapes("3", true);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.err.find("manifest.json keeps shape 0 of the export before"),
+              std::string::npos)
+        << second.err;
+    EXPECT_EQ(shapes_of(manifest()["entries"]), (std::vector<std::int64_t>{0, 3}));
+    EXPECT_EQ(shapes_of(manifest()["frames"]), (std::vector<std::int64_t>{0, 0, 3}));
+    // The edit of shape 0 made before the second export is still packed.
+    const ToolRun pack =
+        run_tool_args({"pack", edit_, "--base", archive_, "--out", dir_.file("new.vga")});
+    ASSERT_EQ(pack.status, 0) << pack.err;
+    EXPECT_NE(pack.out.find("1 packed, 1 unchanged, 2 copied"), std::string::npos) << pack.out;
+    EXPECT_EQ(pack.err.find("warning"), std::string::npos) << pack.err;
+
+    // Exporting shape 0 again replaces its items: no frame is listed twice.
+    ASSERT_EQ(export_shapes("0", true).status, 0);
+    EXPECT_EQ(shapes_of(manifest()["frames"]), (std::vector<std::int64_t>{0, 0, 3}));
+    // An export of every shape keeps nothing and says nothing of it.
+    const ToolRun all = export_shapes("0-", true);
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.err.find("keeps"), std::string::npos) << all.err;
+    EXPECT_EQ(shapes_of(manifest()["entries"]), (std::vector<std::int64_t>{0, 1, 2, 3}));
+}
+
+TEST_F(ExportMerge, UnreadableManifestIsReplacedWithANote) {
+    ASSERT_EQ(export_shapes("0", false).status, 0);
+    dir_.write("edit/manifest.json", {'{', 'x'});
+    const ToolRun run = export_shapes("3", true);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("was not a manifest this tool can read: replaced"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(shapes_of(manifest()["entries"]), (std::vector<std::int64_t>{3}));
+}
+
+TEST_F(ExportMerge, PackWarnsAboutPicturesTheManifestDoesNotName) {
+    ASSERT_EQ(export_shapes("0-", false).status, 0);
+    json m = manifest();
+    // Shape 0's frames taken out of the manifest, entry and all, as an older export would have.
+    m["frames"].erase(m["frames"].begin(), m["frames"].begin() + 2);
+    m["entries"].erase(m["entries"].begin());
+    const std::string text = m.dump();
+    dir_.write("edit/manifest.json", Bytes(text.begin(), text.end()));
+    dir_.write("edit/Notes.PNG", {'x'});
+    const ToolRun run =
+        run_tool_args({"pack", edit_, "--base", archive_, "--out", dir_.file("new.vga")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* name : {"shape00000_frame000.png", "shape00000_frame001.png", "Notes.PNG"}) {
+        EXPECT_NE(run.err.find(fmt::format("warning: {}/{} is not in manifest.json: it is not "
+                                           "packed",
+                                           edit_, name)),
+                  std::string::npos)
+            << run.err;
+    }
+    EXPECT_EQ(run.err.find("shape00002"), std::string::npos) << run.err;
+}
+
+TEST_F(ExportMerge, EntriesLeftOutAreWrittenEmptyOnlyWhenAsked) {
+    ASSERT_EQ(export_shapes("3", false).status, 0);
+    const std::string out = dir_.file("new.vga");
+    const ToolRun refused = run_tool_args({"pack", edit_, "--out", out});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("names 1 of the 4 entries of the archive it was exported from; "
+                               "the other 3 would be written empty"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(
+        run_tool_args({"pack", edit_, "--out", out, "--empty-others", "--base", archive_}).status,
+        2);
+    const ToolRun asked = run_tool_args({"pack", edit_, "--out", out, "--empty-others"});
+    ASSERT_EQ(asked.status, 0) << asked.err;
+    OpenArchive packed(read_file_bytes(out));
+    ASSERT_EQ(packed.archive.listed, 4);
+    for (std::int64_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(packed.entry(k).kind, EntryKind::empty) << k;
+    }
+    EXPECT_EQ(packed.entry(3).kind, EntryKind::span_coded);
+}
+
+} // namespace
