@@ -1,6 +1,7 @@
 // check: every problem of one or more archives, one line each.
 #include <fmt/format.h>
 
+#include "formats/printable.h"
 #include "tools/morvel_tool/commands.h"
 
 int run_check(const CheckOptions& options, ToolIo& io) {
@@ -15,7 +16,7 @@ int run_check(const CheckOptions& options, ToolIo& io) {
         }
         std::size_t problems = 0;
         for (const std::string& problem : archive.problems) {
-            io.out << path << ": " << problem << '\n';
+            io.out << printable(fmt::format("{}: {}", path, problem)) << '\n';
             ++problems;
         }
         std::int64_t damaged_entries = 0;
@@ -24,16 +25,18 @@ int run_check(const CheckOptions& options, ToolIo& io) {
             const EntryInfo entry = inspect_entry(archive, k, bytes);
             const std::vector<std::string> lines = entry_problem_lines(entry);
             for (const std::string& line : lines) {
-                io.out << path << ": " << line << '\n';
+                io.out << printable(fmt::format("{}: {}", path, line)) << '\n';
             }
             problems += lines.size();
             damaged_entries += lines.empty() ? 0 : 1;
         }
         if (problems == 0) {
-            io.out << fmt::format("{}: ok, {} entries\n", path, archive.listed);
+            io.out << printable(fmt::format("{}: ok, {} entries", path, archive.listed)) << '\n';
         } else {
-            io.out << fmt::format("{}: {} problem{} in {} of {} entries\n", path, problems,
-                                  problems == 1 ? "" : "s", damaged_entries, archive.listed);
+            io.out << printable(fmt::format("{}: {} problem{} in {} of {} entries", path, problems,
+                                            problems == 1 ? "" : "s", damaged_entries,
+                                            archive.listed))
+                   << '\n';
             status = EXIT_DAMAGED;
         }
     }

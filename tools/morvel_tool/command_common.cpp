@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "formats/printable.h"
 #include "tools/morvel_tool/commands.h"
 
 namespace {
@@ -41,7 +42,7 @@ bool parse_index_range(const std::string& text, IndexRange& range, std::string& 
 }
 
 void report_error(ToolIo& io, const std::string& message) {
-    io.err << "morvel-tool: " << message << '\n';
+    io.err << "morvel-tool: " << printable(message) << '\n';
 }
 
 std::vector<std::string> entry_problem_lines(const EntryInfo& entry) {
@@ -63,7 +64,7 @@ bool resolve_palette(const std::optional<PaletteChoice>& choice, const std::stri
     if (!choice) {
         std::string note;
         palette = default_palette(archive_path, note);
-        io.err << "morvel-tool: note: " << note << '\n';
+        io.err << "morvel-tool: note: " << printable(note) << '\n';
         return true;
     }
     std::string error;

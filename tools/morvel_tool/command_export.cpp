@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "formats/printable.h"
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/output_files.h"
 #include "tools/morvel_tool/png_encode.h"
@@ -380,8 +381,9 @@ int run_export(const ExportOptions& options, ToolIo& io) {
         status = EXIT_DAMAGED;
     }
     close_output_dir(dir);
-    io.out << fmt::format("{}: {} PNG file{} and manifest.json written to {}\n", archive.path,
-                          written, written == 1 ? "" : "s", options.out);
+    io.out << printable(fmt::format("{}: {} PNG file{} and manifest.json written to {}",
+                                    archive.path, written, written == 1 ? "" : "s", options.out))
+           << '\n';
     if (plan.problems > 0) {
         report_error(io, fmt::format("{}: {} problem{} in the shapes exported", archive.path,
                                      plan.problems, plan.problems == 1 ? "" : "s"));

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "formats/printable.h"
 #include "tools/morvel_tool/commands.h"
 
 namespace {
@@ -64,11 +65,11 @@ void print_entry_text(const EntryInfo& entry, std::ostream& out) {
     }
     out << '\n';
     for (const std::string& problem : entry.problems) {
-        out << "  problem: " << problem << '\n';
+        out << "  problem: " << printable(problem) << '\n';
     }
     for (const FrameInfo& frame : entry.frames) {
         if (frame.damaged) {
-            out << fmt::format("  frame {}: damaged: {}\n", frame.index, frame.problem);
+            out << fmt::format("  frame {}: damaged: {}\n", frame.index, printable(frame.problem));
         } else {
             out << fmt::format("  frame {}: box {}x{}, hot spot ({}, {})\n", frame.index,
                                frame.width, frame.height, frame.hot_x, frame.hot_y);
@@ -104,10 +105,10 @@ int run_info(const InfoOptions& options, ToolIo& io) {
         }
         io.out << "\n]}\n";
     } else {
-        io.out << fmt::format("{}: {} entries, {} bytes\n", archive.path, archive.count_field,
-                              archive.size);
+        io.out << fmt::format("{}: {} entries, {} bytes\n", printable(archive.path),
+                              archive.count_field, archive.size);
         for (const std::string& problem : archive.problems) {
-            io.out << "problem: " << problem << '\n';
+            io.out << "problem: " << printable(problem) << '\n';
         }
         for (std::int64_t k = 0; k < archive.listed; ++k) {
             const EntryInfo entry = inspect_entry(archive, k, bytes);

@@ -1,6 +1,7 @@
 // palette: a 16x16 swatch of one palette as an indexed PNG, colour i in square (i % 16, i / 16).
 #include <fmt/format.h>
 
+#include "formats/printable.h"
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/output_files.h"
 #include "tools/morvel_tool/png_encode.h"
@@ -30,7 +31,8 @@ int run_palette(const PaletteOptions& options, ToolIo& io) {
         report_error(io, error);
         return EXIT_DAMAGED;
     }
-    io.out << fmt::format("palette {} of {}: {}x{} swatch written to {}\n", options.index,
-                          options.file, side, side, options.out);
+    io.out << printable(fmt::format("palette {} of {}: {}x{} swatch written to {}", options.index,
+                                    options.file, side, side, options.out))
+           << '\n';
     return EXIT_OK;
 }

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "formats/printable.h"
 #include "screen/font.h"
 #include "screen/framebuffer.h"
 #include "tools/morvel_tool/commands.h"
@@ -222,8 +223,9 @@ int run_sheet(const SheetOptions& options, ToolIo& io) {
         report_error(io, error);
         return EXIT_DAMAGED;
     }
-    io.out << fmt::format("{}: {} cells on a {}x{} sheet written to {}\n", archive.path,
-                          cells.size(), sheet.width, sheet.height, options.out);
+    io.out << printable(fmt::format("{}: {} cells on a {}x{} sheet written to {}", archive.path,
+                                    cells.size(), sheet.width, sheet.height, options.out))
+           << '\n';
     if (problems > 0) {
         report_error(io, fmt::format("{}: {} problem{} in the shapes on the sheet", archive.path,
                                      problems, problems == 1 ? "" : "s"));

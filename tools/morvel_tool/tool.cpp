@@ -1,7 +1,12 @@
 #include "tools/morvel_tool/tool.h"
 
+#include <algorithm>
+#include <sstream>
+#include <string_view>
+
 #include <CLI/CLI.hpp>
 
+#include "formats/printable.h"
 #include "tools/morvel_tool/commands.h"
 
 #ifndef MORVEL_VERSION
@@ -29,6 +34,21 @@ CLI::Validator palette_validator() {
             return parse_palette_option(text, false, choice, error) ? std::string() : error;
         },
         "", "palette");
+}
+
+// Each line of text made printable, the line breaks kept.
+std::string printable_lines(const std::string& text) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        out += printable(std::string_view(text).substr(start, end - start));
+        if (end < text.size()) {
+            out += '\n';
+        }
+        start = end + 1;
+    }
+    return out;
 }
 
 IndexRange range_of(const std::string& text) {
@@ -226,7 +246,12 @@ int run_tool(int argc, const char* const* argv, ToolIo& io) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e, io.out, io.err) == 0 ? EXIT_OK : EXIT_USAGE;
+        // A usage error quotes the arguments, which may hold control characters; help and
+        // the version are the program's own text.
+        std::ostringstream err;
+        const int code = app.exit(e, io.out, err);
+        io.err << printable_lines(err.str());
+        return code == 0 ? EXIT_OK : EXIT_USAGE;
     }
 
     if (info_cmd->parsed()) {
