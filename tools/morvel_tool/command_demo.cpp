@@ -3,11 +3,21 @@
 
 #include <fmt/format.h>
 
+#include "formats/printable.h"
 #include "tools/morvel_tool/commands.h"
+#include "tools/morvel_tool/safe_output.h"
 #include "writer/demo_data.h"
 
 int run_demo(const DemoOptions& options, ToolIo& io) {
     namespace fs = std::filesystem;
+    // A device node or a FIFO in the way is refused before any of the files is written.
+    for (const char* name : {"shapes.vga", "palettes.flx", "intropal.dat"}) {
+        std::string error;
+        if (!replaceable_path((fs::path(options.dir) / name).string(), error)) {
+            report_error(io, error + ": nothing written");
+            return EXIT_DAMAGED;
+        }
+    }
     if (!options.force) {
         for (const char* name : {"shapes.vga", "palettes.flx", "intropal.dat"}) {
             std::error_code ec;
@@ -23,6 +33,7 @@ int run_demo(const DemoOptions& options, ToolIo& io) {
         report_error(io, fmt::format("couldn't write the demo data set into {}", options.dir));
         return EXIT_DAMAGED;
     }
-    io.out << fmt::format("shapes.vga, palettes.flx and intropal.dat written to {}\n", options.dir);
+    io.out << "shapes.vga, palettes.flx and intropal.dat written to " << printable(options.dir)
+           << '\n';
     return EXIT_OK;
 }

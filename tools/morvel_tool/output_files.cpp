@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "tools/morvel_tool/safe_output.h"
+
 namespace {
 
 bool plain_name(const std::string& name) {
@@ -75,13 +77,11 @@ bool write_output_file(const OutputDir& dir, const std::string& name, const void
     constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::openat(dir.fd, name.c_str(), flags, 0644);
     if (fd < 0 && errno == EEXIST) {
-        if (!replace) {
-            error = fmt::format("{} exists (--force replaces it)", shown);
+        if (!replaceable_path(shown, error)) {
             return false;
         }
-        struct stat st {};
-        if (::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
-            error = fmt::format("{} is a directory", shown);
+        if (!replace) {
+            error = fmt::format("{} exists (--force replaces it)", shown);
             return false;
         }
         if (::unlinkat(dir.fd, name.c_str(), 0) != 0 && errno != ENOENT) {

@@ -24,8 +24,8 @@ bool output_exists(const OutputDir& dir, const std::string& name);
 
 // Creates name (a plain name, no '/') inside dir with these bytes. An existing entry of that
 // name is an error unless replace is set; then it is removed first (a symbolic link is removed,
-// not followed; a directory is never removed). A file left half written by a failed write is
-// removed. Returns false with a reason.
+// not followed; a directory, a device, a FIFO or a socket never is). A file left half written by a
+// failed write is removed. Returns false with a reason.
 bool write_output_file(const OutputDir& dir, const std::string& name, const void* data,
                        std::size_t size, bool replace, std::string& error);
 
