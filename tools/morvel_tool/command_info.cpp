@@ -9,9 +9,10 @@ namespace {
 
 using nlohmann::json;
 
-// Paths and messages need not be UTF-8; the JSON text must be.
+// Paths and messages need not be UTF-8; the JSON text must be. Everything past ASCII is
+// written as \u escapes, so that a C1 control in a name (U+009B, CSI) never reaches a terminal.
 std::string dump(const json& value) {
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+    return value.dump(-1, ' ', true, json::error_handler_t::replace);
 }
 
 json frame_json(const FrameInfo& frame) {

@@ -2,7 +2,7 @@
 # The real morvel-tool prints names from its input with every terminal control escaped: a
 # manifest's file name that would retitle the window, write the clipboard (OSC 52) and clear
 # the screen; archive paths holding ESC, BEL, a C1 CSI and a byte that is no UTF-8, in check,
-# info, sheet and a usage error. Each output is compared byte for byte with what it must be.
+# info (its JSON with \u escapes), sheet and a usage error. Each output is compared byte for byte with what it must be.
 set -u
 # shellcheck source=tools/morvel_tool/tests/tool_test_lib.sh
 . "$(dirname "$0")/tool_test_lib.sh"
@@ -37,6 +37,10 @@ expect "check" "$work/out" "$work/$shown: ok, $entries entries\n"
 "$tool" info "$work/$hostile" >"$work/out" 2>"$work/err" || fail "info: $(cat "$work/err")"
 head -n 1 "$work/out" >"$work/first"
 expect "info" "$work/first" "$work/$shown: $entries entries, $size bytes\n"
+"$tool" info --json "$work/$hostile" >"$work/out" 2>"$work/err" || fail "info --json"
+grep -q '[[:cntrl:]]' <(tr -d '\n' <"$work/out") && fail "info --json: a control character"
+grep -qF "{\"archive\":\"$work/\\u001b]0;T\\u0007\\u009b2J\\ufffd.vga\"," "$work/out" ||
+    fail "info --json: $(head -c 200 "$work/out")"
 "$tool" info "$work/missing-$hostile" >"$work/out" 2>"$work/err"
 [[ $? == 1 ]] || fail "info of a missing file: status not 1"
 grep -q $'\e' "$work/err" && fail "info of a missing file: ESC on stderr"
