@@ -16,6 +16,7 @@
 
 #include "fuzz/fuzz_inputs.h"
 #include "screen/scan_codes.h"
+#include "tools/morvel_tool/manifest_read.h"
 #include "writer/demo_data.h"
 #include "writer/flx_writer.h"
 #include "writer/palette_writer.h"
@@ -715,9 +716,52 @@ void pack_manifest_seeds(Writer& out) {
     out.put(pack_manifest_input(PACK_TOO_LONG, good));
 }
 
+// Arrays nested levels deep around an empty one.
+nlohmann::json nested_arrays(int levels) {
+    nlohmann::json value = nlohmann::json::array();
+    for (int i = 1; i < levels; ++i) {
+        value = nlohmann::json::array({value});
+    }
+    return value;
+}
+
+// Manifests of a hostile hand: names with terminal controls in them (accepted, or refused with
+// the name in the message), nesting up to the limit and one level past it (in a field pack
+// doesn't read, so that only the depth decides), brackets and an escaped quote inside a
+// string, and bytes after a NUL.
+void pack_hostile_seeds(Writer& out) {
+    using nlohmann::json;
+    using Change = void (*)(json&);
+    const Change changes[] = {
+        [](json& m) {
+            m["frames"][0]["file"] = "\x1b]0;PWNED\x07\x1b]52;c;cHduZWQ=\x07\x1b[2J.png";
+        },
+        [](json& m) {
+            m["frames"][2]["file"] = "t\xc2\x9b"
+                                     "2J\x7f\t.png";
+        },
+        [](json& m) { m["frames"][0]["mask"] = "\x1b[2J/../m.png"; },
+        [](json& m) { m["frames"][0]["file"] = "/\x1b]0;x\x07.png"; },
+        [](json& m) { m["archive"] = nested_arrays(MAX_MANIFEST_DEPTH - 1); },
+        [](json& m) { m["archive"] = nested_arrays(MAX_MANIFEST_DEPTH); },
+        [](json& m) { m["archive"] = "\\\"" + std::string(40, '[') + "{"; },
+    };
+    for (const Change change : changes) {
+        json manifest = good_manifest();
+        change(manifest);
+        out.put(pack_manifest_input(0, manifest.dump()));
+    }
+    const std::string good = good_manifest().dump();
+    out.put(pack_manifest_input(0, good + std::string(1, '\0') + "garbage"));
+    out.put(pack_manifest_input(0, std::string(4096, '[')));
+    out.put(pack_manifest_input(0, std::string(MAX_MANIFEST_DEPTH + 1, '[') +
+                                       std::string(MAX_MANIFEST_DEPTH + 1, ']')));
+}
+
 void pack_input_seeds(Writer& out) {
     pack_manifest_seeds(out);
     pack_png_seeds(out);
+    pack_hostile_seeds(out);
 }
 
 } // namespace

@@ -5,15 +5,19 @@
 // Whatever they accept must be consistent: every field in its range, entries and frames
 // sorted and unique, frames inside their entries, paths inside the folder; pictures as large
 // as they say, every palette index inside the palette. What they refuse leaves a message
-// naming the file and nothing of the input.
+// naming the file and nothing of the input. A text nested deeper than a manifest may be, or
+// holding a NUL byte, is refused, whatever else it holds. Every message and every name
+// accepted, once made printable, holds no control character and is well-formed UTF-8.
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include <zlib.h>
 
+#include "formats/printable.h"
 #include "formats/shape_inspect.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
@@ -27,6 +31,51 @@ namespace {
 // that size is made (the fuzzer's limit), and only the input's bytes at its start are touched.
 char long_text[MAX_MANIFEST_BYTES + 1];
 
+// What printable makes of text: every byte printable ASCII or part of a well-formed UTF-8
+// sequence (which the JSON library checks) of a code point outside the C1 controls; left as it
+// is by a second pass; text itself when text held nothing to escape.
+void check_printable(std::string_view text) {
+    const std::string shown = printable(text);
+    FUZZ_CHECK(printable(shown) == shown);
+    bool well_formed = true;
+    try {
+        static_cast<void>(nlohmann::json(std::string(shown)).dump());
+    } catch (const nlohmann::json::type_error&) {
+        well_formed = false;
+    }
+    FUZZ_CHECK(well_formed);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto c = static_cast<unsigned char>(shown[i]);
+        FUZZ_CHECK(c >= 0x20 && c != 0x7F);
+        // U+0080 to U+009F are the two bytes 0xC2 0x80 to 0xC2 0x9F.
+        FUZZ_CHECK(c != 0xC2 || i + 1 >= shown.size() ||
+                   static_cast<unsigned char>(shown[i + 1]) >= 0xA0);
+    }
+    bool plain = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        plain = plain && c >= 0x20 && c < 0x7F;
+    }
+    FUZZ_CHECK(!plain || shown == text);
+}
+
+// How deep the arrays and objects of the JSON text's valid start nest (the JSON library's own
+// count, up to where it finds the text no longer JSON).
+int nesting_depth(std::string_view text) {
+    int deepest = 0;
+    const nlohmann::json discarded = nlohmann::json::parse(
+        text.begin(), text.end(),
+        [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& /*value*/) {
+            if (event == nlohmann::json::parse_event_t::object_start ||
+                event == nlohmann::json::parse_event_t::array_start) {
+                deepest = std::max(deepest, depth + 1);
+            }
+            return false; // nothing is kept
+        },
+        false);
+    return deepest;
+}
+
 // A manifest refused: the message names the file, then the field at fault (a top-level
 // field, or the array an item or a frame belongs to), or says that the text is no JSON object
 // or too long.
@@ -38,7 +87,7 @@ void check_refused(const std::string& error) {
     for (const std::string_view start :
          {"rotated ", "opaque ", "entry_count ", "palette ", "palette.", "entries ", "entries[",
           "entries: ", "frames ", "frames[", "frames: ", "damaged ", "damaged[", "not JSON",
-          "not a JSON object"}) {
+          "not a JSON object", "nested more than ", "more than "}) {
         named = named || why.rfind(start, 0) == 0;
     }
     const bool too_long = why.find(" bytes, more than a manifest may have") != std::string::npos;
@@ -90,10 +139,14 @@ void check_manifest(const std::uint8_t* data, std::size_t size, bool too_long) {
         return;
     }
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const bool too_deep = nesting_depth(text) > MAX_MANIFEST_DEPTH;
+    const bool nul = text.find('\0') != std::string_view::npos;
     if (!parse_manifest(text, "manifest.json", manifest, error)) {
         check_refused(error);
+        check_printable(error);
         return;
     }
+    FUZZ_CHECK(!too_deep && !nul);
     FUZZ_CHECK(!manifest.entry_count ||
                (*manifest.entry_count >= 0 && *manifest.entry_count <= MAX_PACK_ENTRIES));
     FUZZ_CHECK(!manifest.palette ||
@@ -105,6 +158,7 @@ void check_manifest(const std::uint8_t* data, std::size_t size, bool too_long) {
     for (std::size_t i = 0; i < manifest.frames.size(); ++i) {
         const ManifestFrame& frame = manifest.frames[i];
         FUZZ_CHECK(frame.file.empty() || safe_relative_path(frame.file));
+        check_printable(frame.file);
         FUZZ_CHECK(frame.mask.empty() || safe_relative_path(frame.mask));
         FUZZ_CHECK(frame.width >= 0 && frame.height >= 0);
         FUZZ_CHECK(frame.transparent_index >= -1 && frame.transparent_index <= 255);
@@ -124,6 +178,7 @@ void check_png(const std::uint8_t* data, std::size_t size, int transparent_index
     std::string error;
     if (!decode_png_picture(data, size, picture, error)) {
         FUZZ_CHECK(!error.empty());
+        check_printable(error);
         // Nothing of a refused picture is kept.
         FUZZ_CHECK(picture.width == 0 && picture.height == 0 && !picture.indexed);
         FUZZ_CHECK(picture.palette.empty() && picture.alpha.empty() && picture.indices.empty() &&

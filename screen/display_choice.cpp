@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "formats/printable.h"
 #include "screen/backend.h"
 #include "screen/sdl/sdl_display.h"
 #include "screen/term/term_display.h"
@@ -20,7 +21,7 @@ std::string failure; // why no display could start, told at exit after the viewe
 
 void tell_failure() {
     if (!failure.empty()) {
-        std::fprintf(stderr, "%s\n", failure.c_str());
+        std::fprintf(stderr, "%s\n", printable(failure).c_str());
     }
 }
 
@@ -40,7 +41,7 @@ void allowed_displays(bool& window, bool& terminal) {
         std::fprintf(stderr,
                      "morvel: MORVEL_DISPLAY=%s is neither window nor terminal; "
                      "choosing the display\n",
-                     value);
+                     printable(value).c_str());
     }
 }
 

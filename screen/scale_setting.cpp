@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "formats/printable.h"
+
 int scale_setting() {
     static const int scale = [] {
         const char* text = std::getenv("MORVEL_SCALE");
@@ -16,7 +18,7 @@ int scale_setting() {
             std::fprintf(stderr,
                          "morvel: MORVEL_SCALE=%s is not a whole number from 1 to %d; "
                          "using the default scale\n",
-                         text, MAX_SCALE);
+                         printable(text).c_str(), MAX_SCALE);
             return 0;
         }
         return static_cast<int>(value);

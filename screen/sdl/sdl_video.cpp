@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/printable.h"
 #include "screen/framebuffer.h"
 #include "screen/scale_setting.h"
 #include "screen/sdl/sdl_display.h"
@@ -60,7 +61,7 @@ const Settings& settings() {
                 std::fprintf(stderr,
                              "morvel: MORVEL_ASPECT=%s is neither 4:3 nor 1:1; "
                              "showing square pixels\n",
-                             aspect);
+                             printable(aspect).c_str());
             }
         }
         return s;
@@ -317,7 +318,8 @@ bool create_picture() {
     picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                 mode_width, mode_height);
     if (picture == nullptr) {
-        std::fprintf(stderr, "morvel: cannot create the screen texture: %s\n", SDL_GetError());
+        std::fprintf(stderr, "morvel: cannot create the screen texture: %s\n",
+                     printable(SDL_GetError()).c_str());
         return false;
     }
     SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
@@ -340,7 +342,8 @@ bool create_window() {
     window = SDL_CreateWindow("morvel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                               height, flags);
     if (window == nullptr) {
-        std::fprintf(stderr, "morvel: cannot open a window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "morvel: cannot open a window: %s\n",
+                     printable(SDL_GetError()).c_str());
         return false;
     }
     if (use_surface && !surface_fits(SDL_GetWindowSurface(window))) {
@@ -357,7 +360,8 @@ bool create_window() {
         }
     }
     if (!use_surface && renderer == nullptr) {
-        std::fprintf(stderr, "morvel: cannot draw in the window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "morvel: cannot draw in the window: %s\n",
+                     printable(SDL_GetError()).c_str());
         SDL_DestroyWindow(window);
         window = nullptr;
         return false;

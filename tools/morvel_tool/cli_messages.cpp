@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "formats/printable.h"
 #include "tools/morvel_tool/commands.h"
 
 namespace {
@@ -100,7 +101,8 @@ const CLI::App* named_command(const CLI::App& app, const std::vector<std::string
 void print_error(ToolIo& io, const std::string& where, const std::string& message,
                  const std::string& usage_command, bool json) {
     const std::string text = where.empty() ? message : where + ": " + message;
-    io.err << "morvel-tool: " << text << '\n';
+    // The text quotes the arguments, which may hold control characters.
+    io.err << "morvel-tool: " << printable_lines(text) << '\n';
     io.err << "usage: " << usage_of(usage_command) << '\n';
     if (!usage_command.empty() && usage_command != "help") {
         io.err << fmt::format("(morvel-tool help {} lists every option)\n", usage_command);

@@ -1,6 +1,7 @@
 // check: every problem of one or more archives, one line each.
 #include <fmt/format.h>
 
+#include "formats/printable.h"
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/standard_input.h"
 
@@ -10,7 +11,7 @@ namespace {
 void report_problem(ToolIo& io, const std::string& path, const std::string& problem,
                     nlohmann::json& problems) {
     if (!io.json) {
-        io.out << shown_name(path) << ": " << problem << '\n';
+        io.out << shown_name(path) << ": " << printable(problem) << '\n';
     }
     problems.push_back(problem);
 }

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "formats/printable.h"
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/output_files.h"
 
@@ -80,23 +81,23 @@ bool parse_index_selection(const std::string& text, IndexSelection& selection, s
 }
 
 std::string shown_name(const std::string& name) {
-    return name;
+    return printable(name);
 }
 
 void report_error(ToolIo& io, const std::string& message) {
-    io.err << "morvel-tool: " << message << '\n';
+    io.err << "morvel-tool: " << printable_lines(message) << '\n';
     io.errors.push_back(message);
 }
 
 void report_note(ToolIo& io, const std::string& message) {
     if (!io.quiet) {
-        io.err << "morvel-tool: note: " << message << '\n';
+        io.err << "morvel-tool: note: " << printable_lines(message) << '\n';
     }
 }
 
 void report_warning(ToolIo& io, const std::string& message) {
     if (!io.quiet) {
-        io.err << "morvel-tool: warning: " << message << '\n';
+        io.err << "morvel-tool: warning: " << printable_lines(message) << '\n';
     }
 }
 
@@ -117,7 +118,7 @@ bool write_png_output(ToolIo& io, const std::string& path, const std::vector<std
 
 void report_summary(ToolIo& io, const std::string& line) {
     if (!io.quiet && !io.json) {
-        io.out << line << '\n';
+        io.out << printable_lines(line) << '\n';
     }
 }
 

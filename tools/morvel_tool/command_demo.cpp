@@ -7,10 +7,19 @@
 
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/output_files.h"
+#include "tools/morvel_tool/safe_output.h"
 #include "writer/demo_data.h"
 
 int run_demo(const DemoOptions& options, ToolIo& io) {
     namespace fs = std::filesystem;
+    // A device node or a FIFO in the way is refused before any of the files is written.
+    for (const char* name : {"shapes.vga", "palettes.flx", "intropal.dat"}) {
+        std::string error;
+        if (!replaceable_path((fs::path(options.dir) / name).string(), error)) {
+            report_error(io, error + ": nothing written");
+            return EXIT_DAMAGED;
+        }
+    }
     if (!options.force) {
         for (const char* name : {"shapes.vga", "palettes.flx", "intropal.dat"}) {
             std::error_code ec;

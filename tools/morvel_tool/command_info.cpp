@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "formats/printable.h"
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/standard_input.h"
 
@@ -11,9 +12,10 @@ namespace {
 
 using nlohmann::json;
 
-// Paths and messages need not be UTF-8; the JSON text must be.
+// Paths and messages need not be UTF-8; the JSON text must be. Everything past ASCII is
+// written as \u escapes, so that a C1 control in a name (U+009B, CSI) never reaches a terminal.
 std::string dump(const json& value) {
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+    return value.dump(-1, ' ', true, json::error_handler_t::replace);
 }
 
 json frame_json(const FrameInfo& frame) {
@@ -70,14 +72,14 @@ void print_entry_text(const EntryInfo& entry, const IndexSelection& frames, std:
     }
     out << '\n';
     for (const std::string& problem : entry.problems) {
-        out << "  problem: " << problem << '\n';
+        out << "  problem: " << printable(problem) << '\n';
     }
     for (const FrameInfo& frame : entry.frames) {
         if (!frames.contains(frame.index)) {
             continue;
         }
         if (frame.damaged) {
-            out << fmt::format("  frame {}: damaged: {}\n", frame.index, frame.problem);
+            out << fmt::format("  frame {}: damaged: {}\n", frame.index, printable(frame.problem));
         } else {
             out << fmt::format("  frame {}: box {}x{}, hot spot ({}, {})\n", frame.index,
                                frame.width, frame.height, frame.hot_x, frame.hot_y);
@@ -125,7 +127,7 @@ std::int64_t list_archive(const InfoOptions& options, const std::string& path, T
         io.out << fmt::format("{}: {} entries, {} bytes\n", shown_name(archive.path),
                               archive.count_field, archive.size);
         for (const std::string& problem : archive.problems) {
-            io.out << "problem: " << problem << '\n';
+            io.out << "problem: " << printable(problem) << '\n';
         }
         for (std::int64_t k = options.shapes.first(); k <= last; ++k) {
             if (!options.shapes.contains(k)) {

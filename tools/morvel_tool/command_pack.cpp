@@ -9,11 +9,14 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include <fmt/format.h>
@@ -24,6 +27,7 @@
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/manifest_paths.h"
 #include "tools/morvel_tool/manifest_read.h"
+#include "tools/morvel_tool/memory_budget.h"
 #include "tools/morvel_tool/png_read.h"
 #include "tools/morvel_tool/safe_output.h"
 #include "writer/flx_writer.h"
@@ -147,8 +151,8 @@ Bytes base_entry_bytes(Base& base, std::int64_t k, EntryRecord& record, std::str
 struct PackContext {
     const PackOptions& options;
     ToolIo& io;
-    std::string dir_real; // the folder, resolved
-    PackManifest manifest;
+    std::string dir_real;         // the folder, resolved
+    const PackManifest& manifest; // one for every worker, read only
     ToolPalette palette;
     PaletteMatcher* matcher = nullptr;
     Base* base = nullptr; // null without --base
@@ -202,10 +206,28 @@ bool read_inside(const PackContext& ctx, const std::string& name, std::size_t ma
     return true;
 }
 
-bool read_picture(const PackContext& ctx, const std::string& name, PngPicture& picture,
-                  std::string& error) {
+// Reads and decodes the PNG file of a listed frame, or its mask. Its header must give the box
+// the manifest gives, checked before it is decoded: the memory a job may take is reckoned from
+// the manifest's boxes (entry_cost).
+bool read_picture(const PackContext& ctx, const ManifestFrame& listed, bool mask,
+                  PngPicture& picture, std::string& error) {
+    const std::string& name = mask ? listed.mask : listed.file;
     Bytes bytes;
     if (!read_inside(ctx, name, MAX_PNG_FILE_BYTES, bytes, error)) {
+        return false;
+    }
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (png_header_size(bytes.data(), bytes.size(), width, height) &&
+        (width != static_cast<std::uint32_t>(listed.width) ||
+         height != static_cast<std::uint32_t>(listed.height))) {
+        error = mask
+                    ? fmt::format("{}/{}: the mask is {}x{}, but its frame is {}x{}",
+                                  ctx.options.dir, name, width, height, listed.width, listed.height)
+                    : fmt::format("{}/{}: the image is {}x{}, but manifest.json gives shape {} "
+                                  "frame {} a box of {}x{} (width, height)",
+                                  ctx.options.dir, name, width, height, listed.shape, listed.frame,
+                                  listed.width, listed.height);
         return false;
     }
     std::string why;
@@ -286,21 +308,14 @@ bool listed_frame(PackContext& ctx, const ManifestFrame& listed, UprightFrame& o
         return true;
     }
     PngPicture picture;
-    if (!read_picture(ctx, listed.file, picture, error)) {
-        return false;
-    }
-    if (picture.width != listed.width || picture.height != listed.height) {
-        error = fmt::format("{}/{}: the image is {}x{}, but manifest.json gives shape {} frame {} "
-                            "a box of {}x{} (width, height)",
-                            ctx.options.dir, listed.file, picture.width, picture.height,
-                            listed.shape, listed.frame, listed.width, listed.height);
+    if (!read_picture(ctx, listed, false, picture, error)) {
         return false;
     }
     MatchedPicture matched =
         match_picture(picture, *ctx.matcher, ctx.palette.rgb, listed.transparent_index);
     if (!listed.mask.empty()) {
         PngPicture mask;
-        if (!read_picture(ctx, listed.mask, mask, error)) {
+        if (!read_picture(ctx, listed, true, mask, error)) {
             return false;
         }
         if (!apply_mask(mask, matched)) {
@@ -339,6 +354,19 @@ bool listed_frame(PackContext& ctx, const ManifestFrame& listed, UprightFrame& o
         }
     }
     return true;
+}
+
+// listed_frame, with running out of memory told as an error naming the file.
+bool listed_frame_in_memory(PackContext& ctx, const ManifestFrame& listed, UprightFrame& out,
+                            std::string& error) {
+    try {
+        return listed_frame(ctx, listed, out, error);
+    } catch (const std::bad_alloc&) {
+        out = UprightFrame{};
+        error = fmt::format("{}/{}: not enough memory for its {}x{} pixels", ctx.options.dir,
+                            listed.file, listed.width, listed.height);
+        return false;
+    }
 }
 
 bool fits_i16(long long v) {
@@ -477,7 +505,7 @@ bool build_entry(PackContext& ctx, std::int64_t k, const std::vector<const Manif
         const bool given = next < listed.size() && listed[next]->frame == f;
         if (given) {
             const ManifestFrame& given_frame = *listed[next++];
-            if (!listed_frame(ctx, given_frame, frame, error)) {
+            if (!listed_frame_in_memory(ctx, given_frame, frame, error)) {
                 return false;
             }
             UprightFrame old;
@@ -515,7 +543,52 @@ struct EntryJob {
     std::int64_t k = 0;
     const std::vector<const ManifestFrame*>* listed = nullptr;
     const ManifestEntry* entry = nullptr; // null for a manifest without entries
+    std::size_t cost = 0;                 // bytes it may hold at its peak (entry_cost)
 };
+
+// The size of a file the manifest names, 0 when it can't be looked at (reading it then fails).
+std::size_t file_size_inside(const PackContext& ctx, const std::string& name) {
+    struct stat st {};
+    if (name.empty() || ::stat((ctx.dir_real + "/" + name).c_str(), &st) != 0) {
+        return 0;
+    }
+    return std::min<std::size_t>(static_cast<std::size_t>(st.st_size), MAX_PNG_FILE_BYTES);
+}
+
+// What building entry k may hold at its peak, in bytes, reckoned from the boxes: every frame
+// upright (its pixels and their coverage) and encoded, three bytes a pixel, until the entry is
+// done; and on top, while the largest listed frame is read, its PNG file and its mask's, its
+// pixels as RGBA, matched and turned (eight bytes a pixel), and the mask's RGBA (four more).
+// Frames the base gives count by their boxes in the base. A PNG of another size than its box
+// is refused before it is decoded, so the boxes hold.
+std::size_t entry_cost(PackContext& ctx, std::int64_t k,
+                       const std::vector<const ManifestFrame*>& listed) {
+    constexpr std::size_t KEPT = 3;
+    constexpr std::size_t READING = 8;
+    constexpr std::size_t MASK = 4;
+    std::size_t kept = 0;
+    std::size_t reading = 0;
+    std::set<std::int64_t> given;
+    for (const ManifestFrame* frame : listed) {
+        const auto pixels = static_cast<std::size_t>(frame->width) * frame->height;
+        kept += KEPT * pixels;
+        const std::size_t read = (READING + (frame->mask.empty() ? 0 : MASK)) * pixels +
+                                 file_size_inside(ctx, frame->file) +
+                                 file_size_inside(ctx, frame->mask);
+        reading = std::max(reading, read);
+        given.insert(frame->frame);
+    }
+    const EntryInfo* base = ctx.base != nullptr ? ctx.base->entry_at(k) : nullptr;
+    if (base != nullptr) {
+        for (const FrameInfo& frame : base->frames) {
+            if (given.count(frame.index) == 0 && frame.header_read) {
+                kept += KEPT * static_cast<std::size_t>(std::max(0, frame.width)) *
+                        static_cast<std::size_t>(std::max(0, frame.height));
+            }
+        }
+    }
+    return kept + reading;
+}
 
 struct EntryOutcome {
     Bytes bytes;
@@ -524,57 +597,102 @@ struct EntryOutcome {
     Tally tally;
 };
 
-// Builds every job's entry on all cores; stops early after an error (the caller reports the
-// first in entry order). Returns false when the base can't be opened again.
+// The cores this process may run on (taskset, cgroups), not all the machine has.
+unsigned allowed_cores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    return ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+               ? static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)))
+               : std::max(1U, std::thread::hardware_concurrency());
+}
+
+// Builds every job's entry on the cores allowed, as many at once as the memory budget holds;
+// stops early after an error (the caller reports the first in entry order). Running out of
+// memory is such an error, naming the file or the entry; a worker thread that can't be started
+// leaves the jobs to the others (to this thread when none starts). Returns false when the
+// base can't be opened again or a worker can't even start its work.
 bool build_entries(const PackContext& ctx, const std::vector<EntryJob>& jobs,
                    std::vector<EntryOutcome>& outcomes, std::string& error) {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
     std::atomic<bool> reopen_failed{false};
+    std::atomic<bool> no_memory{false};
+    const std::size_t budget_total = worker_memory_budget();
+    MemoryBudget budget(budget_total);
     auto work = [&] {
-        PackContext own = ctx;
-        own.notes.clear();
-        PaletteMatcher matcher(own.palette.rgb);
-        own.matcher = &matcher;
-        Base base;
-        if (ctx.base != nullptr) {
-            std::string why;
-            if (!open_shape_archive(ctx.base->archive.path, base.archive, why)) {
-                reopen_failed.store(true);
-                stop.store(true);
-                return;
-            }
-            own.base = &base;
-        }
-        for (std::size_t i = next.fetch_add(1); i < jobs.size() && !stop.load();
-             i = next.fetch_add(1)) {
-            const EntryJob& job = jobs[i];
-            EntryOutcome& outcome = outcomes[i];
-            if (!build_entry(own, job.k, *job.listed, job.entry, outcome.bytes, outcome.tally,
-                             outcome.error)) {
-                stop.store(true);
-            }
-            outcome.notes = std::move(own.notes);
+        try {
+            PackContext own = ctx;
             own.notes.clear();
+            PaletteMatcher matcher(own.palette.rgb);
+            own.matcher = &matcher;
+            Base base;
+            if (ctx.base != nullptr) {
+                std::string why;
+                if (!open_shape_archive(ctx.base->archive.path, base.archive, why)) {
+                    reopen_failed.store(true);
+                    stop.store(true);
+                    return;
+                }
+                own.base = &base;
+            }
+            for (std::size_t i = next.fetch_add(1); i < jobs.size() && !stop.load();
+                 i = next.fetch_add(1)) {
+                const EntryJob& job = jobs[i];
+                EntryOutcome& outcome = outcomes[i];
+                const BudgetShare share(budget, job.cost);
+                if (stop.load()) {
+                    break;
+                }
+                try {
+                    if (!build_entry(own, job.k, *job.listed, job.entry, outcome.bytes,
+                                     outcome.tally, outcome.error)) {
+                        stop.store(true);
+                    }
+                } catch (const std::bad_alloc&) {
+                    outcome.bytes = Bytes();
+                    outcome.error = fmt::format("{}: shape {}: not enough memory to build its "
+                                                "entry (about {} MB)",
+                                                ctx.options.dir, job.k, job.cost >> 20U);
+                    stop.store(true);
+                }
+                outcome.notes = std::move(own.notes);
+                own.notes.clear();
+            }
+        } catch (const std::bad_alloc&) {
+            no_memory.store(true);
+            stop.store(true);
         }
     };
-    // The cores this process may run on (taskset, cgroups), not all the machine has.
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    const unsigned cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
-                               ? static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)))
-                               : std::max(1U, std::thread::hardware_concurrency());
-    const auto workers = static_cast<unsigned>(std::min<std::size_t>(cores, jobs.size()));
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    for (unsigned w = 0; w < workers; ++w) {
-        threads.emplace_back(work);
+    // As many workers as there are cores, jobs, jobs of the smallest cost the budget holds,
+    // and threads the address space holds; one works on this thread.
+    std::size_t smallest = SIZE_MAX;
+    for (const EntryJob& job : jobs) {
+        smallest = std::min(smallest, job.cost);
     }
+    const std::size_t fit =
+        smallest == 0 ? SIZE_MAX : std::max<std::size_t>(1, budget_total / smallest);
+    const unsigned workers = workers_within_address_space(
+        static_cast<unsigned>(std::min<std::size_t>({allowed_cores(), jobs.size(), fit})));
+    std::vector<std::thread> threads;
+    try {
+        threads.reserve(workers);
+        for (unsigned w = 1; w < workers; ++w) {
+            threads.emplace_back(work);
+        }
+    } catch (const std::system_error&) {
+        // no more threads: those started and this one do the work
+    } catch (const std::bad_alloc&) {
+    }
+    work();
     for (std::thread& thread : threads) {
         thread.join();
     }
     if (reopen_failed.load()) {
         error = fmt::format("can't read {} again: it went away", ctx.base->archive.path);
+        return false;
+    }
+    if (no_memory.load()) {
+        error = fmt::format("{}: not enough memory to start building its entries", ctx.options.dir);
         return false;
     }
     return true;
@@ -664,16 +782,20 @@ bool same_file(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
-} // namespace
-
-int run_pack(const PackOptions& options, ToolIo& io) {
-    PackContext ctx{options, io, {}, {}, {}, nullptr, nullptr, {}};
+// run_pack's work, which may run out of memory.
+int pack(const PackOptions& options, ToolIo& io) {
+    PackManifest manifest;
+    PackContext ctx{options, io, {}, manifest, {}, nullptr, nullptr, {}};
     std::string error;
     auto fail = [&](const std::string& message) {
         report_error(io, message + ": nothing written");
         return EXIT_DAMAGED;
     };
 
+    // A device node, a FIFO or a folder at --out is refused before the work, not after it.
+    if (!replaceable_path(options.out, error)) {
+        return fail(error);
+    }
     struct stat st {};
     if (::lstat(options.out.c_str(), &st) == 0) {
         if (options.base && same_file(options.out, *options.base) && !options.force) {
@@ -697,7 +819,7 @@ int run_pack(const PackOptions& options, ToolIo& io) {
     const std::string manifest_shown = shown_name(options.dir + "/manifest.json");
     if (!parse_manifest(std::string_view(reinterpret_cast<const char*>(manifest_text.data()),
                                          manifest_text.size()),
-                        manifest_shown, ctx.manifest, error)) {
+                        manifest_shown, manifest, error)) {
         return fail(error);
     }
     if (!choose_palette(ctx, error)) {
@@ -769,7 +891,8 @@ int run_pack(const PackOptions& options, ToolIo& io) {
     for (const auto& [k, listed] : named) {
         const auto e = entries.find(k);
         outcome_of[k] = jobs.size();
-        jobs.push_back({k, &listed, e == entries.end() ? nullptr : e->second});
+        jobs.push_back(
+            {k, &listed, e == entries.end() ? nullptr : e->second, entry_cost(ctx, k, listed)});
     }
     warn_unlisted_pictures(ctx);
     std::vector<EntryOutcome> outcomes(jobs.size());
@@ -848,4 +971,16 @@ int run_pack(const PackOptions& options, ToolIo& io) {
                   {"copied", tally.copied},  {"empty", tally.empty},
                   {"bytes", archive.size()}, {"notes", ctx.notes}};
     return EXIT_OK;
+}
+
+} // namespace
+
+int run_pack(const PackOptions& options, ToolIo& io) {
+    try {
+        return pack(options, io);
+    } catch (const std::bad_alloc&) {
+        report_error(io, fmt::format("{}: not enough memory to pack {}: nothing written",
+                                     options.out, options.dir));
+        return EXIT_DAMAGED;
+    }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <new>
 #include <set>
 
 #include <fmt/format.h>
@@ -332,35 +333,65 @@ bool check_consistency(const PackManifest& manifest, std::string& field_error) {
     return true;
 }
 
-} // namespace
-
-bool safe_relative_path(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) {
-        return false;
-    }
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t slash = name.find('/', start);
-        const std::string_view part = name.substr(start, slash - start);
-        if (part.empty() || part == "." || part == "..") {
+// The limits a text must keep before it is parsed: no NUL byte, arrays and objects at most
+// MAX_MANIFEST_DEPTH deep, at most MAX_MANIFEST_VALUES values. Outside strings, every value
+// but the first of an array or object follows a comma, and the first of each array or object
+// that isn't empty follows its bracket: so the values are one (the whole) plus the commas plus
+// the arrays and objects that aren't empty. Exact for valid JSON and for the valid start of
+// any text, which is all a parser reads before it stops. Returns false with the reason.
+bool within_limits(std::string_view text, std::string& why) {
+    int depth = 0;
+    std::size_t values = 1;
+    bool in_string = false;
+    bool just_opened = false; // nothing but white space since the last '[' or '{'
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\0') {
+            why = fmt::format("not JSON: a NUL byte at byte {}", at);
             return false;
         }
-        if (slash == std::string_view::npos) {
-            return true;
+        if (in_string) {
+            if (c == '\\') {
+                ++at; // the escaped character, whatever it is, ends no string
+            } else if (c == '"') {
+                in_string = false;
+            }
+            continue;
         }
-        start = slash + 1;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            continue;
+        }
+        if (just_opened && c != ']' && c != '}') {
+            ++values; // the first value of an array or object
+        }
+        just_opened = false;
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MAX_MANIFEST_DEPTH) {
+                why = fmt::format("nested more than {} levels deep at byte {}, more than a "
+                                  "manifest may be",
+                                  MAX_MANIFEST_DEPTH, at);
+                return false;
+            }
+            just_opened = true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        } else if (c == ',') {
+            ++values;
+        }
+        if (values > MAX_MANIFEST_VALUES) {
+            why = fmt::format("more than {} values, more than a manifest may have",
+                              MAX_MANIFEST_VALUES);
+            return false;
+        }
     }
+    return true;
 }
 
-bool parse_manifest(std::string_view text, const std::string& shown, PackManifest& manifest,
+// The fields of a parsed document (discarded: the text was no JSON).
+bool parse_document(const json& doc, const std::string& shown, PackManifest& manifest,
                     std::string& error) {
-    manifest = PackManifest{};
-    if (text.size() > MAX_MANIFEST_BYTES) {
-        error = fmt::format("{}: {} bytes, more than a manifest may have ({})", shown, text.size(),
-                            MAX_MANIFEST_BYTES);
-        return false;
-    }
-    const json doc = json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded()) {
         error = fmt::format("{}: not JSON", shown);
         return false;
@@ -394,4 +425,47 @@ bool parse_manifest(std::string_view text, const std::string& shown, PackManifes
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool safe_relative_path(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view part = name.substr(start, slash - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            return true;
+        }
+        start = slash + 1;
+    }
+}
+
+bool parse_manifest(std::string_view text, const std::string& shown, PackManifest& manifest,
+                    std::string& error) {
+    manifest = PackManifest{};
+    if (text.size() > MAX_MANIFEST_BYTES) {
+        error = fmt::format("{}: {} bytes, more than a manifest may have ({})", shown, text.size(),
+                            MAX_MANIFEST_BYTES);
+        return false;
+    }
+    std::string why;
+    if (!within_limits(text, why)) {
+        error = fmt::format("{}: {}", shown, why);
+        return false;
+    }
+    try {
+        return parse_document(json::parse(text.begin(), text.end(), nullptr, false), shown,
+                              manifest, error);
+    } catch (const std::bad_alloc&) {
+        manifest = PackManifest{};
+        error = fmt::format("{}: not enough memory to read it", shown);
+        return false;
+    }
 }

@@ -17,6 +17,13 @@
 constexpr std::int64_t MAX_PACK_ENTRIES = 65535;
 // A manifest larger than this is refused before it is parsed.
 constexpr std::size_t MAX_MANIFEST_BYTES = std::size_t{64} << 20U;
+// Arrays and objects nested deeper than this are refused before the text is parsed: export
+// writes three levels, and each level costs the parser memory.
+constexpr int MAX_MANIFEST_DEPTH = 16;
+// More JSON values than this are refused before the text is parsed: each costs the parsed
+// document about a hundred bytes, whatever its text (the three bytes "{}," make an object).
+// An export's manifest has about one value in 20 bytes, some 3.4 million at the size limit.
+constexpr std::size_t MAX_MANIFEST_VALUES = std::size_t{1} << 22U;
 
 enum class ManifestEncoding { span_coded, tile, empty, damaged };
 
@@ -60,7 +67,9 @@ bool safe_relative_path(std::string_view name);
 // Parses the text of a manifest (shown as `shown` in messages). Returns false with a message
 // naming the file and the field for text that isn't JSON, a missing field or one of the wrong
 // type, a value out of range, an unsafe file name, a frame listed twice, or a frame whose entry
-// says it has fewer frames. Never reads outside text; text longer than MAX_MANIFEST_BYTES is
-// refused.
+// says it has fewer frames. Never reads outside text; text longer than MAX_MANIFEST_BYTES,
+// nested deeper than MAX_MANIFEST_DEPTH or holding more than MAX_MANIFEST_VALUES values is
+// refused before it is parsed, and so is a NUL byte anywhere (the parser would end the text
+// there and ignore what follows). Running out of memory is told as an error too.
 bool parse_manifest(std::string_view text, const std::string& shown, PackManifest& manifest,
                     std::string& error);

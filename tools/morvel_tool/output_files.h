@@ -25,7 +25,8 @@ bool output_exists(const OutputDir& dir, const std::string& name);
 
 // Creates name (a plain name, no '/') inside dir with these bytes. An existing entry of that
 // name is an error unless replace is set, and then it is replaced through write_file_safely,
-// whole or not at all (a symbolic link is replaced, not followed; a directory never is). A
+// whole or not at all (a symbolic link is replaced, not followed; a directory, a device, a
+// FIFO or a socket never is). A
 // failed write leaves the old file as it was, and neither a new half-written file nor a
 // temporary file. Safe to call from several threads. Returns false with a reason.
 bool write_output_file(const OutputDir& dir, const std::string& name, const void* data,

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <new>
 
 #include <fmt/format.h>
 
@@ -21,6 +22,7 @@ struct MemoryReader {
 
 struct ErrorSink {
     char message[256] = {};
+    bool out_of_memory = false; // the message says so; the file itself may be sound
 };
 
 [[noreturn]] void on_error(png_structp png, png_const_charp message) {
@@ -109,8 +111,16 @@ bool read_with_libpng(MemoryReader& reader, PngPicture& picture, std::vector<png
         png_error(png, "unexpected row layout");
     }
     std::vector<std::uint8_t>& pixels = picture.indexed ? picture.indices : picture.rgba;
-    pixels.resize(row_bytes * height);
-    rows.resize(height);
+    try {
+        pixels.resize(row_bytes * height);
+        rows.resize(height);
+    } catch (const std::bad_alloc&) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        sink.out_of_memory = true;
+        std::snprintf(sink.message, sizeof sink.message, "not enough memory for its %ux%u pixels",
+                      static_cast<unsigned>(width), static_cast<unsigned>(height));
+        return false;
+    }
     for (png_uint_32 y = 0; y < height; ++y) {
         rows[y] = pixels.data() + y * row_bytes;
     }
@@ -122,6 +132,21 @@ bool read_with_libpng(MemoryReader& reader, PngPicture& picture, std::vector<png
 
 } // namespace
 
+bool png_header_size(const std::uint8_t* data, std::size_t size, std::uint32_t& width,
+                     std::uint32_t& height) {
+    if (size < 24 || png_sig_cmp(data, 0, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0) {
+        return false;
+    }
+    const auto be32 = [&](std::size_t at) {
+        return (static_cast<std::uint32_t>(data[at]) << 24U) |
+               (static_cast<std::uint32_t>(data[at + 1]) << 16U) |
+               (static_cast<std::uint32_t>(data[at + 2]) << 8U) | data[at + 3];
+    };
+    width = be32(16);
+    height = be32(20);
+    return true;
+}
+
 bool decode_png_picture(const std::uint8_t* data, std::size_t size, PngPicture& picture,
                         std::string& error) {
     picture = PngPicture{};
@@ -131,26 +156,20 @@ bool decode_png_picture(const std::uint8_t* data, std::size_t size, PngPicture& 
     }
     // The size from the header, so that an image too large is told as such (libpng's limits
     // refuse it too, as invalid header data).
-    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
-        const auto be32 = [&](std::size_t at) {
-            return (static_cast<std::uint32_t>(data[at]) << 24U) |
-                   (static_cast<std::uint32_t>(data[at + 1]) << 16U) |
-                   (static_cast<std::uint32_t>(data[at + 2]) << 8U) | data[at + 3];
-        };
-        const std::uint32_t width = be32(16);
-        const std::uint32_t height = be32(20);
-        if (width > MAX_PNG_SIDE || height > MAX_PNG_SIDE) {
-            error = fmt::format("{}x{} pixels, larger than {}x{}", width, height, MAX_PNG_SIDE,
-                                MAX_PNG_SIDE);
-            return false;
-        }
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (png_header_size(data, size, width, height) &&
+        (width > MAX_PNG_SIDE || height > MAX_PNG_SIDE)) {
+        error = fmt::format("{}x{} pixels, larger than {}x{}", width, height, MAX_PNG_SIDE,
+                            MAX_PNG_SIDE);
+        return false;
     }
     MemoryReader reader{data, size, 0};
     std::vector<png_bytep> rows;
     ErrorSink sink;
     if (!read_with_libpng(reader, picture, rows, sink)) {
         const std::string message = sink.message;
-        error = fmt::format("truncated or corrupt PNG: {}", message);
+        error = sink.out_of_memory ? message : fmt::format("truncated or corrupt PNG: {}", message);
         picture = PngPicture{};
         return false;
     }

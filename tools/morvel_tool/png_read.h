@@ -22,6 +22,12 @@ struct PngPicture {
     std::vector<std::uint8_t> rgba;    // others: width * height * 4 bytes, row by row
 };
 
+// The width and height an IHDR chunk gives, where libpng requires it (the first chunk); false
+// when the data is too short or has none. libpng decodes a picture of that size or none, so a
+// picture's cost is known before it is decoded.
+bool png_header_size(const std::uint8_t* data, std::size_t size, std::uint32_t& width,
+                     std::uint32_t& height);
+
 // Decodes size bytes of PNG data. Returns false with a reason for data that is not a PNG, is
 // truncated or corrupt (libpng's message), larger than MAX_PNG_SIDE a side, or holds a palette
 // index past its palette.

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -70,13 +72,55 @@ class TempFileGuard {
     struct sigaction saved_xfsz_ {};
 };
 
-// Creates ".NAME.XXXXXXXXXXXX.tmp" in dir_fd, mode 0644, armed for the signal handlers;
-// returns the descriptor (-1 with errno) and sets name.
+// What a file of this mode is, for a message; a regular file and a symbolic link, which are
+// replaced, are not asked about.
+const char* kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a directory";
+    }
+    if (S_ISCHR(mode)) {
+        return "a character device";
+    }
+    if (S_ISBLK(mode)) {
+        return "a block device";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a file";
+}
+
+// False with the reason for a file that is neither a regular file nor a symbolic link:
+// replacing a device node or a FIFO would take it from whatever uses it (as root, --out
+// /dev/null would remove /dev/null).
+bool replaceable_mode(const std::string& path, mode_t mode, std::string& error) {
+    if (S_ISREG(mode) || S_ISLNK(mode)) {
+        return true;
+    }
+    error = fmt::format("{} is {}, not a regular file (left as it is)", path, kind_of(mode));
+    return false;
+}
+
+// The temporary file's name: ".NAME.XXXXXXXXXXXX.tmp", with NAME cut short when the whole
+// would pass the folder's longest name, so that a target of 238 to 255 bytes can be written.
+std::string temp_name_for(int dir_fd, const std::string& target, std::uint64_t random) {
+    constexpr std::size_t ADDED = 18; // ".", ".", 12 hex digits, ".tmp"
+    const long longest = ::fpathconf(dir_fd, _PC_NAME_MAX);
+    const std::size_t name_max = longest > 0 ? static_cast<std::size_t>(longest) : 255;
+    const std::size_t keep = name_max > ADDED ? std::min(target.size(), name_max - ADDED) : 0;
+    return fmt::format(".{}.{:012x}.tmp", target.substr(0, keep), random & 0xFFFFFFFFFFFFULL);
+}
+
+// Creates the temporary file in dir_fd, mode 0644, armed for the signal handlers; returns the
+// descriptor (-1 with errno) and sets name.
 int create_temp(int dir_fd, const std::string& target, std::string& name) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = fmt::format(".{}.{:012x}.tmp", target, random() & 0xFFFFFFFFFFFFULL);
+        name = temp_name_for(dir_fd, target, random());
         TempFileGuard::arm(dir_fd, name); // before it exists, so no signal can miss it
         const int fd = ::openat(dir_fd, name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -89,6 +133,18 @@ int create_temp(int dir_fd, const std::string& target, std::string& name) {
 }
 
 } // namespace
+
+bool replaceable_path(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        return replaceable_mode(path, st.st_mode, error);
+    }
+    if (errno == ENOENT) {
+        return true;
+    }
+    error = fmt::format("can't look at {}: {}", path, std::strerror(errno));
+    return false;
+}
 
 bool write_file_safely(const std::string& path, const void* data, std::size_t size, bool replace,
                        std::string& error) {
@@ -110,8 +166,7 @@ bool write_file_safely(const std::string& path, const void* data, std::size_t si
         if (S_ISREG(st.st_mode)) {
             mode = st.st_mode & 07777;
         }
-        if (S_ISDIR(st.st_mode)) {
-            error = fmt::format("{} is a directory", path);
+        if (!replaceable_mode(path, st.st_mode, error)) {
             ::close(dir_fd);
             return false;
         }

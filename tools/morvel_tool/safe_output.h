@@ -7,9 +7,16 @@
 #include <cstddef>
 #include <string>
 
-// Writes size bytes of data to path. An existing path is an error unless replace is set (a
-// directory is never replaced); a symbolic link at path is replaced, not followed; a regular
-// file replaced keeps its permission bits. Returns
-// false with a reason, having left path untouched and no temporary file behind.
+// Writes size bytes of data to path. An existing path is an error unless replace is set; a
+// symbolic link at path is replaced, not followed; a regular file replaced keeps its
+// permission bits; anything else (a directory, a device, a FIFO, a socket) is never replaced,
+// replace or not. Returns false with a reason, having left path untouched and no temporary
+// file behind.
 bool write_file_safely(const std::string& path, const void* data, std::size_t size, bool replace,
                        std::string& error);
+
+// Whether write_file_safely may put a file at path: nothing is there, or a regular file or a
+// symbolic link (not followed). False with the reason, naming path and what it is, for
+// anything else; also for a path that can't be looked at. Lets a command refuse before it
+// does its work.
+bool replaceable_path(const std::string& path, std::string& error);

@@ -494,6 +494,20 @@ const BadInput BAD_INPUTS[] = {
     {"absolute_path",
      [](const std::string& /*d*/, json& m) { first_file_frame(m)["file"] = "/etc/passwd"; },
      "not a relative path inside the folder"},
+    {"nested_too_deep",
+     [](const std::string& /*d*/, json& m) {
+         json deep = json::array();
+         for (int i = 1; i < MAX_MANIFEST_DEPTH; ++i) {
+             deep = json::array({deep});
+         }
+         m["archive"] = deep; // a field pack doesn't read: only the depth is at fault
+     },
+     "manifest.json: nested more than 16 levels deep"},
+    {"nul_then_garbage",
+     [](const std::string& d, json& m) {
+         write_text(d + "/manifest.json", m.dump() + std::string(1, '\0') + "garbage");
+     },
+     "manifest.json: not JSON: a NUL byte at byte"},
     {"symlink_out_of_dir",
      [](const std::string& d, json& m) {
          const std::string file = d + "/" + first_file(m);
@@ -515,7 +529,8 @@ TEST_P(PackBadInput, FailsNamingTheFileAndWritesNothing) {
     json manifest = json::parse(read_file_text(out + "/manifest.json"));
     write_text(out + "/manifest.json", manifest.dump());
     GetParam().spoil(out, manifest);
-    if (std::string(GetParam().name) != "not_json") {
+    if (std::string(GetParam().name) != "not_json" &&
+        std::string(GetParam().name) != "nul_then_garbage") {
         write_text(out + "/manifest.json", manifest.dump());
     }
     const ToolRun run = run_tool_args({"pack", out, "--out", dir.file("new.vga")});
@@ -681,6 +696,48 @@ TEST(PackManifest, SafeRelativePaths) {
     EXPECT_TRUE(safe_relative_path("sub/a.png"));
     for (const char* bad : {"", "/a.png", "../a.png", "a/../../b", "./a.png", "a//b", "a/"}) {
         EXPECT_FALSE(safe_relative_path(bad)) << bad;
+    }
+}
+
+// The limits a text must keep before it is parsed, at their edges: the depth of arrays and
+// objects (brackets inside strings, after escaped quotes too, don't count), a NUL byte
+// anywhere, and the count of values (a text that passes the count but is no JSON from its
+// first byte shows where the count stops, without a document of millions of values).
+TEST(PackManifest, LimitsAreKeptBeforeTheTextIsParsed) {
+    const std::string deepest =
+        std::string(MAX_MANIFEST_DEPTH - 1, '[') + std::string(MAX_MANIFEST_DEPTH - 1, ']');
+    const std::string values(MAX_MANIFEST_VALUES - 2, '0'); // one a digit, joined by commas
+    std::string at_limit = "@[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        at_limit += "0,";
+    }
+    at_limit += "0]";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* error; // empty: accepted
+    } cases[] = {
+        {"deepest allowed", R"({"frames": [], "archive": )" + deepest + "}", ""},
+        {"one level deeper", R"({"frames": [], "archive": [)" + deepest + "]}",
+         "m.json: nested more than 16 levels deep at byte 41, more than a manifest may be"},
+        {"brackets in a string", R"({"frames": [], "archive": ")" + std::string(40, '[') + "\"}",
+         ""},
+        {"brackets after an escaped quote",
+         R"({"frames": [], "archive": "\")" + std::string(40, '{') + "\"}", ""},
+        {"bytes after a NUL", std::string(R"({"frames": []})") + '\0' + "garbage",
+         "m.json: not JSON: a NUL byte at byte 14"},
+        {"a NUL in a string", std::string(R"({"frames": [], "a": ")") + '\0' + "\"}",
+         "m.json: not JSON: a NUL byte at byte 21"},
+        {"as many values as allowed", at_limit, "m.json: not JSON"},
+        {"one value more", "@[0," + at_limit.substr(2),
+         "m.json: more than 4194304 values, more than a manifest may have"},
+    };
+    for (const auto& c : cases) {
+        PackManifest manifest;
+        std::string error;
+        EXPECT_EQ(parse_manifest(c.text, "m.json", manifest, error), *c.error == '\0')
+            << c.what << ": " << error;
+        EXPECT_EQ(error, c.error) << c.what;
     }
 }
 

@@ -3,13 +3,8 @@
 # independent readers (pngcheck and ImageMagick's identify), exit statuses are 0, 1 and 2 as
 # documented, and the progress bar appears on a terminal only.
 set -euo pipefail
-tool=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# shellcheck source=tools/morvel_tool/tests/tool_test_lib.sh
+. "$(dirname "$0")/tool_test_lib.sh"
 status_of() {
   set +e
   "$@" >/dev/null 2>&1
