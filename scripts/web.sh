@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the viewer as a web page into build-web/site/ (index.html, the WebAssembly module and
+# its script, the page's script and style, the demo data set): a folder that works from any
+# static web server, offline. Uses Debian's emscripten; the font generator and the demo writer
+# come from a native build in build-web-host/, made first.
+#
+#   scripts/web.sh           build the site
+#   scripts/web.sh --serve   build it, then serve it on http://127.0.0.1:PORT/ (PORT=8080)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+JOBS=${JOBS:-$(nproc)}
+HOST=${HOST_BUILD_DIR:-build-web-host}
+WEB=${WEB_BUILD_DIR:-build-web}
+
+serve=no
+for arg in "$@"; do
+  case $arg in
+  --serve) serve=yes ;;
+  *) echo "usage: scripts/web.sh [--serve]" >&2; exit 2 ;;
+  esac
+done
+
+command -v emcmake >/dev/null || {
+  echo "web.sh: emcmake not found: install Debian's emscripten (scripts/setup.sh does)" >&2
+  exit 1
+}
+# Debian's emscripten finds its node modules (acorn) only here with the node of this machine.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+
+# The programs that run at build time, and those the page's tests compare with.
+cmake -S . -B "$HOST" -DCMAKE_BUILD_TYPE=Release -DMORVEL_BUILD_BENCH=OFF -DMORVEL_BUILD_TOOL=OFF \
+  >/dev/null
+host_targets=(psf2c morvel-demo)
+if [ "${MORVEL_WEB_TEST_TOOLS:-0}" = 1 ]; then
+  host_targets+=(morvel-memshot morvel-window-fixtures)
+fi
+cmake --build "$HOST" -j "$JOBS" --target "${host_targets[@]}"
+
+emcmake cmake -S . -B "$WEB" -DCMAKE_BUILD_TYPE=Release \
+  -DMORVEL_HOST_TOOLS="$(pwd)/$HOST" -DMORVEL_BUILD_SDL=OFF -DMORVEL_BUILD_TESTS=OFF \
+  -DMORVEL_BUILD_BENCH=OFF -DMORVEL_BUILD_TOOL=OFF >/dev/null
+cmake --build "$WEB" -j "$JOBS"
+echo "web.sh: the site is in $WEB/site/"
+
+if [ "$serve" = yes ]; then
+  port=${PORT:-8080}
+  echo "web.sh: serving $WEB/site/ on http://127.0.0.1:$port/ (Ctrl+C stops)"
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$WEB/site"
+fi
