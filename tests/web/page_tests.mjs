@@ -1,1 +1,352 @@
-export const PAGE_TESTS = [];
+// The page's own tests, beyond the key scripts: the demo data set it starts on, files chosen
+// and dropped (the picture follows without a key), an archive of another name at the L
+// prompt, the address's command line, hostile archives and a file over the limit, the
+// on-screen keys, the saved PNG, the end screen and its restart, the canvas's whole-step
+// scale, idle CPU, and nothing fetched from elsewhere. Every test also fails on an error on the
+// browser's console.
+import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { BANNER } from './cases.mjs';
+import { expectedScreen, makeDataSet } from './lib/data_sets.mjs';
+import { difference, readPng, writePng } from './lib/pictures.mjs';
+import { keyNames, ViewerPage } from './lib/viewer_page.mjs';
+
+function check(condition, message) {
+  if (!condition) {
+    throw new Error(message);
+  }
+}
+
+// Opens a tab, runs body(view), then checks the console and what the page fetched.
+async function withPage(env, body) {
+  const view = await ViewerPage.open(env.browser, env.url);
+  view.env = env;
+  const offSite = [];
+  view.page.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith(env.url) && !url.startsWith('data:') && !url.startsWith('blob:')) {
+      offSite.push(url);
+    }
+  });
+  try {
+    await body(view);
+    check(view.errors.length === 0, `errors on the console: ${view.errors.join('; ')}`);
+    check(offSite.length === 0, `the page fetched from elsewhere: ${offSite.join(', ')}`);
+  } finally {
+    await view.close();
+  }
+}
+
+// Fails unless the canvas holds expected; the pictures are then kept in the failures folder.
+async function expectScreen(view, expected, what) {
+  const seen = await view.canvas();
+  const differs = difference(expected, seen);
+  if (differs !== null) {
+    const dir = path.join(view.env.failures, `${view.env.browserName}-${what.replace(/[^A-Za-z0-9.-]+/g, '-')}`);
+    mkdirSync(dir, { recursive: true });
+    writePng(path.join(dir, 'expected.png'), expected);
+    writePng(path.join(dir, 'seen.png'), seen);
+    throw new Error(`${what}: the canvas is not the in-memory screen: ${differs} (pictures in ${dir})`);
+  }
+}
+
+// Waits until the page has shown more pictures than before, and the viewer waits again.
+async function nextPicture(view, before) {
+  await view.page.waitForFunction((n) => window.morvel.presents > n, { timeout: 10000 }, before);
+  await view.settled();
+}
+
+// CPU seconds the process pid and all its descendants use in the next `seconds` seconds.
+async function cpuSeconds(pid, seconds) {
+  const ticks = () => {
+    const parents = new Map();
+    const used = new Map();
+    for (const entry of readdirSync('/proc')) {
+      if (!/^[0-9]+$/.test(entry)) {
+        continue;
+      }
+      try {
+        const stat = readFileSync(`/proc/${entry}/stat`, 'latin1');
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        parents.set(Number(entry), Number(fields[1]));
+        used.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+      } catch {
+        // gone meanwhile
+      }
+    }
+    let total = 0;
+    for (const [process, time] of used) {
+      for (let p = process; p > 1; p = parents.get(p) ?? 0) {
+        if (p === pid) {
+          total += time;
+          break;
+        }
+      }
+    }
+    return total;
+  };
+  const start = ticks();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  return (ticks() - start) / 100; // USER_HZ
+}
+
+function dataDir(env, name) {
+  return path.join(env.work, name);
+}
+
+function fixtureFile(env, name) {
+  return readFileSync(path.join(dataDir(env, 'fixture'), name));
+}
+
+// --- hostile archives: FLX headers and records of the writer's layout, built here ----------
+function flx(count, records, body) {
+  const header = Buffer.alloc(128 + 8 * records.length);
+  header.fill(0x1a, 0, 84);
+  header.writeUInt32LE(count >>> 0, 84);
+  records.forEach(([offset, length], i) => {
+    header.writeUInt32LE(offset >>> 0, 128 + 8 * i);
+    header.writeUInt32LE(length >>> 0, 132 + 8 * i);
+  });
+  return Buffer.concat([header, body]);
+}
+
+function pseudoRandom(count, seed) {
+  const bytes = Buffer.alloc(count);
+  let x = seed;
+  for (let i = 0; i < count; i++) {
+    x = (x * 1103515245 + 12345) >>> 0;
+    bytes[i] = x >>> 24;
+  }
+  return bytes;
+}
+
+const TILE = Buffer.from(Array.from({ length: 64 }, (_, i) => 50 + i));
+const HOSTILE = [
+  { name: 'count-2-to-the-31-minus-1', bytes: flx(0x7fffffff, [[136, 64]], TILE), keys: '0 Return Left End Home' },
+  { name: 'offset-past-the-end', bytes: flx(2, [[144, 64], [100000, 64]], TILE), keys: '0 Return Right plus' },
+  {
+    name: 'length-2-to-the-31-minus-1-span',
+    bytes: flx(1, [[136, 0x7fffffff]], Buffer.concat([Buffer.from([0xff, 0xff, 0xff, 0x7f]), pseudoRandom(300, 7)])),
+    keys: '0 Return plus R C',
+  },
+  { name: 'truncated-header', bytes: Buffer.alloc(50, 0xff), keys: '0 Return Right' },
+  {
+    name: 'random-bytes',
+    bytes: Buffer.concat([flx(100, [], Buffer.alloc(0)).subarray(0, 128), pseudoRandom(4096, 99)]),
+    keys: '5 Return Right plus plus R C Right',
+  },
+];
+
+export const PAGE_TESTS = [
+  {
+    // The page as a visitor first sees it: the demo data set, with no address arguments.
+    name: 'starts-on-the-demo-data',
+    run: (env) => withPage(env, async (view) => {
+      await view.load();
+      const names = keyNames(['0', 'Return', 'Right', 'plus']);
+      await view.press(names);
+      await expectScreen(view, expectedScreen(env.host, env.work, dataDir(env, 'demo'), names), 'demo');
+    }),
+  },
+  {
+    // ?args=-? prints the banner and the usage on the end screen; exit status 0.
+    name: 'address-usage',
+    run: (env) => withPage(env, async (view) => {
+      await view.load({ data: 'fixture', args: ['-svga', '-?'] });
+      const state = await view.state();
+      const shown = await view.page.$eval('#end-text', (e) => e.textContent);
+      check(state.state === 'ended' && state.exitStatus === 0, `state ${state.state}, status ${state.exitStatus}`);
+      check(shown.startsWith(BANNER) && shown.includes('Usage: morvel [-svga] [-f filename.vga]\n\n-svga '),
+        `end screen ${JSON.stringify(shown)}`);
+      check(await view.page.$eval('#screen', (e) => e.hidden), 'the canvas is still shown');
+    }),
+  },
+  {
+    // A file chosen with the file input replaces the archive shown: the picture follows
+    // without a key, as after a change on disk.
+    name: 'file-chosen',
+    run: (env) => withPage(env, async (view) => {
+      await view.load({ data: 'demo' });
+      await view.press(['1', 'Return']);
+      const before = (await view.state()).presents;
+      const input = await view.page.$('#files');
+      await input.uploadFile(path.join(dataDir(env, 'fixture'), 'shapes.vga'));
+      await nextPicture(view, before);
+      const change = makeDataSet(env.work, 'change-archive', { 'shapes.vga': fixtureFile(env, 'shapes.vga') });
+      const expected = expectedScreen(env.host, env.work, dataDir(env, 'demo'), ['1', 'Return', `files:${change}`]);
+      await expectScreen(view, expected, 'after choosing shapes.vga');
+      check((await view.notice()).includes('Loaded shapes.vga'), `notice: ${await view.notice()}`);
+    }),
+  },
+  {
+    // Dropped palettes recolour the picture without a key; an archive of another name is
+    // offered at the L prompt, where it opens by its name.
+    name: 'files-dropped',
+    run: (env) => withPage(env, async (view) => {
+      await view.load({ data: 'demo' });
+      await view.press(['2', 'Return']);
+      const before = (await view.state()).presents;
+      await view.drop([
+        { name: 'palettes.flx', bytes: fixtureFile(env, 'palettes.flx') },
+        { name: 'mine.vga', bytes: fixtureFile(env, 'other.vga') },
+      ]);
+      await nextPicture(view, before);
+      const change = makeDataSet(env.work, 'change-palette', { 'palettes.flx': fixtureFile(env, 'palettes.flx') });
+      await expectScreen(view,
+        expectedScreen(env.host, env.work, dataDir(env, 'demo'), ['2', 'Return', `files:${change}`]),
+        'after dropping palettes.flx');
+      const offered = await view.page.$eval('#loaded', (e) => e.textContent);
+      check(offered.includes('mine.vga'), `mine.vga is not offered: ${JSON.stringify(offered)}`);
+      const load = keyNames(['L', 'type:mine.vga', 'Return', '1', 'Return']);
+      await view.press(load);
+      const withMine = makeDataSet(env.work, 'demo-and-mine', {
+        ...Object.fromEntries(['shapes.vga', 'intropal.dat'].map((n) => [n, readFileSync(path.join(dataDir(env, 'demo'), n))])),
+        'palettes.flx': fixtureFile(env, 'palettes.flx'),
+        'mine.vga': fixtureFile(env, 'other.vga'),
+      });
+      await expectScreen(view, expectedScreen(env.host, env.work, withMine, ['2', 'Return', ...load]), 'mine.vga at L');
+    }),
+  },
+  {
+    // Damaged and hostile archives: the viewer's own pictures, exactly as in memory, and the
+    // page goes on answering keys.
+    name: 'hostile-archives',
+    run: (env) => withPage(env, async (view) => {
+      for (const hostile of HOSTILE) {
+        const dir = makeDataSet(env.work, `hostile-${hostile.name}`, {
+          'shapes.vga': hostile.bytes, 'palettes.flx': fixtureFile(env, 'palettes.flx'),
+        });
+        const names = hostile.keys.split(' ');
+        await view.load({ data: path.basename(dir) });
+        await view.press(names);
+        await expectScreen(view, expectedScreen(env.host, env.work, dir, names), hostile.name);
+      }
+    }),
+  },
+  {
+    // A file over 64 MB is refused with a line on the page; the viewer keeps its archive.
+    name: 'file-over-64-mb-refused',
+    run: (env) => withPage(env, async (view) => {
+      await view.load({ data: 'fixture' });
+      await view.press(['0', 'Return']);
+      await view.page.evaluate(() => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(64 * 1024 * 1024 + 1)], 'shapes.vga'));
+        window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      });
+      await view.page.waitForFunction(() => document.getElementById('notice').textContent !== '', { timeout: 10000 });
+      const notice = await view.notice();
+      check(notice === 'shapes.vga is 64.0 MB: the page takes files of at most 64 MB.', `notice: ${notice}`);
+      await view.press(['Right']);
+      await expectScreen(view, expectedScreen(env.host, env.work, dataDir(env, 'fixture'), ['0', 'Return', 'Right']),
+        'after the refusal');
+    }),
+  },
+  {
+    // The on-screen keys give the same commands as the keyboard.
+    name: 'on-screen-keys',
+    run: (env) => withPage(env, async (view) => {
+      await view.load({ data: 'fixture' });
+      await view.page.click('#keys-toggle');
+      for (const key of ['2', 'Enter', 'next shape', 'next frame', 'rotate', 'status lines', 'next palette']) {
+        await view.page.click(`#touch-keys button[data-key="${key}"]`);
+      }
+      await view.settled();
+      const names = ['2', 'Return', 'Right', 'plus', 'R', 'space', 'asterisk'];
+      await expectScreen(view, expectedScreen(env.host, env.work, dataDir(env, 'fixture'), names), 'on-screen keys');
+    }),
+  },
+  {
+    // "Save picture" saves the screen at its own size, pixel for pixel.
+    name: 'save-picture',
+    run: (env) => withPage(env, async (view) => {
+      await view.load({ data: 'demo', args: ['-svga'] });
+      const names = ['1', '7', 'Return', 'R'];
+      await view.press(names);
+      if (env.browserName === 'chromium') {
+        const session = await view.page.createCDPSession();
+        await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: env.downloads });
+      }
+      await view.page.click('#save');
+      const file = path.join(env.downloads, 'morvel.png');
+      const deadline = Date.now() + 10000;
+      while (!existsSync(file) && Date.now() < deadline) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      check(existsSync(file), `no morvel.png in the downloads (${readdirSync(env.downloads).join(', ')})`);
+      await new Promise((resolve) => setTimeout(resolve, 200)); // written whole
+      const saved = readPng(readFileSync(file));
+      const differs = difference(expectedScreen(env.host, env.work, dataDir(env, 'demo'), names, ['-svga']), saved);
+      check(differs === null, `the saved PNG is not the screen: ${differs}`);
+    }),
+  },
+  {
+    // Esc shows the banner and a button; the button starts the viewer again, on the files
+    // the page holds now.
+    name: 'end-and-restart',
+    run: (env) => withPage(env, async (view) => {
+      await view.load({ data: 'fixture' });
+      await view.press(['3', 'Return', 'Escape']);
+      check((await view.state()).state === 'ended', 'Esc did not end the viewer');
+      check(await view.page.$eval('#end', (e) => !e.hidden), 'no end screen');
+      await view.page.click('#restart');
+      await view.settled();
+      await expectScreen(view, expectedScreen(env.host, env.work, dataDir(env, 'fixture'), []), 'the prompt again');
+      await view.press(['0', 'Return']);
+      await expectScreen(view, expectedScreen(env.host, env.work, dataDir(env, 'fixture'), ['0', 'Return']),
+        'after the restart');
+    }),
+  },
+  {
+    // The canvas is enlarged by a whole step, the largest that fits, with crisp pixels, in
+    // both modes; 4:3 shows 320 x 200 as 320 x 240 times the step.
+    name: 'whole-step-scale',
+    run: (env) => withPage(env, async (view) => {
+      for (const args of [[], ['-svga']]) {
+        await view.load({ data: 'fixture', args });
+        await view.press(['0', 'Return']);
+        const box = await view.page.evaluate(() => {
+          const canvas = document.getElementById('screen');
+          const stage = document.getElementById('stage').getBoundingClientRect();
+          const shown = canvas.getBoundingClientRect();
+          return {
+            width: canvas.width, height: canvas.height, shownWidth: shown.width, shownHeight: shown.height,
+            roomWidth: stage.width - 16, roomHeight: stage.height - 16,
+            rendering: getComputedStyle(canvas).imageRendering, ratio: window.devicePixelRatio,
+          };
+        });
+        const step = box.shownWidth / box.width;
+        check(box.ratio === 1 && Number.isInteger(step) && step >= 1 && box.shownHeight === box.height * step,
+          `not a whole step: ${JSON.stringify(box)}`);
+        check(box.shownWidth <= box.roomWidth && box.shownHeight <= box.roomHeight &&
+          (box.width * (step + 1) > box.roomWidth || box.height * (step + 1) > box.roomHeight),
+          `not the largest step that fits: ${JSON.stringify(box)}`);
+        check(['pixelated', 'crisp-edges'].includes(box.rendering), `image-rendering ${box.rendering}`);
+      }
+      await view.load({ data: 'fixture' });
+      await view.page.click('#aspect');
+      const shown = await view.page.evaluate(() => {
+        const { width, height } = document.getElementById('screen').getBoundingClientRect();
+        return { width, height };
+      });
+      check(shown.height * 4 === shown.width * 3, `4:3 shows ${shown.width}x${shown.height}`);
+    }),
+  },
+  {
+    // Waiting for a key costs no CPU: no timer, no animation frame loop.
+    name: 'idle-cpu',
+    run: (env) => withPage(env, async (view) => {
+      await view.load({ data: 'demo' });
+      await view.press(['4', 'Return']);
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      const before = await view.state();
+      const seconds = 3;
+      const cpu = await cpuSeconds(env.browser.process().pid, seconds);
+      const after = await view.state();
+      check(after.state === 'waiting', `the viewer is ${after.state} while idle`);
+      check(after.presents === before.presents, 'the page repainted while idle');
+      // The whole browser, every process of it: well under a twentieth of one core.
+      check(cpu < 0.05 * seconds, `the browser used ${cpu.toFixed(3)} s of CPU in ${seconds} s idle`);
+    }),
+  },
+];

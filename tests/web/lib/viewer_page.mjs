@@ -6,7 +6,7 @@ import { writeFileSync } from 'node:fs';
 // xdotool's key names as puppeteer's; a name of one printable character is that character.
 const KEY_NAMES = {
   Return: 'Enter', KP_Enter: 'Enter', Escape: 'Escape', BackSpace: 'Backspace',
-  space: 'Space', Tab: 'Tab', plus: '+', minus: '-', asterisk: '*', slash: '/',
+  space: ' ', Tab: 'Tab', plus: '+', minus: '-', asterisk: '*', slash: '/',
   question: '?', period: '.', comma: ',', underscore: '_', colon: ':', backslash: '\\',
   Home: 'Home', End: 'End', Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft',
   Right: 'ArrowRight', Prior: 'PageUp', Page_Up: 'PageUp', Next: 'PageDown',
