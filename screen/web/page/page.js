@@ -21,6 +21,7 @@
     state: 'loading',  // loading, waiting (for a key), busy, ended, failed
     queue: [],         // key values not yet read by the viewer
     presents: 0,       // pictures handed to the canvas
+    lastKey: null,     // performance.now() of the last key pressed
     firstPicture: null, // performance.now() of the first
     lastPresent: null,
     exitStatus: null,
@@ -144,6 +145,7 @@
       return;
     }
     event.preventDefault();
+    page.lastKey = performance.now();
     // A held key's repeats are dropped while the viewer is behind, so that it stops when
     // the key is let go.
     if (event.repeat && page.queue.length > 0) {
