@@ -162,6 +162,23 @@ export const PAGE_TESTS = [
     }),
   },
   {
+    // Without shapes.vga the message is in the page's text screen, a key ends the run, and
+    // the end screen shows the message and the banner; exit status 1.
+    name: 'no-archive-text-mode',
+    run: (env) => withPage(env, async (view) => {
+      const dir = makeDataSet(env.work, 'palettes-only', { 'palettes.flx': fixtureFile(env, 'palettes.flx') });
+      await view.load({ data: path.basename(dir) });
+      const text = await view.page.$eval('#text', (e) => (e.hidden ? null : e.textContent));
+      check(text === "Couldn't open shapes.vga file.\n", `text screen ${JSON.stringify(text)}`);
+      await view.press(['x']);
+      const state = await view.state();
+      const shown = await view.page.$eval('#end-text', (e) => e.textContent);
+      check(state.state === 'ended' && state.exitStatus === 1, `state ${state.state}, status ${state.exitStatus}`);
+      check(shown === `Couldn't open shapes.vga file.\n${BANNER}\nBy the morvel developers\n\n` +
+        'Email bug reports to me at morvel@example.org, Subject: morvel\n', `end screen ${JSON.stringify(shown)}`);
+    }),
+  },
+  {
     // A file chosen with the file input replaces the archive shown: the picture follows
     // without a key, as after a change on disk.
     name: 'file-chosen',
@@ -336,17 +353,23 @@ export const PAGE_TESTS = [
     // Waiting for a key costs no CPU: no timer, no animation frame loop.
     name: 'idle-cpu',
     run: (env) => withPage(env, async (view) => {
+      const seconds = 3;
+      const pid = env.browser.process().pid;
       await view.load({ data: 'demo' });
       await view.press(['4', 'Return']);
-      await new Promise((resolve) => setTimeout(resolve, 1000));
+      // A browser just started is busy for a while: wait until a second passes quietly.
+      for (let tries = 0; tries < 10 && (await cpuSeconds(pid, 1)) > 0.05; tries++);
       const before = await view.state();
-      const seconds = 3;
-      const cpu = await cpuSeconds(env.browser.process().pid, seconds);
+      const idle = await cpuSeconds(pid, seconds);
       const after = await view.state();
       check(after.state === 'waiting', `the viewer is ${after.state} while idle`);
       check(after.presents === before.presents, 'the page repainted while idle');
-      // The whole browser, every process of it: well under a twentieth of one core.
-      check(cpu < 0.05 * seconds, `the browser used ${cpu.toFixed(3)} s of CPU in ${seconds} s idle`);
+      // The browser's own background work, measured on a blank tab, is left out; a timer or
+      // an animation frame loop would cost a few percent of a core at least.
+      await view.page.goto('about:blank');
+      const blank = await cpuSeconds(pid, seconds);
+      check(idle - blank < 0.02 * seconds,
+        `idle, the browser used ${idle.toFixed(2)} s of CPU in ${seconds} s, a blank tab ${blank.toFixed(2)} s`);
     }),
   },
 ];

@@ -32,7 +32,8 @@
   let module = null;
   let waiter = null; // the viewer's pending key wait: { resolve, watch }
   let terminal = ''; // what the viewer wrote in text mode during this run
-  const files = new Set(); // names of the files in the viewer's folder
+  const files = new Map(); // the files in the viewer's folder: name to size
+  const MAX_STORED_BYTES = 512 * 1024 * 1024; // all the files the page holds at once
 
   function tell(message) {
     notice.textContent = message;
@@ -144,6 +145,11 @@
     if (value === null) {
       return;
     }
+    // Enter and Space on one of the page's controls press that control.
+    const control = event.target.closest && event.target.closest('button, input, label, a');
+    if (control && (value === 13 || value === 32)) {
+      return;
+    }
     event.preventDefault();
     page.lastKey = performance.now();
     // A held key's repeats are dropped while the viewer is behind, so that it stops when
@@ -177,7 +183,7 @@
     const partial = `.${name}.part`;
     FS.writeFile(partial, bytes);
     FS.rename(partial, name);
-    files.add(name);
+    files.set(name, bytes.length);
     const size = module.lengthBytesUTF8(name) + 1;
     const pointer = module._malloc(size);
     module.stringToUTF8(name, pointer, size);
@@ -186,7 +192,7 @@
   }
 
   function showLoaded() {
-    const archives = [...files].filter((n) => n !== 'palettes.flx' && n !== 'intropal.dat');
+    const archives = [...files.keys()].filter((n) => n !== 'palettes.flx' && n !== 'intropal.dat');
     const others = archives.filter((n) => n !== 'shapes.vga');
     loaded.textContent = others.length > 0
       ? `Other archives: ${others.join(', ')} (L, then the name)` : '';
@@ -209,13 +215,20 @@
   async function handIn(fileList) {
     const refusals = [];
     const read = await morvelFiles.readFiles(fileList, (m) => refusals.push(m));
+    const written = [];
     for (const { name, bytes } of read) {
+      const stored = [...files.values()].reduce((a, b) => a + b, 0) - (files.get(name) || 0);
+      if (stored + bytes.length > MAX_STORED_BYTES) {
+        refusals.push(`${name} was left out: the page holds 512 MB of files at most.`);
+        continue;
+      }
       writeFile(name, bytes);
+      written.push(name);
     }
     showLoaded();
-    const names = read.map((f) => f.name).join(', ');
-    tell([read.length > 0 ? `Loaded ${names}.` : '', ...refusals].filter((m) => m).join(' '));
-    if (read.length > 0 && waiter && waiter.watch) {
+    const names = written.join(', ');
+    tell([written.length > 0 ? `Loaded ${names}.` : '', ...refusals].filter((m) => m).join(' '));
+    if (written.length > 0 && waiter && waiter.watch) {
       const w = waiter;
       waiter = null;
       w.resolve(morvelKeys.FILES_HANDED_IN);
