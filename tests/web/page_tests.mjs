@@ -56,7 +56,9 @@ async function nextPicture(view, before) {
   await view.settled();
 }
 
-// CPU seconds the process pid and all its descendants use in the next `seconds` seconds.
+// CPU seconds the descendants of the process pid use in the next `seconds` seconds: the
+// processes that run pages (the browser's own process, with its timers of updates, caches
+// and profile, is left out).
 async function cpuSeconds(pid, seconds) {
   const ticks = () => {
     const parents = new Map();
@@ -76,7 +78,7 @@ async function cpuSeconds(pid, seconds) {
     }
     let total = 0;
     for (const [process, time] of used) {
-      for (let p = process; p > 1; p = parents.get(p) ?? 0) {
+      for (let p = parents.get(process) ?? 0; p > 1; p = parents.get(p) ?? 0) {
         if (p === pid) {
           total += time;
           break;
@@ -364,8 +366,8 @@ export const PAGE_TESTS = [
       const after = await view.state();
       check(after.state === 'waiting', `the viewer is ${after.state} while idle`);
       check(after.presents === before.presents, 'the page repainted while idle');
-      // The browser's own background work, measured on a blank tab, is left out; a timer or
-      // an animation frame loop would cost a few percent of a core at least.
+      // What a blank tab costs is left out; a timer or an animation frame loop would cost a
+      // few percent of a core at least.
       await view.page.goto('about:blank');
       const blank = await cpuSeconds(pid, seconds);
       check(idle - blank < 0.02 * seconds,
