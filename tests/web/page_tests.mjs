@@ -181,6 +181,23 @@ export const PAGE_TESTS = [
     }),
   },
   {
+    // ?data= takes only a folder of the page's own site: anything that could lead elsewhere
+    // is refused with a line on the page, nothing is fetched, and the viewer says it has no
+    // archive.
+    name: 'address-data-elsewhere-refused',
+    run: (env) => withPage(env, async (view) => {
+      for (const data of ['../../etc', '//example.org/x', 'https://example.org/x', 'demo/../..', '/demo']) {
+        await view.page.goto(`${env.url}index.html?data=${encodeURIComponent(data)}`);
+        await view.settled();
+        const notice = await view.notice();
+        check(notice === 'No data set to start on (?data= must name a folder of this site): drop your files on the page.',
+          `?data=${data}: notice ${JSON.stringify(notice)}`);
+        const text = await view.page.$eval('#text', (e) => e.textContent);
+        check(text === "Couldn't open shapes.vga file.\n", `?data=${data}: text screen ${JSON.stringify(text)}`);
+      }
+    }),
+  },
+  {
     // A file chosen with the file input replaces the archive shown: the picture follows
     // without a key, as after a change on disk.
     name: 'file-chosen',

@@ -316,19 +316,21 @@
 
   async function start() {
     const folder = morvelFiles.startFolder(new URLSearchParams(window.location.search));
-    const dataSet = folder === null
+    // Fetched while the module loads; a failure is told once the viewer can start.
+    const dataSet = (folder === null
       ? Promise.reject(new Error('?data= must name a folder of this site'))
-      : morvelFiles.fetchDataSet(folder);
+      : morvelFiles.fetchDataSet(folder)).then((got) => ({ got }), (error) => ({ error }));
     module = await createMorvel({ morvelPage: display });
     module.FS.mkdir(FOLDER);
     module.FS.chdir(FOLDER);
-    try {
-      for (const { name, bytes } of await dataSet) {
+    const { got, error } = await dataSet;
+    if (error) {
+      tell(`No data set to start on (${error.message}): drop your files on the page.`);
+    } else {
+      for (const { name, bytes } of got) {
         writeFile(name, bytes);
       }
       showLoaded();
-    } catch (e) {
-      tell(`No data set to start on (${e.message}): drop your files on the page.`);
     }
     run();
   }
