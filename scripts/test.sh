@@ -32,6 +32,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== tests (the web page in chromium and firefox-esr) =="
 HOST_BUILD_DIR=build scripts/web.sh --tests
+scripts/lint.sh --web build-web
 run_ctest web --test-dir build-web --output-on-failure -j "$JOBS"
 
 if [ -x scripts/fuzz.sh ]; then
