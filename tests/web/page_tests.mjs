@@ -290,6 +290,23 @@ export const PAGE_TESTS = [
       await view.settled();
       const names = ['2', 'Return', 'Right', 'plus', 'R', 'space', 'asterisk'];
       await expectScreen(view, expectedScreen(env.host, env.work, dataDir(env, 'fixture'), names), 'on-screen keys');
+      // An archive of another name gets a key that types its name at the L prompt.
+      await view.drop([{ name: 'mine.vga', bytes: fixtureFile(env, 'other.vga') }]);
+      await view.page.waitForSelector('#touch-keys button.file', { timeout: 10000 });
+      for (const key of ['load archive']) {
+        await view.page.click(`#touch-keys button[data-key="${key}"]`);
+      }
+      await view.page.click('#touch-keys button.file');
+      for (const key of ['Enter', '1', 'Enter']) {
+        await view.page.click(`#touch-keys button[data-key="${key}"]`);
+      }
+      await view.settled();
+      const withMine = makeDataSet(env.work, 'fixture-and-mine', {
+        ...Object.fromEntries(['shapes.vga', 'palettes.flx', 'intropal.dat'].map((n) => [n, fixtureFile(env, n)])),
+        'mine.vga': fixtureFile(env, 'other.vga'),
+      });
+      const load = keyNames(['L', 'type:mine.vga', 'Return', '1', 'Return']);
+      await expectScreen(view, expectedScreen(env.host, env.work, withMine, [...names, ...load]), 'mine.vga by its key');
     }),
   },
   {
@@ -359,6 +376,16 @@ export const PAGE_TESTS = [
           `not the largest step that fits: ${JSON.stringify(box)}`);
         check(['pixelated', 'crisp-edges'].includes(box.rendering), `image-rendering ${box.rendering}`);
       }
+      // A phone's width: 640 x 480 shrinks to fit, in its own shape.
+      await view.page.setViewport({ width: 375, height: 740 });
+      await view.load({ data: 'fixture', args: ['-svga'] });
+      const small = await view.page.evaluate(() => {
+        const { width, height } = document.getElementById('screen').getBoundingClientRect();
+        return { width, height, room: document.getElementById('stage').getBoundingClientRect().width - 16 };
+      });
+      check(small.width <= small.room && Math.abs(small.height * 4 - small.width * 3) < 1,
+        `640 x 480 on a phone shows ${JSON.stringify(small)}`);
+      await view.page.setViewport({ width: 1280, height: 900 });
       await view.load({ data: 'fixture' });
       await view.page.click('#aspect');
       const shown = await view.page.evaluate(() => {

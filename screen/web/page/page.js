@@ -44,7 +44,8 @@
   let screenHeight = 200;
 
   // The canvas enlarged by the largest whole step (in device pixels) that fits beside the
-  // page's other lines; 320 x 200 shown 4:3 when asked for.
+  // page's other lines; 320 x 200 shown 4:3 when asked for. Where not even the screen's own
+  // size fits (640 x 480 on a phone), the largest size of its shape that does.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const shownHeight = aspect.checked ? (screenWidth * 3) / 4 : screenHeight;
@@ -52,7 +53,8 @@
     const room = stage.getBoundingClientRect();
     const width = Math.max(room.width - 16, 1) * ratio;
     const height = Math.max(room.height - 16, 1) * ratio;
-    const step = Math.max(1, Math.floor(Math.min(width / screenWidth, height / shownHeight)));
+    const fits = Math.min(width / screenWidth, height / shownHeight);
+    const step = fits >= 1 ? Math.floor(fits) : fits;
     canvas.style.width = `${(screenWidth * step) / ratio}px`;
     canvas.style.height = `${(shownHeight * step) / ratio}px`;
   }

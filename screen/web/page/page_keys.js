@@ -20,7 +20,9 @@ const morvelKeys = (() => {
   // The key value of a keydown event, or null for a key the viewer doesn't take (the
   // browser keeps it: Tab, F11, F12, shortcuts with Ctrl or Cmd, dead keys, composition).
   function valueOfEvent(event) {
-    if (event.ctrlKey || event.metaKey || event.altKey || event.isComposing) {
+    // AltGr, which some layouts need for "/", "*" or "\", reads as Ctrl+Alt on Windows.
+    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    if ((!altGraph && (event.ctrlKey || event.metaKey || event.altKey)) || event.isComposing) {
       return null;
     }
     const key = event.key;
