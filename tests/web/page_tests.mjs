@@ -403,18 +403,20 @@ export const PAGE_TESTS = [
       const pid = env.browser.process().pid;
       await view.load({ data: 'demo' });
       await view.press(['4', 'Return']);
-      // A browser just started is busy for a while: wait until a second passes quietly.
-      for (let tries = 0; tries < 10 && (await cpuSeconds(pid, 1)) > 0.05; tries++);
+      // A browser just started, or just done with large pages, is busy for a while (start-up,
+      // garbage collection): wait until a second passes quietly, and take the quieter of two
+      // measures, which a timer running all along would spoil both.
+      for (let tries = 0; tries < 10 && (await cpuSeconds(pid, 1)) > 0.01; tries++);
       const before = await view.state();
-      const idle = await cpuSeconds(pid, seconds);
+      const idle = Math.min(await cpuSeconds(pid, seconds), await cpuSeconds(pid, seconds));
       const after = await view.state();
       check(after.state === 'waiting', `the viewer is ${after.state} while idle`);
       check(after.presents === before.presents, 'the page repainted while idle');
       // What a blank tab costs is left out; a timer or an animation frame loop would cost a
       // few percent of a core at least.
       await view.page.goto('about:blank');
-      const blank = await cpuSeconds(pid, seconds);
-      check(idle - blank < 0.02 * seconds,
+      const blank = Math.min(await cpuSeconds(pid, seconds), await cpuSeconds(pid, seconds));
+      check(idle - blank < 0.05,
         `idle, the browser used ${idle.toFixed(2)} s of CPU in ${seconds} s, a blank tab ${blank.toFixed(2)} s`);
     }),
   },
