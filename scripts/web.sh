@@ -58,7 +58,7 @@ if [ "$tests" = yes ]; then
 fi
 
 emcmake cmake -S . -B "$WEB" -DCMAKE_BUILD_TYPE=Release \
-  -DMORVEL_HOST_TOOLS="$(pwd)/$HOST" -DMORVEL_WEB_TESTS="$([ "$tests" = yes ] && echo ON || echo OFF)" \
+  -DMORVEL_HOST_TOOLS="$(realpath "$HOST")" -DMORVEL_WEB_TESTS="$([ "$tests" = yes ] && echo ON || echo OFF)" \
   -DMORVEL_BUILD_SDL=OFF -DMORVEL_BUILD_TESTS=OFF -DMORVEL_BUILD_BENCH=OFF -DMORVEL_BUILD_TOOL=OFF \
   >/dev/null
 cmake --build "$WEB" -j "$JOBS"
