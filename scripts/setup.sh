@@ -14,7 +14,10 @@ PACKAGES=(
   tmux
   xterm kitty libchafa-dev chafa
   llvm-14 patch time python3
+  emscripten nodejs chromium firefox-esr fonts-dejavu-core
 )
+# npm comes with some builds of node; Debian's own node needs Debian's npm beside it.
+command -v npm >/dev/null || PACKAGES+=(npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

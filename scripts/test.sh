@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds morvel and runs every test: the format and clang-tidy checks, the Release tree, the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short smoke run of
-# every fuzzer.
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the web page in chromium and
+# firefox-esr, and a short smoke run of every fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=$(nproc)
@@ -29,6 +29,11 @@ CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOR
 cmake --build build-sanitize -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_ctest sanitize --test-dir build-sanitize --output-on-failure -j "$JOBS" -LE window
+
+echo "== tests (the web page in chromium and firefox-esr) =="
+HOST_BUILD_DIR=build scripts/web.sh --tests
+scripts/lint.sh --web build-web
+run_ctest web --test-dir build-web --output-on-failure -j "$JOBS"
 
 if [ -x scripts/fuzz.sh ]; then
   echo "== fuzz smoke =="

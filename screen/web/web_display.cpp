@@ -1,0 +1,74 @@
+// The web display's system and video side: the screen drawn into the page's canvas, text mode
+// written to the page's text area. The page's script (page/page.js) supplies the functions
+// under Module.morvelPage that these calls reach.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "screen/backend.h"
+#include "screen/framebuffer.h"
+
+namespace {
+
+// clang-format off
+EM_JS(void, page_open_screen, (int width, int height), {
+    Module.morvelPage.openScreen(width, height);
+});
+EM_JS(void, page_close_screen, (), {
+    Module.morvelPage.closeScreen();
+});
+EM_JS(void, page_show, (const std::uint8_t* rgba, int width, int height), {
+    Module.morvelPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, page_write_text, (const char* utf8, int length), {
+    Module.morvelPage.writeText(UTF8ToString(utf8, length));
+});
+// clang-format on
+
+bool screen_open = false;
+std::vector<std::uint32_t> rgba; // the screen as the canvas takes it: R, G, B, A bytes
+
+} // namespace
+
+// The page is the display: it is always there.
+bool backend_start() {
+    return true;
+}
+
+int backend_video_memory_kb() {
+    return 1024;
+}
+
+// Text mode's output goes to the page's text area; the page keeps it for the end screen.
+void backend_terminal_write(const char* text, std::size_t length) {
+    page_write_text(text, static_cast<int>(length));
+}
+
+void backend_open_display(int width, int height) {
+    screen_open = true;
+    page_open_screen(width, height);
+    screen_canvas().dirty = true; // the new canvas is blank: the first present fills it
+}
+
+void backend_close_display() {
+    screen_open = false;
+    page_close_screen();
+}
+
+// Converts the screen through its palette (text in its fixed colours) and hands the pixels to
+// the canvas; nothing when nothing was written since the last present.
+void backend_present() {
+    Canvas& screen = screen_canvas();
+    if (!screen_open || !screen.dirty || screen.width <= 0 || screen.height <= 0) {
+        return;
+    }
+    rgba.resize(static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height));
+    screen_to_argb(rgba.data(), screen.width);
+    for (std::uint32_t& pixel : rgba) {
+        // 0xAARRGGBB to the bytes R, G, B, A of a little-endian word.
+        pixel = (pixel & 0xFF00FF00U) | ((pixel >> 16U) & 0xFFU) | ((pixel & 0xFFU) << 16U);
+    }
+    page_show(reinterpret_cast<const std::uint8_t*>(rgba.data()), screen.width, screen.height);
+    screen.dirty = false;
+}
