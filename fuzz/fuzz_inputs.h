@@ -67,7 +67,7 @@ inline std::vector<std::uint8_t> palette_input(PaletteIndexMode mode, std::int32
 
 // --- session: a whole run over one archive ------------------------------------------------------
 // flags, the start line chosen from SESSION_LINES, the number n of script bytes, n script
-// bytes (each a key command, see session_harness.cpp), then the archive.
+// bytes (each a key command, see session_script.cpp), then the archive.
 //
 // flags: bits 0-1 what "palettes.flx" holds (0 a good file, 1 the archive's bytes, 2 nothing:
 // the file is missing; 3 a good file, and the run is one of SessionOtherRun), bits 2-3 the
