@@ -42,8 +42,87 @@ void read_bytes(png_structp png, png_bytep out, png_size_t count) {
     reader->at += count;
 }
 
+// Limits libpng's allocations for chunks pack has no use for, and reads from reader. Never
+// fails.
+void set_limits_and_reader(png_structp png, MemoryReader& reader) {
+    png_set_user_limits(png, MAX_PNG_SIDE, MAX_PNG_SIDE);
+    png_set_chunk_malloc_max(png, MAX_CHUNK_BYTES);
+    png_set_chunk_cache_max(png, MAX_CACHED_CHUNKS);
+    // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND (a negative count) is skipped unread:
+    // this libpng only warns about an ancillary chunk longer than the limit above, then
+    // allocates it whole (an sPLT chunk claiming 976 MB in a file of 1.4 KB did).
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_read_fn(png, &reader, read_bytes);
+}
+
+// An indexed picture's palette and tRNS alphas (255 past them) into picture, and its pixels
+// unpacked to a byte each. A file without PLTE gives an empty palette.
+void take_palette(png_structp png, png_infop info, int depth, PngPicture& picture) {
+    png_colorp entries = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &entries, &count);
+    picture.palette.resize(static_cast<std::size_t>(count) * 3);
+    picture.alpha.assign(static_cast<std::size_t>(count), 255);
+    for (int i = 0; i < count; ++i) {
+        picture.palette[3 * i] = entries[i].red;
+        picture.palette[3 * i + 1] = entries[i].green;
+        picture.palette[3 * i + 2] = entries[i].blue;
+    }
+    png_bytep trans = nullptr;
+    int trans_count = 0;
+    if (png_get_tRNS(png, info, &trans, &trans_count, nullptr) != 0 && trans != nullptr) {
+        for (int i = 0; i < trans_count && i < count; ++i) {
+            picture.alpha[static_cast<std::size_t>(i)] = trans[i];
+        }
+    }
+    if (depth < 8) {
+        png_set_packing(png);
+    }
+}
+
+// Any other picture read as 8-bit RGBA: grey, low depths, 16 bits and tRNS converted. Never
+// fails.
+void expand_to_rgba(png_structp png, int colour_type, int depth) {
+    png_set_expand(png); // grey below 8 bits to 8, tRNS to an alpha channel
+    if (depth == 16) {
+        png_set_scale_16(png);
+    }
+    if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_gray_to_rgb(png);
+    }
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+}
+
+// The width x height pixels of the image into picture's indices or RGBA, through rows. A row
+// layout other than the transforms set up is a libpng error; returns false with sink set when
+// the memory for the pixels runs out.
+bool read_rows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height,
+               PngPicture& picture, std::vector<png_bytep>& rows, ErrorSink& sink) {
+    const std::size_t row_bytes = png_get_rowbytes(png, info);
+    const std::size_t expected = picture.indexed ? width : static_cast<std::size_t>(width) * 4;
+    if (row_bytes != expected) {
+        png_error(png, "unexpected row layout");
+    }
+    std::vector<std::uint8_t>& pixels = picture.indexed ? picture.indices : picture.rgba;
+    try {
+        pixels.resize(row_bytes * height);
+        rows.resize(height);
+    } catch (const std::bad_alloc&) {
+        sink.out_of_memory = true;
+        std::snprintf(sink.message, sizeof sink.message, "not enough memory for its %ux%u pixels",
+                      static_cast<unsigned>(width), static_cast<unsigned>(height));
+        return false;
+    }
+    for (png_uint_32 y = 0; y < height; ++y) {
+        rows[y] = pixels.data() + y * row_bytes;
+    }
+    png_read_image(png, rows.data());
+    return true;
+}
+
 // The libpng part, kept free of objects with destructors between setjmp and longjmp: picture
-// and rows are the caller's. Returns false with sink.message set.
+// and rows are the caller's, and so are those of the functions it calls. Returns false with
+// sink.message set.
 bool read_with_libpng(MemoryReader& reader, PngPicture& picture, std::vector<png_bytep>& rows,
                       ErrorSink& sink) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
@@ -56,14 +135,7 @@ bool read_with_libpng(MemoryReader& reader, PngPicture& picture, std::vector<png
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png_set_user_limits(png, MAX_PNG_SIDE, MAX_PNG_SIDE);
-    png_set_chunk_malloc_max(png, MAX_CHUNK_BYTES);
-    png_set_chunk_cache_max(png, MAX_CACHED_CHUNKS);
-    // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND (a negative count) is skipped unread:
-    // this libpng only warns about an ancillary chunk longer than the limit above, then
-    // allocates it whole (an sPLT chunk claiming 976 MB in a file of 1.4 KB did).
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_set_read_fn(png, &reader, read_bytes);
+    set_limits_and_reader(png, reader);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
@@ -73,58 +145,16 @@ bool read_with_libpng(MemoryReader& reader, PngPicture& picture, std::vector<png
     picture.height = static_cast<int>(height);
     picture.indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
     if (picture.indexed) {
-        png_colorp entries = nullptr;
-        int count = 0;
-        png_get_PLTE(png, info, &entries, &count);
-        picture.palette.resize(static_cast<std::size_t>(count) * 3);
-        picture.alpha.assign(static_cast<std::size_t>(count), 255);
-        for (int i = 0; i < count; ++i) {
-            picture.palette[3 * i] = entries[i].red;
-            picture.palette[3 * i + 1] = entries[i].green;
-            picture.palette[3 * i + 2] = entries[i].blue;
-        }
-        png_bytep trans = nullptr;
-        int trans_count = 0;
-        if (png_get_tRNS(png, info, &trans, &trans_count, nullptr) != 0 && trans != nullptr) {
-            for (int i = 0; i < trans_count && i < count; ++i) {
-                picture.alpha[static_cast<std::size_t>(i)] = trans[i];
-            }
-        }
-        if (depth < 8) {
-            png_set_packing(png);
-        }
+        take_palette(png, info, depth, picture);
     } else {
-        png_set_expand(png); // grey below 8 bits to 8, tRNS to an alpha channel
-        if (depth == 16) {
-            png_set_scale_16(png);
-        }
-        if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) {
-            png_set_gray_to_rgb(png);
-        }
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+        expand_to_rgba(png, colour_type, depth);
     }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    const std::size_t row_bytes = png_get_rowbytes(png, info);
-    const std::size_t expected = picture.indexed ? width : static_cast<std::size_t>(width) * 4;
-    if (row_bytes != expected) {
-        png_error(png, "unexpected row layout");
-    }
-    std::vector<std::uint8_t>& pixels = picture.indexed ? picture.indices : picture.rgba;
-    try {
-        pixels.resize(row_bytes * height);
-        rows.resize(height);
-    } catch (const std::bad_alloc&) {
+    if (!read_rows(png, info, width, height, picture, rows, sink)) {
         png_destroy_read_struct(&png, &info, nullptr);
-        sink.out_of_memory = true;
-        std::snprintf(sink.message, sizeof sink.message, "not enough memory for its %ux%u pixels",
-                      static_cast<unsigned>(width), static_cast<unsigned>(height));
         return false;
     }
-    for (png_uint_32 y = 0; y < height; ++y) {
-        rows[y] = pixels.data() + y * row_bytes;
-    }
-    png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;

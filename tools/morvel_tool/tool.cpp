@@ -279,6 +279,78 @@ const CLI::App* parsed_command(const CLI::App& app) {
     return nullptr;
 }
 
+// Every command's options as the command line gives them, and the subcommand each one is.
+struct ToolCommands {
+    CommonFlags common;
+    InfoArgs info;
+    CheckOptions check;
+    ExportArgs exporting;
+    PackArgs pack;
+    SheetArgs sheet;
+    PaletteOptions palette;
+    DemoOptions demo;
+    std::string help_topic;
+    const CLI::App* info_cmd = nullptr;
+    const CLI::App* check_cmd = nullptr;
+    const CLI::App* export_cmd = nullptr;
+    const CLI::App* pack_cmd = nullptr;
+    const CLI::App* sheet_cmd = nullptr;
+    const CLI::App* palette_cmd = nullptr;
+    const CLI::App* demo_cmd = nullptr;
+    CLI::App* help_cmd = nullptr;
+};
+
+// Adds every subcommand to app, in the order the help lists them. Never fails.
+void add_commands(CLI::App& app, ToolCommands& c) {
+    c.info_cmd = add_info_command(app, c.info, c.common);
+    c.check_cmd = add_check_command(app, c.check, c.common);
+    c.export_cmd = add_export_command(app, c.exporting, c.common);
+    c.pack_cmd = add_pack_command(app, c.pack, c.common);
+    c.sheet_cmd = add_sheet_command(app, c.sheet, c.common);
+    c.palette_cmd = add_palette_command(app, c.palette, c.common);
+    c.demo_cmd = add_demo_command(app, c.demo, c.common);
+    c.help_cmd = app.add_subcommand("help", "Help on one command (or on all of them)");
+    c.help_cmd->add_option("command", c.help_topic, "The command");
+}
+
+// Runs the command parsed, its option texts (already validated) parsed into its options.
+// Returns its exit status; EXIT_OK for no command of the table.
+int run_command(const CLI::App* command, ToolCommands& c, ToolIo& io) {
+    int status = EXIT_OK;
+    if (command == c.info_cmd) {
+        c.info.options.shapes = selection_of(c.info.shapes);
+        c.info.options.frames = selection_of(c.info.frames);
+        status = run_info(c.info.options, io);
+    } else if (command == c.check_cmd) {
+        status = run_check(c.check, io);
+    } else if (command == c.export_cmd) {
+        c.exporting.options.shapes = selection_of(c.exporting.shapes);
+        c.exporting.options.frames = selection_of(c.exporting.frames);
+        c.exporting.options.palette =
+            palette_of(c.exporting.palette.main, c.exporting.palette.intro);
+        status = run_export(c.exporting.options, io);
+    } else if (command == c.pack_cmd) {
+        if (!c.pack.base.empty()) {
+            c.pack.options.base = c.pack.base;
+        }
+        c.pack.options.palette = palette_of(c.pack.palette.main, c.pack.palette.intro);
+        c.pack.options.verbose = c.common.verbose;
+        status = run_pack(c.pack.options, io);
+    } else if (command == c.sheet_cmd) {
+        c.sheet.options.shapes = selection_of(c.sheet.shapes);
+        c.sheet.options.first_frame_only = c.sheet.frames == "first";
+        c.sheet.options.frames =
+            selection_of(c.sheet.options.first_frame_only ? "" : c.sheet.frames);
+        c.sheet.options.palette = palette_of(c.sheet.palette.main, c.sheet.palette.intro);
+        status = run_sheet(c.sheet.options, io);
+    } else if (command == c.palette_cmd) {
+        status = run_palette(c.palette, io);
+    } else if (command == c.demo_cmd) {
+        status = run_demo(c.demo, io);
+    }
+    return status;
+}
+
 } // namespace
 
 int run_tool(int argc, const char* const* argv, ToolIo& io) {
@@ -290,24 +362,8 @@ int run_tool(int argc, const char* const* argv, ToolIo& io) {
     app.require_subcommand(1);
     app.footer("Exit status: 0 on success, 1 on a damaged or unreadable input (or an output not "
                "written), 2 on a usage error.");
-    CommonFlags common;
-    InfoArgs info;
-    CheckOptions check;
-    ExportArgs exporting;
-    PackArgs pack;
-    SheetArgs sheet;
-    PaletteOptions palette;
-    DemoOptions demo;
-    std::string help_topic;
-    const CLI::App* info_cmd = add_info_command(app, info, common);
-    const CLI::App* check_cmd = add_check_command(app, check, common);
-    const CLI::App* export_cmd = add_export_command(app, exporting, common);
-    const CLI::App* pack_cmd = add_pack_command(app, pack, common);
-    const CLI::App* sheet_cmd = add_sheet_command(app, sheet, common);
-    const CLI::App* palette_cmd = add_palette_command(app, palette, common);
-    const CLI::App* demo_cmd = add_demo_command(app, demo, common);
-    CLI::App* help_cmd = app.add_subcommand("help", "Help on one command (or on all of them)");
-    help_cmd->add_option("command", help_topic, "The command");
+    ToolCommands commands;
+    add_commands(app, commands);
 
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     if (const int status = check_command_name(app, args, io); status != 0) {
@@ -324,44 +380,15 @@ int run_tool(int argc, const char* const* argv, ToolIo& io) {
     } catch (const CLI::ParseError& e) {
         return report_usage_error(app, args, e, io);
     }
-    if (help_cmd->parsed()) {
-        return show_help(app, help_topic, io);
+    if (commands.help_cmd->parsed()) {
+        return show_help(app, commands.help_topic, io);
     }
 
-    io.quiet = common.quiet;
-    io.verbose = common.verbose;
-    io.json = common.json;
+    io.quiet = commands.common.quiet;
+    io.verbose = commands.common.verbose;
+    io.json = commands.common.json;
     const CLI::App* command = parsed_command(app);
-    int status = EXIT_OK;
-    if (command == info_cmd) {
-        info.options.shapes = selection_of(info.shapes);
-        info.options.frames = selection_of(info.frames);
-        status = run_info(info.options, io);
-    } else if (command == check_cmd) {
-        status = run_check(check, io);
-    } else if (command == export_cmd) {
-        exporting.options.shapes = selection_of(exporting.shapes);
-        exporting.options.frames = selection_of(exporting.frames);
-        exporting.options.palette = palette_of(exporting.palette.main, exporting.palette.intro);
-        status = run_export(exporting.options, io);
-    } else if (command == pack_cmd) {
-        if (!pack.base.empty()) {
-            pack.options.base = pack.base;
-        }
-        pack.options.palette = palette_of(pack.palette.main, pack.palette.intro);
-        pack.options.verbose = common.verbose;
-        status = run_pack(pack.options, io);
-    } else if (command == sheet_cmd) {
-        sheet.options.shapes = selection_of(sheet.shapes);
-        sheet.options.first_frame_only = sheet.frames == "first";
-        sheet.options.frames = selection_of(sheet.options.first_frame_only ? "" : sheet.frames);
-        sheet.options.palette = palette_of(sheet.palette.main, sheet.palette.intro);
-        status = run_sheet(sheet.options, io);
-    } else if (command == palette_cmd) {
-        status = run_palette(palette, io);
-    } else if (command == demo_cmd) {
-        status = run_demo(demo, io);
-    }
+    const int status = run_command(command, commands, io);
     if (io.json && !io.json_written) {
         write_json_summary(command->get_name(), status, io);
     }

@@ -73,6 +73,10 @@ std::string read_file_text(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void write_text(const std::string& path, const std::string& text) {
+    write_file(path, Bytes(text.begin(), text.end()));
+}
+
 TestImage pattern_image(int width, int height, int hot_x, int hot_y, int seed, bool holes) {
     TestImage image;
     image.width = width;
@@ -138,6 +142,10 @@ Bytes main_palettes(const std::vector<int>& shifts) {
         palettes.push_back(test_palette(shift));
     }
     return palettes_flx(palettes);
+}
+
+Bytes fixture_palettes() {
+    return main_palettes({0, 5});
 }
 
 Bytes intro_palettes(const std::vector<int>& shifts) {

@@ -51,6 +51,9 @@ struct OpenArchive {
 
 Bytes read_file_bytes(const std::string& path);
 std::string read_file_text(const std::string& path);
+// Writes text to path through write_file, whose result it ignores: what a test then reads
+// back tells whether it was written.
+void write_text(const std::string& path, const std::string& text);
 
 // A test image: width x height colour indices, row by row, with `hole` marking pixels that no
 // span covers (frame_from_image leaves those out).
@@ -87,6 +90,8 @@ Fixture standard_fixture();
 // (3i + shift) & 63), and the archives of several of them.
 Palette test_palette(int shift);
 Bytes main_palettes(const std::vector<int>& shifts);
+// The palettes the pack tests export the standard fixture with: main_palettes({0, 5}).
+Bytes fixture_palettes();
 // The same as an intro file, with 0xA5 as every high byte.
 Bytes intro_palettes(const std::vector<int>& shifts);
 // The palette as the tool shows it: 6-bit components widened to 8 bits.
