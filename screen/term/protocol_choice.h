@@ -46,9 +46,9 @@ void term_answers_add(TermAnswers& answers, const std::string& reply);
 struct TermChoice {
     TermProtocol protocol = TermProtocol::SYMBOLS;
     SymbolColours colours = SymbolColours::PALETTE_256;
-    SymbolGlyphs glyphs = SymbolGlyphs::QUADRANTS; // HALVES on the Linux console
-    Multiplexer wrap = Multiplexer::NONE;          // pixel bytes go through this multiplexer
-    std::string warning;                           // a bad MORVEL_TERMINAL, for stderr; else empty
+    SymbolGlyphs glyphs = SymbolGlyphs::BLOCKS; // HALVES on the Linux console
+    Multiplexer wrap = Multiplexer::NONE;       // pixel bytes go through this multiplexer
+    std::string warning;                        // a bad MORVEL_TERMINAL, for stderr; else empty
 };
 // The protocol: MORVEL_TERMINAL when it names one; else kitty when the terminal answered the
 // graphics query, sixel when its device attributes list sixel graphics, iTerm2 when the

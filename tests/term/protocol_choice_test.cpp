@@ -104,7 +104,7 @@ TEST(ProtocolChoice, FromEnvironmentsAndAnswers) {
 TEST(ProtocolChoice, HalfBlocksOnlyOnTheLinuxConsole) {
     EXPECT_EQ(choose_protocol(env_of("linux"), TermAnswers{}).glyphs, SymbolGlyphs::HALVES);
     for (const char* term : {"xterm-256color", "tmux-256color", "xterm-kitty", "screen"}) {
-        EXPECT_EQ(choose_protocol(env_of(term), TermAnswers{}).glyphs, SymbolGlyphs::QUADRANTS)
+        EXPECT_EQ(choose_protocol(env_of(term), TermAnswers{}).glyphs, SymbolGlyphs::BLOCKS)
             << term;
     }
 }
