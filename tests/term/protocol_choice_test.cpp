@@ -100,7 +100,7 @@ TEST(ProtocolChoice, FromEnvironmentsAndAnswers) {
     }
 }
 
-// The Linux console's fonts hold code page 437's block glyphs only: no quadrants there.
+// The Linux console's fonts hold code page 437's block glyphs only: no quadrants or eighths.
 TEST(ProtocolChoice, HalfBlocksOnlyOnTheLinuxConsole) {
     EXPECT_EQ(choose_protocol(env_of("linux"), TermAnswers{}).glyphs, SymbolGlyphs::HALVES);
     for (const char* term : {"xterm-256color", "tmux-256color", "xterm-kitty", "screen"}) {
