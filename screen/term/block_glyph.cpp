@@ -37,6 +37,7 @@ struct BlockSums {
     Rgb lower_left{};           // the left half of the lower half
 };
 
+// The sums of a block of step x 2 * step pixels; step must be at least 1.
 BlockSums block_sums(const std::uint32_t* rgb, int step) {
     BlockSums s;
     // Down the rows: the edge k eighths down a block of 2 * step rows lies 2 * k * step
@@ -128,7 +129,7 @@ constexpr auto INVERSE_AREA = [] {
     return inverse;
 }();
 
-// The mean colour of a sum over a part of a/64 of a block of step.
+// The mean colour of a sum over a part of a/64 of a block of step (both at least 1).
 std::uint32_t mean(const Rgb& sum, int area, int step) {
     const std::int64_t weight = static_cast<std::int64_t>(area) * step * step / 4;
     std::uint32_t out = 0;
