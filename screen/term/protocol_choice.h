@@ -55,7 +55,7 @@ struct TermChoice {
 // environment names a terminal that shows its inline images and the terminal answered at
 // all; else symbols. Symbols use 24-bit colour where the environment says the terminal (or
 // the multiplexer in front of it) takes it, else the 256-colour palette; and the quadrant
-// blocks except on the Linux console, whose fonts hold only code page 437's blocks.
+// and eighth blocks except on the Linux console, whose fonts hold only code page 437's blocks.
 TermChoice choose_protocol(const TermEnvironment& env, const TermAnswers& answers);
 // The queries to send (empty when none is worth it: a forced protocol that needs no sizes,
 // or a terminal such as the Linux console that would show them as text). The primary device
