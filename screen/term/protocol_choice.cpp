@@ -130,7 +130,7 @@ void term_answers_add(TermAnswers& answers, const std::string& reply) {
 TermChoice choose_protocol(const TermEnvironment& env, const TermAnswers& answers) {
     TermChoice choice;
     choice.colours = takes_24_bit(env) ? SymbolColours::TRUE_COLOUR : SymbolColours::PALETTE_256;
-    choice.glyphs = env.term == "linux" ? SymbolGlyphs::HALVES : SymbolGlyphs::QUADRANTS;
+    choice.glyphs = env.term == "linux" ? SymbolGlyphs::HALVES : SymbolGlyphs::BLOCKS;
     bool chosen = false;
     if (!env.forced.empty()) {
         chosen = true;

@@ -46,16 +46,16 @@ void term_answers_add(TermAnswers& answers, const std::string& reply);
 struct TermChoice {
     TermProtocol protocol = TermProtocol::SYMBOLS;
     SymbolColours colours = SymbolColours::PALETTE_256;
-    SymbolGlyphs glyphs = SymbolGlyphs::QUADRANTS; // HALVES on the Linux console
-    Multiplexer wrap = Multiplexer::NONE;          // pixel bytes go through this multiplexer
-    std::string warning;                           // a bad MORVEL_TERMINAL, for stderr; else empty
+    SymbolGlyphs glyphs = SymbolGlyphs::BLOCKS; // HALVES on the Linux console
+    Multiplexer wrap = Multiplexer::NONE;       // pixel bytes go through this multiplexer
+    std::string warning;                        // a bad MORVEL_TERMINAL, for stderr; else empty
 };
 // The protocol: MORVEL_TERMINAL when it names one; else kitty when the terminal answered the
 // graphics query, sixel when its device attributes list sixel graphics, iTerm2 when the
 // environment names a terminal that shows its inline images and the terminal answered at
 // all; else symbols. Symbols use 24-bit colour where the environment says the terminal (or
 // the multiplexer in front of it) takes it, else the 256-colour palette; and the quadrant
-// blocks except on the Linux console, whose fonts hold only code page 437's blocks.
+// and eighth blocks except on the Linux console, whose fonts hold only code page 437's blocks.
 TermChoice choose_protocol(const TermEnvironment& env, const TermAnswers& answers);
 // The queries to send (empty when none is worth it: a forced protocol that needs no sizes,
 // or a terminal such as the Linux console that would show them as text). The primary device

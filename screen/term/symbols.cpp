@@ -15,8 +15,8 @@ constexpr std::uint32_t BLACK = 0;
 struct Cell {
     std::uint32_t fg = BLACK; // colour keys: RGB, or a palette index in 256 colours
     std::uint32_t bg = BLACK;
-    std::uint8_t mask = 0;       // the quadrants in fg (block_glyph.h); the rest in bg
-    std::uint16_t character = 0; // a Unicode character of text; 0 for a picture cell
+    BlockShape shape = SHAPE_SPACE; // the part in fg (block_glyph.h); the rest in bg
+    std::uint16_t character = 0;    // a Unicode character of text; 0 for a picture cell
 };
 
 // A run of text cells as terminal characters, placed at a terminal row and column.
@@ -42,9 +42,9 @@ class RowWriter {
             append_utf8(out_, c.character);
             return;
         }
-        const unsigned mask = c.fg == c.bg ? 0U : c.mask & QUADRANTS_ALL;
-        const std::uint32_t fill = mask == QUADRANTS_ALL ? c.fg : c.bg;
-        if (mask == 0 || mask == QUADRANTS_ALL) {
+        const BlockShape shape = c.fg == c.bg ? SHAPE_SPACE : c.shape;
+        const std::uint32_t fill = shape == SHAPE_FULL ? c.fg : c.bg;
+        if (shape == SHAPE_SPACE || shape == SHAPE_FULL) {
             if (bg_ == fill) {
                 out_.push_back(' ');
             } else if (fg_ == fill) {
@@ -55,15 +55,17 @@ class RowWriter {
             }
             return;
         }
-        // The glyph or its complement with the colours swapped, whichever changes fewer.
+        // The glyph or, where it has one, its complement with the colours swapped, whichever
+        // changes fewer colours.
         const int as_is = static_cast<int>(fg_ != c.fg) + static_cast<int>(bg_ != c.bg);
         const int swapped = static_cast<int>(fg_ != c.bg) + static_cast<int>(bg_ != c.fg);
-        if (as_is <= swapped) {
+        const char32_t complement = swapped < as_is ? block_glyph_character(~shape) : 0;
+        if (complement == 0) {
             colours(c.fg, c.bg, false);
-            append_utf8(out_, block_glyph_character(mask));
+            append_utf8(out_, block_glyph_character(shape));
         } else {
             colours(c.bg, c.fg, false);
-            append_utf8(out_, block_glyph_character(QUADRANTS_ALL & ~mask));
+            append_utf8(out_, complement);
         }
     }
 
@@ -306,7 +308,7 @@ void symbols_render(const TermImage& img, const SymbolsFit& fit, int term_column
                     // Two pixels: the upper half block in both shows them exactly.
                     cell.fg = keys.key(pixel(column, top_y));
                     cell.bg = keys.key(pixel(column, top_y + 1));
-                    cell.mask = QUADRANT_UPPER_LEFT | QUADRANT_UPPER_RIGHT;
+                    cell.shape = SHAPE_UPPER_HALF;
                     continue;
                 }
                 for (int y = 0; y < 2 * step; ++y) {
@@ -316,10 +318,10 @@ void symbols_render(const TermImage& img, const SymbolsFit& fit, int term_column
                     }
                 }
                 const BlockGlyph glyph =
-                    block_glyph(block.data(), step, glyphs == SymbolGlyphs::QUADRANTS);
+                    block_glyph(block.data(), step, glyphs == SymbolGlyphs::BLOCKS);
                 cell.fg = keys.key(glyph.fg);
                 cell.bg = keys.key(glyph.bg);
-                cell.mask = static_cast<std::uint8_t>(glyph.mask);
+                cell.shape = glyph.shape;
             }
         }
         for (const TextRun& run : runs) {

@@ -1,9 +1,10 @@
 // The symbols picture: two screen pixels per character cell, one above the other, as a half
 // block (or a full block or a space) in 24-bit colour or the nearest of the 256-colour
 // palette. At step 1 each cell shows its two pixels exactly; on a smaller terminal the
-// picture shrinks by whole steps (a cell then stands for step x 2*step pixels and shows the
-// top-left pixel of each half, without dithering), and the screen's text is written as
-// terminal characters at its place instead of as font pixels no one could read.
+// picture shrinks by whole steps (a cell then stands for step x 2*step pixels and shows them
+// as the block glyph and two colours that come nearest, without dithering), and the screen's
+// text is written as terminal characters at its place instead of as font pixels no one could
+// read.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +39,10 @@ struct TextCells {
 };
 
 enum class SymbolColours { TRUE_COLOUR, PALETTE_256 };
-// The glyphs a shrunk cell may be: the quadrant blocks too, or only space, the full block and
-// the half blocks (code page 437's, for the Linux console, whose fonts lack the others).
-enum class SymbolGlyphs { QUADRANTS, HALVES };
+// The glyphs a shrunk cell may be: the quadrant and eighth blocks too, or only space, the full
+// block and the half blocks (code page 437's, for the Linux console, whose fonts lack the
+// others).
+enum class SymbolGlyphs { BLOCKS, HALVES };
 
 // The terminal's rows for the screen img at fit on a terminal of term_columns x term_rows:
 // rows[i] holds the bytes that draw row i whole (its cursor placement included), the
@@ -48,6 +50,6 @@ enum class SymbolGlyphs { QUADRANTS, HALVES };
 // font, text cells become characters in the screen's text colours.
 void symbols_render(const TermImage& img, const SymbolsFit& fit, int term_columns, int term_rows,
                     SymbolColours colours, const TextCells* text, std::vector<std::string>& rows,
-                    SymbolGlyphs glyphs = SymbolGlyphs::QUADRANTS);
+                    SymbolGlyphs glyphs = SymbolGlyphs::BLOCKS);
 // The index of the 256-colour palette nearest to an RGB colour (cube or grey ramp).
 int nearest_256(std::uint32_t rgb);

@@ -100,11 +100,11 @@ TEST(ProtocolChoice, FromEnvironmentsAndAnswers) {
     }
 }
 
-// The Linux console's fonts hold code page 437's block glyphs only: no quadrants there.
+// The Linux console's fonts hold code page 437's block glyphs only: no quadrants or eighths.
 TEST(ProtocolChoice, HalfBlocksOnlyOnTheLinuxConsole) {
     EXPECT_EQ(choose_protocol(env_of("linux"), TermAnswers{}).glyphs, SymbolGlyphs::HALVES);
     for (const char* term : {"xterm-256color", "tmux-256color", "xterm-kitty", "screen"}) {
-        EXPECT_EQ(choose_protocol(env_of(term), TermAnswers{}).glyphs, SymbolGlyphs::QUADRANTS)
+        EXPECT_EQ(choose_protocol(env_of(term), TermAnswers{}).glyphs, SymbolGlyphs::BLOCKS)
             << term;
     }
 }

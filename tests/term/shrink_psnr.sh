@@ -29,8 +29,8 @@ done
 tt_init term_shrink_psnr "$build"
 [ "$chafa" = 0 ] || command -v chafa >/dev/null || wt_fail "chafa is not installed"
 wt_demo_data
-# shape:floor at 100 x 30:floor at 200 x 60, in dB. Shape 12 is the hardest of the set.
-shapes="0:18.7:22.2 12:18.2:20.3 15:22.9:29.3 33:28.6:38.3 64:36.4:44.8 90:37.6:42.9 123:35.9:39.0"
+# shape:floor at 100 x 30:floor at 200 x 60, in dB. Shapes 0 and 12 are the hardest of the set.
+shapes="0:20.2:23.9 12:20.3:25.1 15:26.7:31.5 33:30.7:39.6 64:37.2:47.5 90:38.0:43.8 123:36.4:40.0"
 [ "$all" = 1 ] && shapes=$(seq 0 123 | sed 's/$/:0:0/')
 
 # psnr_of CAPTURE COLUMNS ROWS STEP: the PSNR of a capture against the expected screen.

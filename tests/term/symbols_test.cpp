@@ -3,6 +3,7 @@
 // and text as terminal characters once the font can't be read.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,6 +34,45 @@ std::vector<std::uint32_t> random_picture(int width, int height, unsigned seed) 
         p = random() % 3 == 0 ? (0xFF000000U | (random() & 0xFFFFFFU)) : few[random() % 4];
     }
     return pixels;
+}
+
+// A picture of columns x rows blocks of step x 2 * step pixels, each in two random colours
+// split along the shape (8 x 8 eighths, as block_glyph.h) that shape_of gives block i: each
+// pixel in the colour of the eighth of the block its top-left corner lies in.
+std::vector<std::uint32_t>
+two_colour_blocks(int columns, int rows, int step, unsigned seed,
+                  const std::function<std::uint64_t(std::mt19937&, std::size_t)>& shape_of) {
+    std::mt19937 random(seed);
+    const int width = columns * step;
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * rows * 2 * step);
+    for (int by = 0; by < rows; ++by) {
+        for (int bx = 0; bx < columns; ++bx) {
+            const std::uint32_t colour[2] = {
+                0xFF000000U | static_cast<std::uint32_t>(random() & 0xFFFFFFU),
+                0xFF000000U | static_cast<std::uint32_t>(random() & 0xFFFFFFU)};
+            const std::uint64_t shape =
+                shape_of(random, static_cast<std::size_t>(by) * columns + bx);
+            for (int y = 0; y < 2 * step; ++y) {
+                for (int x = 0; x < step; ++x) {
+                    const auto eighth = static_cast<unsigned>(8 * (4 * y / step) + 8 * x / step);
+                    picture[static_cast<std::size_t>(by * 2 * step + y) * width + bx * step + x] =
+                        colour[(shape >> eighth) & 1U];
+                }
+            }
+        }
+    }
+    return picture;
+}
+
+// The terminal model after the picture is drawn on columns x rows cells, where it fits at step.
+TermScreen shown_at_step(const std::vector<std::uint32_t>& picture, int width, int height,
+                         int columns, int rows, int step) {
+    const SymbolsFit fit = symbols_fit(width, height, columns, rows);
+    EXPECT_EQ(fit.step, step);
+    std::vector<std::string> out;
+    const TermImage image{picture.data(), width, height, width};
+    symbols_render(image, fit, columns, rows, SymbolColours::TRUE_COLOUR, nullptr, out);
+    return term_screen_read(joined(out), columns, rows);
 }
 
 TEST(SymbolsFit, TheSmallestWholeStepThatFits) {
@@ -117,38 +157,27 @@ TEST(Symbols, NearestPaletteEntryIn256Colours) {
 // best: a picture made of blocks that each split into two colours along a glyph's
 // quadrants comes back exactly, and a random picture comes back with the blocks' means.
 TEST(Symbols, ShrinksToTheBestGlyphOfEachBlock) {
-    const int width = 40;
-    const int height = 32;
     const int step = 2;
-    std::mt19937 random(9);
-    std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * height);
-    for (int by = 0; by < height / (2 * step); ++by) {
-        for (int bx = 0; bx < width / step; ++bx) {
-            const std::uint32_t colour[2] = {
-                0xFF000000U | static_cast<std::uint32_t>(random() & 0xFFFFFFU),
-                0xFF000000U | static_cast<std::uint32_t>(random() & 0xFFFFFFU)};
+    const int width = 20 * step;
+    const int height = 8 * 2 * step;
+    const std::vector<std::uint32_t> picture =
+        two_colour_blocks(20, 8, step, 9, [](std::mt19937& random, std::size_t) {
             const unsigned mask = random() % 16;
-            for (int y = 0; y < 2 * step; ++y) {
-                for (int x = 0; x < step; ++x) {
-                    const unsigned quadrant = (y < step ? 0U : 2U) + (x < step / 2 ? 0U : 1U);
-                    picture[static_cast<std::size_t>(by * 2 * step + y) * width + bx * step + x] =
-                        colour[(mask >> quadrant) & 1U];
-                }
+            std::uint64_t shape = 0;
+            for (unsigned q = 0; q < 4; ++q) {
+                // Quadrant q is the upper or lower four rows of eighths, left or right four.
+                const std::uint64_t quadrant = 0x0F0F0F0FULL << (q % 2 * 4 + q / 2 * 32);
+                shape |= (mask >> q & 1U) != 0 ? quadrant : 0;
             }
-        }
-    }
+            return shape;
+        });
     const int columns = 24;
     const int rows = 9;
-    const SymbolsFit fit = symbols_fit(width, height, columns, rows);
-    ASSERT_EQ(fit.step, step);
-    std::vector<std::string> out;
-    const TermImage image{picture.data(), width, height, width};
-    symbols_render(image, fit, columns, rows, SymbolColours::TRUE_COLOUR, nullptr, out);
-    const TermScreen screen = term_screen_read(joined(out), columns, rows);
+    const TermScreen screen = shown_at_step(picture, width, height, columns, rows, step);
     EXPECT_EQ(term_screen_psnr(screen, picture.data(), width, height, step), 99.0);
     // Around the picture the terminal is black.
     for (int r = 0; r < rows; ++r) {
-        for (int c = fit.columns; c < columns; ++c) {
+        for (int c = width / step; c < columns; ++c) {
             EXPECT_EQ(screen.at(c, r).bg & 0xFFFFFFU, 0U) << c << "," << r;
         }
     }
@@ -158,6 +187,7 @@ TEST(Symbols, ShrinksToTheBestGlyphOfEachBlock) {
     const TermImage noisy{noise.data(), width, height, width};
     const SymbolsFit odd = symbols_fit(width, height, 14, 6);
     ASSERT_EQ(odd.step, 3);
+    std::vector<std::string> out;
     symbols_render(noisy, odd, 14, 6, SymbolColours::TRUE_COLOUR, nullptr, out);
     const TermScreen shrunk = term_screen_read(joined(out), 14, 6);
     // The same cells as the top-left pixel of each half would show them.
@@ -175,20 +205,44 @@ TEST(Symbols, ShrinksToTheBestGlyphOfEachBlock) {
     const double chosen = term_screen_psnr(shrunk, noise.data(), width, height, 3);
     EXPECT_GT(chosen, term_screen_psnr(sampled, noise.data(), width, height, 3) + 2.0);
     for (const TermCell& cell : shrunk.cells) {
-        ASSERT_GE(term_block_quadrants(cell.character), 0) << "not a block glyph";
+        ASSERT_TRUE(term_block_shape(cell.character).has_value()) << "not a block glyph";
     }
     // For the Linux console only code page 437's blocks, which show less.
     symbols_render(noisy, odd, 14, 6, SymbolColours::TRUE_COLOUR, nullptr, out,
                    SymbolGlyphs::HALVES);
     const TermScreen halves = term_screen_read(joined(out), 14, 6);
+    const std::u32string cp437_blocks = U" \u2580\u2584\u258C\u2590\u2588";
     for (const TermCell& cell : halves.cells) {
-        const int quadrants = term_block_quadrants(cell.character);
-        ASSERT_TRUE(quadrants == 0 || quadrants == 3 || quadrants == 5 || quadrants == 10 ||
-                    quadrants == 12 || quadrants == 15)
+        ASSERT_NE(cp437_blocks.find(cell.character), std::u32string::npos)
             << "not one of code page 437's blocks: U+" << std::hex
             << static_cast<unsigned>(cell.character);
     }
     EXPECT_LT(term_screen_psnr(halves, noise.data(), width, height, 3), chosen);
+}
+
+// At step 8 an eighth of a cell is one pixel across and two down, so a picture of blocks
+// each split along any block character's shape comes back exactly through the terminal
+// model, which draws each character as a terminal does.
+TEST(Symbols, EveryBlockShapeComesBackExactly) {
+    std::vector<std::uint64_t> shapes{*term_block_shape(U' ')};
+    for (char32_t character = U'\u2580'; character <= U'\u259F'; ++character) {
+        if (const auto shape = term_block_shape(character)) {
+            shapes.push_back(*shape);
+        }
+    }
+    ASSERT_EQ(shapes.size(), 30U) << "the block characters drawn";
+    const int step = 8;
+    const int columns = 10;
+    const int rows = 6;
+    const int width = columns * step;
+    const int height = rows * 2 * step;
+    // Each shape once in turn, then at random.
+    const std::vector<std::uint32_t> picture =
+        two_colour_blocks(columns, rows, step, 21, [&shapes](std::mt19937& random, std::size_t i) {
+            return shapes[i < shapes.size() ? i : random() % shapes.size()];
+        });
+    const TermScreen screen = shown_at_step(picture, width, height, columns, rows, step);
+    EXPECT_EQ(term_screen_psnr(screen, picture.data(), width, height, step), 99.0);
 }
 
 // A pixel changed changes the one row that shows it, so only that row is sent again.

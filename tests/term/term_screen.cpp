@@ -49,6 +49,51 @@ void apply_sgr(const std::vector<int>& p, std::uint32_t& fg, std::uint32_t& bg) 
     }
 }
 
+// The eighths of the cell in x0 <= column < x1, y0 <= row < y1.
+std::uint64_t rectangle(int x0, int x1, int y0, int y1) {
+    std::uint64_t shape = 0;
+    for (int row = y0; row < y1; ++row) {
+        for (int column = x0; column < x1; ++column) {
+            shape |= std::uint64_t{1} << static_cast<unsigned>(8 * row + column);
+        }
+    }
+    return shape;
+}
+
+// The shape of quadrants: bit 0 upper left, 1 upper right, 2 lower left, 3 lower right.
+std::uint64_t quadrants(int mask) {
+    std::uint64_t shape = 0;
+    for (int q = 0; q < 4; ++q) {
+        if ((mask & (1 << q)) != 0) {
+            const int x = q % 2 * 4;
+            const int y = q / 2 * 4;
+            shape |= rectangle(x, x + 4, y, y + 4);
+        }
+    }
+    return shape;
+}
+
+// The length of the overlap of [a0, a1) and [b0, b1).
+int overlap(int a0, int a1, int b0, int b1) {
+    return std::max(0, std::min(a1, b1) - std::max(a0, b0));
+}
+
+// The fraction of screen pixel (x, y) of a cell of step x 2 * step pixels that a shape covers.
+double covered(std::uint64_t shape, int step, int x, int y) {
+    // In units of an eighth of a pixel, the pixel spans [8x, 8x + 8) across and [8y, 8y + 8)
+    // down; an eighth of the cell spans step units across and 2 * step down.
+    int area = 0;
+    for (int row = 0; row < 8; ++row) {
+        const int down = overlap(8 * y, 8 * y + 8, 2 * row * step, 2 * (row + 1) * step);
+        for (int column = 0; column < 8 && down > 0; ++column) {
+            if ((shape >> static_cast<unsigned>(8 * row + column) & 1U) != 0) {
+                area += down * overlap(8 * x, 8 * x + 8, column * step, (column + 1) * step);
+            }
+        }
+    }
+    return area / 64.0;
+}
+
 } // namespace
 
 std::string TermScreen::row_text(int row) const {
@@ -177,23 +222,34 @@ std::vector<std::uint32_t> term_screen_pixels(const TermScreen& screen, int colu
     return pixels;
 }
 
-int term_block_quadrants(char32_t character) {
+std::optional<std::uint64_t> term_block_shape(char32_t character) {
+    if (character >= U'\u2581' && character <= U'\u2588') { // lower n eighths
+        return rectangle(0, 8, static_cast<int>(U'\u2588' - character), 8);
+    }
+    if (character >= U'\u2589' && character <= U'\u258F') { // left n eighths
+        return rectangle(0, static_cast<int>(U'\u2590' - character), 0, 8);
+    }
     struct Glyph {
         char32_t character;
         int quadrants;
     };
-    static constexpr Glyph GLYPHS[] = {
-        {U' ', 0},       {U'\u2598', 1},  {U'\u259D', 2},  {U'\u2580', 3},
-        {U'\u2596', 4},  {U'\u258C', 5},  {U'\u259E', 6},  {U'\u259B', 7},
-        {U'\u2597', 8},  {U'\u259A', 9},  {U'\u2590', 10}, {U'\u259C', 11},
-        {U'\u2584', 12}, {U'\u2599', 13}, {U'\u259F', 14}, {U'\u2588', 15},
+    static constexpr Glyph QUADRANT_GLYPHS[] = {
+        {U' ', 0},       {U'\u2598', 1},  {U'\u259D', 2},  {U'\u2580', 3}, {U'\u2596', 4},
+        {U'\u259E', 6},  {U'\u259B', 7},  {U'\u2597', 8},  {U'\u259A', 9}, {U'\u2590', 10},
+        {U'\u259C', 11}, {U'\u2599', 13}, {U'\u259F', 14},
     };
-    for (const Glyph& g : GLYPHS) {
+    for (const Glyph& g : QUADRANT_GLYPHS) {
         if (g.character == character) {
-            return g.quadrants;
+            return quadrants(g.quadrants);
         }
     }
-    return -1;
+    if (character == U'\u2594') { // upper one eighth
+        return rectangle(0, 8, 0, 1);
+    }
+    if (character == U'\u2595') { // right one eighth
+        return rectangle(7, 8, 0, 8);
+    }
+    return std::nullopt;
 }
 
 double term_screen_psnr(const TermScreen& screen, const std::uint32_t* rgb, int width, int height,
@@ -214,20 +270,14 @@ double term_screen_psnr(const TermScreen& screen, const std::uint32_t* rgb, int 
             const std::uint32_t want = rgb[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFU;
             const int column = x / step;
             const int row = y / (2 * step);
-            std::uint32_t colour[2] = {0, 0}; // the left and right halves' colours here
-            if (column < screen.columns && row < screen.rows) {
-                const TermCell& cell = screen.at(column, row);
-                const int quadrants = std::max(term_block_quadrants(cell.character), 0);
-                const int top = y % (2 * step) < step ? 0 : 2;
-                for (int side = 0; side < 2; ++side) {
-                    const bool fg = (quadrants & (1 << (top + side))) != 0;
-                    colour[side] = plain(fg ? cell.fg : cell.bg);
-                }
+            if (column >= screen.columns || row >= screen.rows) {
+                error += squared(want, 0);
+                continue;
             }
-            const int centre = 2 * (x % step) + 1 - step; // against the cell's middle
-            error += centre < 0   ? squared(want, colour[0])
-                     : centre > 0 ? squared(want, colour[1])
-                                  : (squared(want, colour[0]) + squared(want, colour[1])) / 2;
+            const TermCell& cell = screen.at(column, row);
+            const double fg = covered(term_block_shape(cell.character).value_or(0), step, x % step,
+                                      y % (2 * step));
+            error += fg * squared(want, plain(cell.fg)) + (1 - fg) * squared(want, plain(cell.bg));
         }
     }
     const double mean = error / (3.0 * width * height);

@@ -1,9 +1,10 @@
 // A small terminal model for the tests: it reads the bytes the symbols protocol writes (and
-// what tmux's capture-pane -e prints) into cells, and turns half-block cells back into
+// what tmux's capture-pane -e prints) into cells, and turns block-glyph cells back into
 // pixels, so that a picture on a terminal can be compared with the in-memory screen.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,14 +38,18 @@ std::uint32_t palette_256_rgb(int index);
 // as upper half block, lower half block, full block or space; any other character gives
 // its background in both halves.
 std::vector<std::uint32_t> term_screen_pixels(const TermScreen& screen, int columns, int rows);
-// The quadrants of a block character (bit 0 upper left, 1 upper right, 2 lower left, 3 lower
-// right) that show its foreground: space 0, the half blocks, the quadrant blocks, the full
-// block 15; -1 for any other character.
-int term_block_quadrants(char32_t character);
+// The part of a cell a block character draws in its foreground, as a terminal draws it, on a
+// grid of 8 x 8 (eighths of the cell's width and height): bit 8 * row + column, row 0 at
+// the top. Space 0, the full block all; the half and quadrant blocks; the lower eighths
+// U+2581 to U+2587 (the bottom n eighths of the height), the left eighths U+2589 to U+258F
+// (the left n eighths of the width), the upper and the right eighth. None for any other
+// character.
+std::optional<std::uint64_t> term_block_shape(char32_t character);
 // The peak signal-to-noise ratio, in dB, of the cells as a picture of width x height screen
 // pixels (0xRRGGBB, row by row) at step screen columns per cell and 2 * step rows: each cell
-// drawn as its glyph's quadrants in its two colours (a middle column of an odd step half in
-// each), any character that is no block glyph as its background; pixels past the screen's
-// cells count as black. 99 dB when the cells show the pixels exactly.
+// drawn as its block character's shape in its two colours, a pixel the shape's edge runs
+// through counted in each colour by the fraction of it on that side; any character that is
+// no block glyph as its background; pixels past the screen's cells count as black. 99 dB
+// when the cells show the pixels exactly.
 double term_screen_psnr(const TermScreen& screen, const std::uint32_t* rgb, int width, int height,
                         int step);

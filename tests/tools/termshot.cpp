@@ -36,10 +36,9 @@ void put_rgb(std::FILE* out, std::uint32_t p) {
 std::uint32_t cell_pixel(const TermCell& cell, int x, int y) {
     const std::uint32_t fg = cell.fg == TERM_DEFAULT_COLOUR ? 0xE0E0E0U : cell.fg;
     const std::uint32_t bg = cell.bg == TERM_DEFAULT_COLOUR ? 0x000000U : cell.bg;
-    const int quadrants = term_block_quadrants(cell.character);
-    if (quadrants >= 0) {
-        const int quadrant = (y < 8 ? 0 : 2) + (x < 4 ? 0 : 1);
-        return (quadrants & (1 << quadrant)) != 0 ? fg : bg;
+    if (const auto shape = term_block_shape(cell.character)) {
+        // An eighth of the cell is one pixel across and two down here.
+        return (*shape >> static_cast<unsigned>(y / 2 * 8 + x) & 1U) != 0 ? fg : bg;
     }
     const int code = unicode_to_cp437(cell.character);
     const std::uint8_t row = FONT_8X16[code > 0 ? code : '?'][y];
