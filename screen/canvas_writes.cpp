@@ -430,6 +430,14 @@ void combine(PixelMode mode, std::uint8_t colour, int offset) {
 }
 } // namespace
 
+// Clipped to the screen, then one combine.
+void screen_combine_pixel(PixelMode mode, std::uint8_t colour, int x, int y) {
+    if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) {
+        return;
+    }
+    combine(mode, colour, y * screen.pitch + x);
+}
+
 // One combine per pixel, row by row and left to right.
 void screen_combine_box(PixelMode mode, std::uint8_t colour, int left, int top, int right,
                         int bottom) {

@@ -14,10 +14,7 @@ using screen_memory::screen;
 // One pixel combined in the drawing mode, after text put before is painted.
 void gfx_plot(PixelMode mode, int colour, int x, int y) {
     text_cells_paint();
-    if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) {
-        return;
-    }
-    screen_combine_box(mode, static_cast<std::uint8_t>(colour), x, y, x, y);
+    screen_combine_pixel(mode, static_cast<std::uint8_t>(colour), x, y);
 }
 
 // A set box as one canvas fill; the other modes pixel by pixel.

@@ -19,6 +19,9 @@ void screen_paint_glyph_rows(const std::uint8_t* rows, int r_begin, int r_end, i
 // by side over columns from to to - 1: one fill per row.
 void screen_fill_glyph_rows(const std::uint8_t* rows, int r_begin, int r_end, int y, int from,
                             int to);
+// Combines colour into the pixel at (x, y) as the drawing mode says, clearing its mark;
+// nothing outside the screen.
+void screen_combine_pixel(PixelMode mode, std::uint8_t colour, int x, int y);
 // Combines colour into every pixel of columns left to right and rows top to bottom (both
 // included, all on the screen) as the drawing mode says, row by row, clearing their marks.
 void screen_combine_box(PixelMode mode, std::uint8_t colour, int left, int top, int right,
