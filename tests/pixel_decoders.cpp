@@ -224,17 +224,18 @@ std::vector<int> numbers_at(const std::string& text, std::size_t& at) {
     }
 }
 
-} // namespace
+// Where a sixel decoder is: its column, its band of six rows, and the register it paints with.
+struct SixelCursor {
+    int x = 0;
+    int band = 0;
+    int current = -1;
+};
 
-bool decode_sixel(const std::string& bytes, SixelPicture& picture, std::string& error) {
-    picture = SixelPicture{};
-    if (bytes.compare(0, 2, "\x1bP") != 0 || bytes.size() < 4 ||
-        bytes.compare(bytes.size() - 2, 2, ST) != 0) {
-        error = "not one DCS sequence";
-        return false;
-    }
-    const std::string body = bytes.substr(2, bytes.size() - 4);
-    std::size_t at = 0;
+// The introducer (three parameters, P2 = 1, then 'q') and the raster attributes ("1;1;W;H")
+// at the start of a DCS body: the picture takes the size, every pixel unpainted (-1), and at
+// moves past them.
+bool read_sixel_header(const std::string& body, std::size_t& at, SixelPicture& picture,
+                       std::string& error) {
     const std::vector<int> params = numbers_at(body, at);
     if (at >= body.size() || body[at] != 'q' || params.size() != 3 || params[1] != 1) {
         error = "no sixel introducer with P2 = 1";
@@ -255,35 +256,93 @@ bool decode_sixel(const std::string& bytes, SixelPicture& picture, std::string& 
     picture.width = raster[2];
     picture.height = raster[3];
     picture.reg.assign(static_cast<std::size_t>(picture.width) * picture.height, -1);
-    int x = 0;
-    int band = 0;
-    int current = -1;
+    return true;
+}
+
+// The colour introducer after a '#', at on: "R" selects register R, "R;2;r;g;b" defines it in
+// RGB percent and selects it.
+bool read_sixel_colour(const std::string& body, std::size_t& at, SixelPicture& picture,
+                       SixelCursor& cursor, std::string& error) {
+    const std::vector<int> n = numbers_at(body, at);
+    if (n.size() == 5) {
+        if (n[1] != 2 || n[2] > 100 || n[3] > 100 || n[4] > 100 || n[0] > 255) {
+            error = "a colour other than RGB percent in register 0..255";
+            return false;
+        }
+        picture.percent[n[0]] = {n[2], n[3], n[4]};
+    } else if (n.size() != 1) {
+        error = "a malformed colour introducer";
+        return false;
+    }
+    cursor.current = n[0];
+    return true;
+}
+
+// One sixel character painted repeat times side by side at the cursor with its register; the
+// cursor moves past them.
+bool paint_sixel(char sixel, int repeat, SixelPicture& picture, SixelCursor& cursor,
+                 std::string& error) {
+    if (sixel < '?' || sixel > '~') {
+        error = std::string("an unexpected byte ") + std::to_string(int(sixel));
+        return false;
+    }
+    const int bits = sixel - '?';
+    if (bits != 0 && picture.percent.count(cursor.current) == 0) {
+        error = "paint with an undefined register";
+        return false;
+    }
+    for (int k = 0; k < 6; ++k) {
+        if ((bits & (1 << k)) == 0) {
+            continue;
+        }
+        const int y = cursor.band * 6 + k;
+        if (y >= picture.height || cursor.x + repeat > picture.width) {
+            error = "paint outside the declared size";
+            return false;
+        }
+        for (int i = 0; i < repeat; ++i) {
+            picture.reg[static_cast<std::size_t>(y) * picture.width + cursor.x + i] =
+                cursor.current;
+        }
+    }
+    cursor.x += repeat;
+    return true;
+}
+
+} // namespace
+
+// The header, then the body byte by byte: colours, carriage returns, new bands, repeats and
+// sixels.
+bool decode_sixel(const std::string& bytes, SixelPicture& picture, std::string& error) {
+    picture = SixelPicture{};
+    if (bytes.compare(0, 2, "\x1bP") != 0 || bytes.size() < 4 ||
+        bytes.compare(bytes.size() - 2, 2, ST) != 0) {
+        error = "not one DCS sequence";
+        return false;
+    }
+    const std::string body = bytes.substr(2, bytes.size() - 4);
+    std::size_t at = 0;
+    if (!read_sixel_header(body, at, picture, error)) {
+        return false;
+    }
+    SixelCursor cursor;
     while (at < body.size()) {
         const char c = body[at++];
         int repeat = 1;
         char sixel = c;
         if (c == '#') {
-            const std::vector<int> n = numbers_at(body, at);
-            if (n.size() == 5) {
-                if (n[1] != 2 || n[2] > 100 || n[3] > 100 || n[4] > 100 || n[0] > 255) {
-                    error = "a colour other than RGB percent in register 0..255";
-                    return false;
-                }
-                picture.percent[n[0]] = {n[2], n[3], n[4]};
-            } else if (n.size() != 1) {
-                error = "a malformed colour introducer";
+            if (!read_sixel_colour(body, at, picture, cursor, error)) {
                 return false;
             }
-            current = n[0];
             continue;
         }
         if (c == '$') {
-            x = 0;
+            cursor.x = 0;
             continue;
         }
         if (c == '-') {
-            x = 0;
-            ++band;
+            cursor.x = 0;
+            ++cursor.band;
             continue;
         }
         if (c == '!') {
@@ -295,29 +354,9 @@ bool decode_sixel(const std::string& bytes, SixelPicture& picture, std::string& 
             repeat = n[0];
             sixel = body[at++];
         }
-        if (sixel < '?' || sixel > '~') {
-            error = std::string("an unexpected byte ") + std::to_string(int(sixel));
+        if (!paint_sixel(sixel, repeat, picture, cursor, error)) {
             return false;
         }
-        const int bits = sixel - '?';
-        if (bits != 0 && picture.percent.count(current) == 0) {
-            error = "paint with an undefined register";
-            return false;
-        }
-        for (int k = 0; k < 6; ++k) {
-            if ((bits & (1 << k)) == 0) {
-                continue;
-            }
-            const int y = band * 6 + k;
-            if (y >= picture.height || x + repeat > picture.width) {
-                error = "paint outside the declared size";
-                return false;
-            }
-            for (int i = 0; i < repeat; ++i) {
-                picture.reg[static_cast<std::size_t>(y) * picture.width + x + i] = current;
-            }
-        }
-        x += repeat;
     }
     return true;
 }

@@ -5,11 +5,15 @@
 
 namespace demo {
 
-Canvas valley_scene() {
-    constexpr int W = 300;
-    constexpr int H = 190;
-    constexpr int SHORE = 138;
-    Canvas c(W, H);
+namespace {
+
+// The valley's size, and the row where the shore begins and the lake below it.
+constexpr int VALLEY_W = 300;
+constexpr int VALLEY_H = 190;
+constexpr int VALLEY_SHORE = 138;
+
+// The evening sky, and the sun with a dithered glow.
+void paint_valley_sky(Canvas& c) {
     const std::vector<int> sky = {RAMP_BLUE + 6,  RAMP_BLUE + 7,  RAMP_BLUE + 8,    RAMP_BLUE + 9,
                                   RAMP_SKY + 6,   RAMP_SKY + 8,   RAMP_SKY + 10,    RAMP_SKY + 12,
                                   RAMP_PINK + 12, RAMP_PINK + 13, RAMP_ORANGE + 13, RAMP_GOLD + 13,
@@ -28,58 +32,73 @@ Canvas valley_scene() {
         }
         return -1;
     });
-    // Far mountains, lit from the sun's side, with snow on the peaks.
-    auto far_ridge = [](double x) {
-        return 78 + 16 * std::sin(x * 0.023 + 1.0) + 9 * std::sin(x * 0.061 + 2.0) +
-               6 * value_noise(x, 0, 7, 11);
-    };
+}
+
+// The top row of the far mountains at column x.
+double valley_far_ridge(double x) {
+    return 78 + 16 * std::sin(x * 0.023 + 1.0) + 9 * std::sin(x * 0.061 + 2.0) +
+           6 * value_noise(x, 0, 7, 11);
+}
+
+// Far mountains, lit from the sun's side, with snow on the peaks.
+void paint_far_mountains(Canvas& c) {
     paint(c, [&](int x, int y) {
-        const double top = far_ridge(x);
-        if (y < top || y >= SHORE) {
+        const double top = valley_far_ridge(x);
+        if (y < top || y >= VALLEY_SHORE) {
             return -1;
         }
-        const double slope = far_ridge(x + 1) - far_ridge(x - 1);
+        const double slope = valley_far_ridge(x + 1) - valley_far_ridge(x - 1);
         if (top < 80 && y < top + 5 + 3 * value_noise(x, 1, 3, 12)) {
             return slope < 0 ? RAMP_GREY + 12 : RAMP_GREY + 15;
         }
         const double t = 0.55 + slope * 0.12 - (y - top) / 140.0;
         return shade(RAMP_STONE, t, x, y);
     });
-    // Near hills.
-    auto hill = [](double x) {
-        return 112 + 9 * std::sin(x * 0.031 + 0.5) + 5 * std::sin(x * 0.083) +
-               3 * value_noise(x, 5, 5, 13);
-    };
+}
+
+// The top row of the near hills at column x.
+double valley_hill(double x) {
+    return 112 + 9 * std::sin(x * 0.031 + 0.5) + 5 * std::sin(x * 0.083) +
+           3 * value_noise(x, 5, 5, 13);
+}
+
+// Near hills.
+void paint_near_hills(Canvas& c) {
     paint(c, [&](int x, int y) {
-        const double top = hill(x);
-        if (y < top || y >= SHORE) {
+        const double top = valley_hill(x);
+        if (y < top || y >= VALLEY_SHORE) {
             return -1;
         }
         const double t = 0.75 - (y - top) / 45.0 + 0.25 * (value_noise(x, y, 4, 14) - 0.5);
         return shade(RAMP_GREEN, t, x, y);
     });
-    // Pines along the hills.
-    Rng rng{42};
+}
+
+// Pines along the hills, placed by rng.
+void plant_pines(Canvas& c, Rng& rng) {
     for (int i = 0; i < 26; ++i) {
-        const double tx = 6 + rng.unit() * (W - 12);
-        const double base = hill(tx) + 6 + rng.unit() * 10;
+        const double tx = 6 + rng.unit() * (VALLEY_W - 12);
+        const double base = valley_hill(tx) + 6 + rng.unit() * 10;
         const double height = 12 + rng.unit() * 12;
         fill_polygon(c,
                      {{tx, base - height}, {tx - height * 0.32, base}, {tx + height * 0.32, base}},
                      [&](int x, int y) { return shade(RAMP_FOREST, x < tx ? 0.45 : 0.25, x, y); });
         draw_line(c, {tx, base}, {tx, base + 3}, 1.5, RAMP_BROWN + 4);
     }
-    // Shore and lake: the picture above mirrored, darker, rippled.
-    for (int y = SHORE; y < SHORE + 3; ++y) {
-        for (int x = 0; x < W; ++x) {
-            c.set(x, y, shade(RAMP_SAND, 0.7 - (y - SHORE) * 0.15, x, y));
+}
+
+// Shore and lake: the picture above mirrored, darker, rippled.
+void paint_shore_and_lake(Canvas& c) {
+    for (int y = VALLEY_SHORE; y < VALLEY_SHORE + 3; ++y) {
+        for (int x = 0; x < VALLEY_W; ++x) {
+            c.set(x, y, shade(RAMP_SAND, 0.7 - (y - VALLEY_SHORE) * 0.15, x, y));
         }
     }
-    for (int y = SHORE + 3; y < H; ++y) {
+    for (int y = VALLEY_SHORE + 3; y < VALLEY_H; ++y) {
         const int ripple = static_cast<int>(std::lround(1.6 * std::sin(y * 0.9)));
-        const int my = 2 * SHORE - y;
-        for (int x = 0; x < W; ++x) {
-            const int sxp = std::clamp(x + ripple, 0, W - 1);
+        const int my = 2 * VALLEY_SHORE - y;
+        for (int x = 0; x < VALLEY_W; ++x) {
+            const int sxp = std::clamp(x + ripple, 0, VALLEY_W - 1);
             int col = my >= 0 ? darker(c.get(sxp, my), 3) : RAMP_BLUE + 3;
             if (value_noise(x, y * 6, 9, 15) > 0.82) {
                 col = RAMP_SKY + 13;
@@ -87,13 +106,31 @@ Canvas valley_scene() {
             c.set(x, y, col);
         }
     }
-    // Birds.
+}
+
+// Birds, placed by rng.
+void draw_birds(Canvas& c, Rng& rng) {
     for (int i = 0; i < 5; ++i) {
         const double bx = 40 + i * 23 + rng.unit() * 10;
         const double by = 30 + rng.unit() * 30;
         draw_line(c, {bx - 4, by - 2}, {bx, by}, 1.0, RAMP_GREY + 3);
         draw_line(c, {bx, by}, {bx + 4, by - 2}, 1.0, RAMP_GREY + 3);
     }
+}
+
+} // namespace
+
+// Painted back to front: sky and sun, mountains, hills and their pines, the lake mirroring
+// them, birds; the pines and birds from one random sequence.
+Canvas valley_scene() {
+    Canvas c(VALLEY_W, VALLEY_H);
+    paint_valley_sky(c);
+    paint_far_mountains(c);
+    paint_near_hills(c);
+    Rng rng{42};
+    plant_pines(c, rng);
+    paint_shore_and_lake(c);
+    draw_birds(c, rng);
     return c;
 }
 

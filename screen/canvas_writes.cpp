@@ -1,9 +1,12 @@
-// Every pixel write of the program. Spans are clipped as a whole and copied at once; the
-// pixels set are exactly those a clipped plot per pixel would set.
+// Every pixel write of the program: the canvas writes of framebuffer.h, and the screen's own
+// writes of screen_writes.h (text glyphs, the clear of a mode change, plots in a drawing
+// mode). Spans are clipped as a whole and copied at once; the pixels set are exactly those a
+// clipped plot per pixel would set.
 #include "screen/framebuffer.h"
 
 #include "screen/canvas_kernels.h"
-#include "screen/platform.h"
+#include "screen/screen_memory.h"
+#include "screen/screen_writes.h"
 #include "screen/text_cells.h"
 
 #include <algorithm>
@@ -17,52 +20,13 @@ using canvas_kernels::fill_row;
 using canvas_kernels::GROUP;
 using canvas_kernels::store_column;
 using canvas_kernels::store_columns_as_rows;
-
-// Aligned so that row copies and texture uploads start on cache lines.
-alignas(64) std::uint8_t screen_pixels[FB_MAX_WIDTH * FB_MAX_HEIGHT];
-alignas(64) std::uint8_t screen_text[FB_MAX_WIDTH * FB_MAX_HEIGHT];
-std::uint8_t screen_palette[768];
-Canvas screen{screen_pixels, screen_text, 0, 0, 0, false};
-
-// Where the screen's text marks can be: on row y only in columns text_lo[y] to text_hi[y] - 1
-// (none when text_lo[y] >= text_hi[y]), and only on rows text_top to text_bottom - 1. Writes
-// clear marks only there, and screen_to_argb looks for them only there, so that rows without
-// text cost nothing extra. The bounds may be wider than the marks, never narrower.
-std::int16_t text_lo[FB_MAX_HEIGHT];
-std::int16_t text_hi[FB_MAX_HEIGHT];
-int text_top = 0;
-int text_bottom = 0;
-
-void forget_text_bounds() {
-    std::memset(text_lo, 0, sizeof text_lo);
-    std::memset(text_hi, 0, sizeof text_hi);
-    text_top = 0;
-    text_bottom = 0;
-}
-
-// Text was painted on rows y_begin to y_end - 1 (a non-empty range), columns x_begin to
-// x_end - 1. Called once per glyph, so that painting text costs one pass over its rows here;
-// values, not references, so that the function keeps no locals in memory.
-void note_text(int y_begin, int y_end, int x_begin, int x_end) {
-    const auto lo = static_cast<std::int16_t>(x_begin);
-    const auto hi = static_cast<std::int16_t>(x_end);
-    for (int y = y_begin; y < y_end; ++y) {
-        if (text_lo[y] >= text_hi[y]) {
-            text_lo[y] = lo;
-            text_hi[y] = hi;
-        } else {
-            text_lo[y] = text_lo[y] < lo ? text_lo[y] : lo;
-            text_hi[y] = text_hi[y] > hi ? text_hi[y] : hi;
-        }
-    }
-    if (text_top >= text_bottom) {
-        text_top = y_begin;
-        text_bottom = y_end;
-    } else {
-        text_top = text_top < y_begin ? text_top : y_begin;
-        text_bottom = text_bottom > y_end ? text_bottom : y_end;
-    }
-}
+using screen_memory::screen;
+using screen_memory::screen_pixels;
+using screen_memory::screen_text;
+using screen_memory::text_bottom;
+using screen_memory::text_hi;
+using screen_memory::text_lo;
+using screen_memory::text_top;
 
 // A write of pixels x_begin to x_end - 1 on screen row y: the marks it covers are cleared
 // and the row's bounds shrink when the write reaches past one of their ends.
@@ -373,43 +337,10 @@ void canvas_fill_box(Canvas& canvas, std::uint8_t colour, int x1, int y1, int x2
     }
 }
 
-Canvas& screen_canvas() {
-    // Whoever takes the screen writes or reads it next: text put before is painted first.
-    text_cells_paint();
-    return screen;
-}
-
-const std::uint8_t* screen_dac() {
-    return screen_palette;
-}
-
-void screen_set_dac(const std::uint8_t* table, int first, int last) {
-    first = std::max(first, 0);
-    last = std::min(last, 255);
-    if (first <= last) {
-        std::memcpy(screen_palette + 3 * first, table + 3 * first,
-                    3 * static_cast<std::size_t>(last - first + 1));
-    }
-    screen.dirty = true;
-}
-
-void screen_reset(int width, int height) {
-    width = std::clamp(width, 0, FB_MAX_WIDTH);
-    height = std::clamp(height, 0, FB_MAX_HEIGHT);
-    // Every write is clipped to the screen's width x height with a pitch of width, so only the
-    // first width x height bytes of the mode being left can be other than 0: they are cleared
-    // and the rest is still 0. A mode change then costs the size of the old mode, not twice
-    // the largest screen.
-    const auto used =
-        static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height);
-    std::memset(screen_pixels, 0, used);
-    std::memset(screen_text, TEXT_NONE, used);
-    forget_text_bounds();
-    text_cells_forget();
-    screen.width = width;
-    screen.height = height;
-    screen.pitch = width;
-    screen.dirty = true;
+// Both planes cleared with one memset each.
+void screen_clear_memory(std::size_t count) {
+    std::memset(screen_pixels, 0, count);
+    std::memset(screen_text, TEXT_NONE, count);
 }
 
 namespace {
@@ -433,11 +364,9 @@ constexpr GlyphRows GLYPH_ROWS;
 constexpr std::uint64_t BYTES_OF_ONE = 0x0101010101010101ULL;
 } // namespace
 
-namespace {
-// Paints glyph rows r_begin to r_end - 1 of one glyph whose cell is at (x, y), the parts of it
-// that lie in columns x_begin to x_end - 1 (the part of the screen it covers, not empty).
-void paint_glyph_rows(const std::uint8_t* rows, int r_begin, int r_end, int x, int y, int x_begin,
-                      int x_end) {
+// A row of eight pixels at once where the whole glyph row lands on the screen.
+void screen_paint_glyph_rows(const std::uint8_t* rows, int r_begin, int r_end, int x, int y,
+                             int x_begin, int x_end) {
     for (int r = r_begin; r < r_end; ++r) {
         const int offset = (y + r) * screen.pitch + x;
         // Under its marks, text sets its pixels to colour 15 (ink) and colour 0 (paper).
@@ -459,19 +388,9 @@ void paint_glyph_rows(const std::uint8_t* rows, int r_begin, int r_end, int x, i
     }
 }
 
-// True when each of the glyph's rows r_begin to r_end - 1 is all paper or all ink.
-bool rows_are_uniform(const std::uint8_t* rows, int r_begin, int r_end) {
-    for (int r = r_begin; r < r_end; ++r) {
-        if (rows[r] != 0x00 && rows[r] != 0xFF) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Paints rows r_begin to r_end - 1 of glyphs whose rows are each all paper or all ink (as
-// rows_are_uniform found), side by side over columns from to to - 1: one fill per row.
-void fill_glyph_rows(const std::uint8_t* rows, int r_begin, int r_end, int y, int from, int to) {
+// One fill of pixels and one of marks per row, as each row is all ink or all paper.
+void screen_fill_glyph_rows(const std::uint8_t* rows, int r_begin, int r_end, int y, int from,
+                            int to) {
     const auto length = static_cast<std::size_t>(to - from);
     for (int r = r_begin; r < r_end; ++r) {
         const int offset = (y + r) * screen.pitch + from;
@@ -480,189 +399,6 @@ void fill_glyph_rows(const std::uint8_t* rows, int r_begin, int r_end, int y, in
         std::memset(screen_text + offset, ink ? TEXT_INK : TEXT_PAPER, length);
     }
 }
-} // namespace
-
-void screen_paint_text(const std::uint8_t* font, int height, const unsigned char* codes, int count,
-                       int x, int y) {
-    text_cells_paint();
-    screen.dirty = true;
-    // The glyph rows r_begin to r_end - 1 and the pixel columns x_begin to x_end - 1 of the
-    // run land on the screen. In 64 bits, as a cell far off the screen may be given.
-    const std::int64_t rows = std::max(height, 0);
-    const std::int64_t r_begin = std::clamp<std::int64_t>(-std::int64_t{y}, 0, rows);
-    const std::int64_t r_end = std::clamp<std::int64_t>(std::int64_t{screen.height} - y, 0, rows);
-    const std::int64_t x_begin = std::max<std::int64_t>(x, 0);
-    const std::int64_t x_end = std::min<std::int64_t>(
-        std::int64_t{x} + 8 * std::int64_t{std::max(count, 0)}, screen.width);
-    if (r_begin >= r_end || x_begin >= x_end) {
-        return;
-    }
-    // One note for the whole run: painting text is most of what a status line costs.
-    text_cells_damage(static_cast<int>(y + r_begin), static_cast<int>(y + r_end),
-                      static_cast<int>(x_begin), static_cast<int>(x_end));
-    note_text(static_cast<int>(y + r_begin), static_cast<int>(y + r_end), static_cast<int>(x_begin),
-              static_cast<int>(x_end));
-    // From the first glyph that reaches the screen to the last, a stretch of equal codes at a
-    // time: a stretch of a glyph without partly inked rows (spaces, which blank lines and
-    // fields are made of) is painted as one fill per row.
-    std::int64_t k = (x_begin - x) / 8;
-    while (k < count) {
-        const std::int64_t cell_x = x + 8 * k;
-        if (cell_x >= x_end) {
-            break;
-        }
-        std::int64_t same = k + 1;
-        while (same < count && codes[same] == codes[k]) {
-            ++same;
-        }
-        const std::uint8_t* glyph = font + static_cast<std::ptrdiff_t>(codes[k]) * height;
-        const std::int64_t from = std::max(cell_x, x_begin);
-        const std::int64_t to = std::min(x + 8 * same, x_end);
-        if (same - k > 1 &&
-            rows_are_uniform(glyph, static_cast<int>(r_begin), static_cast<int>(r_end))) {
-            fill_glyph_rows(glyph, static_cast<int>(r_begin), static_cast<int>(r_end), y,
-                            static_cast<int>(from), static_cast<int>(to));
-            k = same;
-            continue;
-        }
-        for (; k < same; ++k) {
-            const std::int64_t glyph_x = x + 8 * k;
-            if (glyph_x >= x_end) {
-                return;
-            }
-            paint_glyph_rows(glyph, static_cast<int>(r_begin), static_cast<int>(r_end),
-                             static_cast<int>(glyph_x), y,
-                             static_cast<int>(std::max(glyph_x, x_begin)),
-                             static_cast<int>(std::min(glyph_x + 8, x_end)));
-        }
-    }
-}
-
-void screen_paint_glyph(const std::uint8_t* rows, int height, int x, int y) {
-    // The glyph as a font of one character, code 0.
-    const unsigned char code = 0;
-    screen_paint_text(rows, height, &code, 1, x, y);
-}
-
-namespace {
-std::uint32_t argb_of(const std::uint8_t* dac, std::uint8_t index, std::uint8_t text) {
-    if (text == TEXT_INK) {
-        return TEXT_INK_RGB;
-    }
-    if (text == TEXT_PAPER) {
-        return TEXT_PAPER_RGB;
-    }
-    const std::uint8_t* c = dac + 3 * index;
-    return 0xFF000000U | (static_cast<std::uint32_t>(dac_to_8bit(c[0])) << 16U) |
-           (static_cast<std::uint32_t>(dac_to_8bit(c[1])) << 8U) | dac_to_8bit(c[2]);
-}
-} // namespace
-
-namespace {
-
-// The palette as 32-bit pixels.
-void palette_lut(std::uint32_t* lut) {
-    for (int i = 0; i < 256; ++i) {
-        lut[i] = argb_of(screen_palette, static_cast<std::uint8_t>(i), TEXT_NONE);
-    }
-}
-
-// Screen row y as 32-bit pixels: the palette's colours, and the fixed colours of text where
-// marks are.
-void argb_row(const std::uint32_t* lut, int y, std::uint32_t* row) {
-    const std::uint8_t* in = screen_pixels + y * screen.pitch;
-    int x = 0;
-    for (; x + 4 <= screen.width; x += 4) {
-        const std::uint32_t a = lut[in[x]];
-        const std::uint32_t b = lut[in[x + 1]];
-        const std::uint32_t c = lut[in[x + 2]];
-        const std::uint32_t d = lut[in[x + 3]];
-        row[x] = a;
-        row[x + 1] = b;
-        row[x + 2] = c;
-        row[x + 3] = d;
-    }
-    for (; x < screen.width; ++x) {
-        row[x] = lut[in[x]];
-    }
-    // Text marks lie only within the row's bounds; most rows have none, and within the
-    // bounds eight marks at a time are skipped while they are all clear.
-    if (y < text_top || y >= text_bottom) {
-        return;
-    }
-    const std::uint8_t* text = screen_text + y * screen.pitch;
-    const int to = std::min<int>(text_hi[y], screen.width);
-    int t = std::max<int>(text_lo[y], 0);
-    while (t < to) {
-        if (t + 8 <= to) {
-            std::uint64_t eight = 0;
-            std::memcpy(&eight, text + t, 8);
-            if (eight == 0) {
-                t += 8;
-                continue;
-            }
-        }
-        if (text[t] != TEXT_NONE) {
-            row[t] = text[t] == TEXT_INK ? TEXT_INK_RGB : TEXT_PAPER_RGB;
-        }
-        ++t;
-    }
-}
-
-} // namespace
-
-void screen_to_argb(std::uint32_t* out, int pitch) {
-    text_cells_paint();
-    std::uint32_t lut[256];
-    palette_lut(lut);
-    for (int y = 0; y < screen.height; ++y) {
-        argb_row(lut, y, out + static_cast<std::ptrdiff_t>(y) * pitch);
-    }
-}
-
-void screen_to_argb_scaled(std::uint32_t* out, int pitch, int scale) {
-    text_cells_paint();
-    scale = std::clamp(scale, 1, 16);
-    if (scale == 1) {
-        screen_to_argb(out, pitch);
-        return;
-    }
-    std::uint32_t lut[256];
-    palette_lut(lut);
-    std::uint32_t row[FB_MAX_WIDTH];
-    const auto wide = static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(scale);
-    for (int y = 0; y < screen.height; ++y) {
-        argb_row(lut, y, row);
-        std::uint32_t* first = out + static_cast<std::ptrdiff_t>(y) * scale * pitch;
-        if (scale == 2) {
-            for (int x = 0; x < screen.width; ++x) {
-                const std::uint64_t two = row[x] * 0x0000000100000001ULL;
-                std::memcpy(first + 2 * x, &two, 8);
-            }
-        } else {
-            std::uint32_t* o = first;
-            for (int x = 0; x < screen.width; ++x) {
-                for (int k = 0; k < scale; ++k) {
-                    *o++ = row[x];
-                }
-            }
-        }
-        for (int k = 1; k < scale; ++k) {
-            std::memcpy(first + static_cast<std::ptrdiff_t>(k) * pitch, first, wide * 4);
-        }
-    }
-}
-
-std::uint32_t screen_argb_at(int x, int y) {
-    text_cells_paint();
-    if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) {
-        return 0;
-    }
-    const int offset = y * screen.pitch + x;
-    return argb_of(screen_palette, screen_pixels[offset], screen_text[offset]);
-}
-
-// --- the plot and box fill of platform.h, with their drawing modes -------------------------
 
 namespace {
 // Combines colour into the pixel at offset as the drawing mode says.
@@ -694,32 +430,20 @@ void combine(PixelMode mode, std::uint8_t colour, int offset) {
 }
 } // namespace
 
-void gfx_plot(PixelMode mode, int colour, int x, int y) {
-    text_cells_paint();
+// Clipped to the screen, then one combine.
+void screen_combine_pixel(PixelMode mode, std::uint8_t colour, int x, int y) {
     if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) {
         return;
     }
-    combine(mode, static_cast<std::uint8_t>(colour), y * screen.pitch + x);
+    combine(mode, colour, y * screen.pitch + x);
 }
 
-void gfx_fill_box(PixelMode mode, int colour, int x1, int y1, int x2, int y2) {
-    text_cells_paint();
-    const auto c = static_cast<std::uint8_t>(colour);
-    if (mode == PIXEL_SET) {
-        canvas_fill_box(screen, c, x1, y1, x2, y2);
-        return;
-    }
-    const int left = std::max(std::min(x1, x2), 0);
-    const int right = std::min(std::max(x1, x2), screen.width - 1);
-    const int top = std::max(std::min(y1, y2), 0);
-    const int bottom = std::min(std::max(y1, y2), screen.height - 1);
+// One combine per pixel, row by row and left to right.
+void screen_combine_box(PixelMode mode, std::uint8_t colour, int left, int top, int right,
+                        int bottom) {
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
-            combine(mode, c, y * screen.pitch + x);
+            combine(mode, colour, y * screen.pitch + x);
         }
     }
-}
-
-void gfx_load_palette(const std::uint8_t* table, int first, int last) {
-    screen_set_dac(table, first, last);
 }
