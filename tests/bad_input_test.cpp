@@ -153,6 +153,8 @@ template <typename F> std::vector<Pixel> tile_pixels(F colour) {
 // for (last_shape, shape, frame, last_frame, box_width, box_height, the message of frame bytes
 // that can't be had) and pixels that must have a colour.
 // clang-format off
+// A table of data, one line a case: long by nature.
+// NOLINTNEXTLINE(readability-function-size)
 std::vector<ArchiveCase> archive_cases() {
     const Bytes tile = solid_tile_bytes(50);
     const Bytes shape = two_frame_shape();

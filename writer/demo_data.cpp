@@ -33,6 +33,8 @@ DemoShape tile_shape(std::string name, std::vector<Tile> tiles) {
 
 } // namespace
 
+// A table of data, one line a case: long by nature.
+// NOLINTNEXTLINE(readability-function-size)
 std::vector<DemoShape> demo_shapes() {
     std::vector<DemoShape> s;
     s.push_back(span_shape("valley at dawn", single(valley_scene(), 150, 189), Coding::Runs));

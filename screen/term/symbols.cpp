@@ -260,6 +260,103 @@ int nearest_256(std::uint32_t rgb) {
     return 16 + 36 * lr + 6 * lg + lb;
 }
 
+namespace {
+
+// The RGB colour of the screen pixel at (x, y): black outside the screen, and the paper colour
+// for text pixels when the text goes as characters.
+struct ScreenPixels {
+    const TermImage& img;
+    const TextCells* text;
+    bool characters;
+    std::uint32_t operator()(int x, int y) const {
+        if (x >= img.width || y >= img.height) {
+            return BLACK;
+        }
+        if (characters && text->text_mask[static_cast<std::ptrdiff_t>(y) * img.width + x] != 0) {
+            return TEXT_PAPER_RGB & 0xFFFFFFU;
+        }
+        return img.argb[static_cast<std::ptrdiff_t>(y) * img.pitch + x] & 0xFFFFFFU;
+    }
+};
+
+// How many cells of a row the picture or the text covers, at most the terminal's width; the
+// rest of a row is black, erased in one sequence, however wide the terminal.
+int covered_columns_of(const std::vector<TextRun>& runs, int shown_columns, int term_columns) {
+    int covered = shown_columns;
+    for (const TextRun& run : runs) {
+        covered = std::max(covered, run.column + static_cast<int>(run.characters.size()));
+    }
+    return std::min(covered, term_columns);
+}
+
+// The picture's cells of terminal row `row`: each cell's block of step x 2*step pixels as its
+// nearest glyph and two colours (at step 1 the two pixels exactly, as an upper half block).
+void picture_cells(const ScreenPixels& pixel, int row, int step, int shown_columns,
+                   SymbolGlyphs glyphs, RowWriter& keys, std::vector<std::uint32_t>& block,
+                   std::vector<Cell>& cells) {
+    const int top_y = 2 * row * step;
+    for (int column = 0; column < shown_columns; ++column) {
+        Cell& cell = cells[static_cast<std::size_t>(column)];
+        if (step == 1) {
+            cell.fg = keys.key(pixel(column, top_y));
+            cell.bg = keys.key(pixel(column, top_y + 1));
+            cell.shape = SHAPE_UPPER_HALF;
+            continue;
+        }
+        for (int y = 0; y < 2 * step; ++y) {
+            for (int x = 0; x < step; ++x) {
+                block[static_cast<std::size_t>(y) * step + x] = pixel(column * step + x, top_y + y);
+            }
+        }
+        const BlockGlyph glyph = block_glyph(block.data(), step, glyphs == SymbolGlyphs::BLOCKS);
+        cell.fg = keys.key(glyph.fg);
+        cell.bg = keys.key(glyph.bg);
+        cell.shape = glyph.shape;
+    }
+}
+
+// The letters of the text runs on row `row` put into its cells; letters past the cells are
+// dropped.
+void place_text(const std::vector<TextRun>& runs, int row, std::vector<Cell>& cells) {
+    for (const TextRun& run : runs) {
+        if (run.row != row) {
+            continue;
+        }
+        for (std::size_t i = 0; i < run.characters.size(); ++i) {
+            const auto column = static_cast<std::size_t>(run.column) + i;
+            if (column < cells.size()) {
+                cells[column].character = run.characters[i];
+            }
+        }
+    }
+}
+
+// The bytes of one row: the cursor to its start, its cells up to the last that isn't plain
+// black, then an erase to the end of the line when cells are left.
+void write_row(const std::vector<Cell>& cells, int row, int term_columns, std::uint32_t black,
+               SymbolColours colours, std::string& out) {
+    out = "\x1b[";
+    append_number(out, static_cast<unsigned>(row + 1));
+    out += ";1H";
+    int last = static_cast<int>(cells.size()) - 1;
+    while (last >= 0) {
+        const Cell& c = cells[static_cast<std::size_t>(last)];
+        if (c.character != 0 || c.fg != black || c.bg != black) {
+            break;
+        }
+        --last;
+    }
+    RowWriter writer(out, colours);
+    for (int column = 0; column <= last; ++column) {
+        writer.cell(cells[static_cast<std::size_t>(column)]);
+    }
+    if (last < term_columns - 1) {
+        writer.black_to_end();
+    }
+}
+
+} // namespace
+
 void symbols_render(const TermImage& img, const SymbolsFit& fit, int term_columns, int term_rows,
                     SymbolColours colours, const TextCells* text, std::vector<std::string>& rows,
                     SymbolGlyphs glyphs) {
@@ -276,83 +373,17 @@ void symbols_render(const TermImage& img, const SymbolsFit& fit, int term_column
     RowWriter keys(scratch, colours);
     const int step = std::max(fit.step, 1);
     const int shown_columns = std::min(fit.columns, term_columns);
-    // Only the cells the picture or the text covers are worked out; the rest of a row is
-    // black, erased in one sequence, however wide the terminal.
-    int covered_columns = shown_columns;
-    for (const TextRun& run : runs) {
-        covered_columns =
-            std::max(covered_columns, run.column + static_cast<int>(run.characters.size()));
-    }
-    covered_columns = std::min(covered_columns, term_columns);
-    std::vector<Cell> cells(static_cast<std::size_t>(covered_columns));
+    std::vector<Cell> cells(
+        static_cast<std::size_t>(covered_columns_of(runs, shown_columns, term_columns)));
     std::vector<std::uint32_t> block(static_cast<std::size_t>(2) * step * step);
-    // The RGB colour of the screen pixel at (x, y); black outside the screen, and for text
-    // pixels when the text goes as characters.
-    const auto pixel = [&](int x, int y) -> std::uint32_t {
-        if (x >= img.width || y >= img.height) {
-            return BLACK;
-        }
-        if (characters && text->text_mask[static_cast<std::ptrdiff_t>(y) * img.width + x] != 0) {
-            return TEXT_PAPER_RGB & 0xFFFFFFU;
-        }
-        return img.argb[static_cast<std::ptrdiff_t>(y) * img.pitch + x] & 0xFFFFFFU;
-    };
+    const ScreenPixels pixel{img, text, characters};
     const std::uint32_t black = keys.key(BLACK);
     for (int row = 0; row < term_rows; ++row) {
         std::fill(cells.begin(), cells.end(), Cell{black, black, 0, 0});
         if (row < fit.rows) {
-            const int top_y = 2 * row * step;
-            for (int column = 0; column < shown_columns; ++column) {
-                Cell& cell = cells[static_cast<std::size_t>(column)];
-                if (step == 1) {
-                    // Two pixels: the upper half block in both shows them exactly.
-                    cell.fg = keys.key(pixel(column, top_y));
-                    cell.bg = keys.key(pixel(column, top_y + 1));
-                    cell.shape = SHAPE_UPPER_HALF;
-                    continue;
-                }
-                for (int y = 0; y < 2 * step; ++y) {
-                    for (int x = 0; x < step; ++x) {
-                        block[static_cast<std::size_t>(y) * step + x] =
-                            pixel(column * step + x, top_y + y);
-                    }
-                }
-                const BlockGlyph glyph =
-                    block_glyph(block.data(), step, glyphs == SymbolGlyphs::BLOCKS);
-                cell.fg = keys.key(glyph.fg);
-                cell.bg = keys.key(glyph.bg);
-                cell.shape = glyph.shape;
-            }
+            picture_cells(pixel, row, step, shown_columns, glyphs, keys, block, cells);
         }
-        for (const TextRun& run : runs) {
-            if (run.row != row) {
-                continue;
-            }
-            for (std::size_t i = 0; i < run.characters.size(); ++i) {
-                const auto column = static_cast<std::size_t>(run.column) + i;
-                if (column < cells.size()) {
-                    cells[column].character = run.characters[i];
-                }
-            }
-        }
-        std::string& out = rows[static_cast<std::size_t>(row)];
-        out = "\x1b[";
-        append_number(out, static_cast<unsigned>(row + 1));
-        out += ";1H";
-        int last = covered_columns - 1;
-        while (last >= 0) {
-            const Cell& c = cells[static_cast<std::size_t>(last)];
-            if (c.character != 0 || c.fg != black || c.bg != black) {
-                break;
-            }
-            --last;
-        }
-        RowWriter writer(out, colours);
-        for (int column = 0; column <= last; ++column) {
-            writer.cell(cells[static_cast<std::size_t>(column)]);
-        }
-        if (last < term_columns - 1) {
-            writer.black_to_end();
-        }
+        place_text(runs, row, cells);
+        write_row(cells, row, term_columns, black, colours, rows[static_cast<std::size_t>(row)]);
     }
 }

@@ -41,6 +41,8 @@ std::vector<int> decode(const std::vector<std::string>& pieces, KeyDecoder& deco
     return codes;
 }
 
+// A table of data, one line a case: long by nature.
+// NOLINTNEXTLINE(readability-function-size)
 const std::vector<DecoderCase>& cases() {
     static const std::vector<DecoderCase> table = {
         // xterm: CSI and SS3 cursor keys, with modifiers ignored
