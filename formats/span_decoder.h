@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "formats/layout.h"
-#include "screen/framebuffer.h"
+#include "raster/canvas.h"
 
 struct SpanListResult {
     bool closed = false;        // the list ended at a 0 header, inside the data

@@ -1,49 +1,19 @@
-// The 8-bit indexed screen, its palette DAC, and every pixel write of the program. Shape
-// decoding writes through a Canvas, so the same code draws into the screen or into an image.
+// The 8-bit indexed screen: its canvas (raster/canvas.h), text marks and glyphs, palette DAC
+// and 32-bit conversion.
 #pragma once
+
+#include "raster/canvas.h"
 
 #include <cstdint>
 
 constexpr int FB_MAX_WIDTH = 640;
 constexpr int FB_MAX_HEIGHT = 480;
 
-// A rectangle of 8-bit pixels. Writes outside 0..width-1, 0..height-1 are dropped, whole
-// spans at a time. text_mask, when present, marks pixels painted by text (cleared by any
-// other write) so that text can be shown in fixed colours whatever the palette.
-struct Canvas {
-    std::uint8_t* pixels = nullptr;
-    std::uint8_t* text_mask = nullptr;
-    int pitch = 0;
-    int width = 0;
-    int height = 0;
-    bool dirty = false;
-};
-
-// text_mask values
-constexpr std::uint8_t TEXT_NONE = 0;
+// The screen's text_mask values: where text painted a pixel, its ink or its paper (any other
+// write leaves MARK_NONE), so that text can be shown in fixed colours whatever the palette.
+constexpr std::uint8_t TEXT_NONE = MARK_NONE;
 constexpr std::uint8_t TEXT_INK = 1;
 constexpr std::uint8_t TEXT_PAPER = 2;
-
-// Exactly the pixels that one clipped plot per pixel would set, written a span at a time.
-void canvas_plot(Canvas& canvas, std::uint8_t colour, int x, int y);
-void canvas_row(Canvas& canvas, const std::uint8_t* colours, int count, int x, int y);
-void canvas_column(Canvas& canvas, const std::uint8_t* colours, int count, int x, int y);
-void canvas_fill_row(Canvas& canvas, std::uint8_t colour, int count, int x, int y);
-void canvas_fill_column(Canvas& canvas, std::uint8_t colour, int count, int x, int y);
-// One write of a batch: count pixels from (x, y) on, along a row or down a column, taking
-// their colours from colours, or all of them colour when colours is null.
-struct CanvasWrite {
-    const std::uint8_t* colours;
-    int x;
-    int y;
-    int count;
-    std::uint8_t colour;
-};
-// The writes in order, each exactly as one canvas_row / canvas_fill_row call would make it
-// (canvas_column / canvas_fill_column when columns is true), for decoders that make many.
-void canvas_write_batch(Canvas& canvas, const CanvasWrite* writes, int n, bool columns);
-// Both corners included, either order.
-void canvas_fill_box(Canvas& canvas, std::uint8_t colour, int x1, int y1, int x2, int y2);
 
 // The screen: its canvas (width and height are the clip window of the current mode, 0 x 0 in
 // text mode) and its 256 DAC entries of three 6-bit components.

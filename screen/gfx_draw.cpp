@@ -1,5 +1,5 @@
 // The plot and box fill of platform.h, with their drawing modes, and its palette load, over
-// the screen. The pixels are written by screen/canvas_writes.cpp.
+// the screen. The pixels are written by screen/screen_writes.cpp.
 #include "screen/framebuffer.h"
 #include "screen/platform.h"
 #include "screen/screen_memory.h"

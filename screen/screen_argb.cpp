@@ -14,10 +14,9 @@ using screen_memory::screen;
 using screen_memory::screen_palette;
 using screen_memory::screen_pixels;
 using screen_memory::screen_text;
-using screen_memory::text_bottom;
 using screen_memory::text_hi;
 using screen_memory::text_lo;
-using screen_memory::text_top;
+using screen_memory::text_rows;
 
 // One pixel as 0xAARRGGBB: the fixed colour of its text mark, or its DAC colour.
 std::uint32_t argb_of(const std::uint8_t* dac, std::uint8_t index, std::uint8_t text) {
@@ -59,7 +58,7 @@ void argb_row(const std::uint32_t* lut, int y, std::uint32_t* row) {
     }
     // Text marks lie only within the row's bounds; most rows have none, and within the
     // bounds eight marks at a time are skipped while they are all clear.
-    if (y < text_top || y >= text_bottom) {
+    if (y < text_rows.top || y >= text_rows.bottom) {
         return;
     }
     const std::uint8_t* text = screen_text + y * screen.pitch;

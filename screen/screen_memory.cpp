@@ -1,5 +1,6 @@
 // The screen: its memory, its DAC, and the reset of a mode change. Pixels and marks are
-// written only by screen/canvas_writes.cpp; here they are defined and cleared through it.
+// written only by the canvas writes and screen/screen_writes.cpp; here they are defined and
+// cleared through the latter.
 #include "screen/framebuffer.h"
 
 #include "screen/screen_memory.h"
@@ -14,12 +15,10 @@ namespace screen_memory {
 alignas(64) std::uint8_t screen_pixels[FB_MAX_WIDTH * FB_MAX_HEIGHT];
 alignas(64) std::uint8_t screen_text[FB_MAX_WIDTH * FB_MAX_HEIGHT];
 std::uint8_t screen_palette[768];
-Canvas screen{screen_pixels, screen_text, 0, 0, 0, false};
-
 std::int16_t text_lo[FB_MAX_HEIGHT];
 std::int16_t text_hi[FB_MAX_HEIGHT];
-int text_top = 0;
-int text_bottom = 0;
+CanvasMarkRows text_rows{text_lo, text_hi, 0, 0, text_cells_damage};
+Canvas screen{screen_pixels, screen_text, 0, 0, 0, false, &text_rows};
 
 } // namespace screen_memory
 
@@ -32,8 +31,8 @@ using screen_memory::screen_palette;
 void forget_text_bounds() {
     std::memset(screen_memory::text_lo, 0, sizeof screen_memory::text_lo);
     std::memset(screen_memory::text_hi, 0, sizeof screen_memory::text_hi);
-    screen_memory::text_top = 0;
-    screen_memory::text_bottom = 0;
+    screen_memory::text_rows.top = 0;
+    screen_memory::text_rows.bottom = 0;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The screen's memory, shared by the files of the canvas library and by nothing else: its
 // pixels, text marks and DAC, its canvas, and the bounds of where its text marks can be.
-// Only screen/canvas_writes.cpp writes pixels and marks; the others read them or call it.
+// Only screen/screen_writes.cpp and the canvas writes write pixels and marks; the others read
+// them or call those.
 #pragma once
 
 #include "screen/framebuffer.h"
@@ -17,12 +18,13 @@ extern std::uint8_t screen_palette[768];
 extern Canvas screen;
 
 // Where the screen's text marks can be: on row y only in columns text_lo[y] to text_hi[y] - 1
-// (none when text_lo[y] >= text_hi[y]), and only on rows text_top to text_bottom - 1. Writes
-// clear marks only there, and screen_to_argb looks for them only there, so that rows without
-// text cost nothing extra. The bounds may be wider than the marks, never narrower.
+// (none when text_lo[y] >= text_hi[y]), and only on rows text_rows.top to text_rows.bottom - 1.
+// The screen's canvas carries text_rows, so that its writes clear marks only there (telling the
+// character cells of each stretch they clear), and screen_to_argb looks for them only there, so
+// that rows without text cost nothing extra. The bounds may be wider than the marks, never
+// narrower.
 extern std::int16_t text_lo[FB_MAX_HEIGHT];
 extern std::int16_t text_hi[FB_MAX_HEIGHT];
-extern int text_top;
-extern int text_bottom;
+extern CanvasMarkRows text_rows;
 
 } // namespace screen_memory

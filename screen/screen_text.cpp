@@ -1,6 +1,6 @@
 // Text on the screen: glyphs painted with their marks, and the bounds of where marks are kept
 // up to date as text is painted. The pixels themselves are written by
-// screen/canvas_writes.cpp; the console's cells (screen/text_cells.h) hear of every run.
+// screen/screen_writes.cpp; the console's cells (screen/text_cells.h) hear of every run.
 #include "screen/framebuffer.h"
 
 #include "screen/screen_memory.h"
@@ -13,10 +13,9 @@
 namespace {
 
 using screen_memory::screen;
-using screen_memory::text_bottom;
 using screen_memory::text_hi;
 using screen_memory::text_lo;
-using screen_memory::text_top;
+using screen_memory::text_rows;
 
 // Text was painted on rows y_begin to y_end - 1 (a non-empty range), columns x_begin to
 // x_end - 1. Called once per glyph, so that painting text costs one pass over its rows here;
@@ -33,12 +32,12 @@ void note_text(int y_begin, int y_end, int x_begin, int x_end) {
             text_hi[y] = text_hi[y] > hi ? text_hi[y] : hi;
         }
     }
-    if (text_top >= text_bottom) {
-        text_top = y_begin;
-        text_bottom = y_end;
+    if (text_rows.top >= text_rows.bottom) {
+        text_rows.top = y_begin;
+        text_rows.bottom = y_end;
     } else {
-        text_top = text_top < y_begin ? text_top : y_begin;
-        text_bottom = text_bottom > y_end ? text_bottom : y_end;
+        text_rows.top = text_rows.top < y_begin ? text_rows.top : y_begin;
+        text_rows.bottom = text_rows.bottom > y_end ? text_rows.bottom : y_end;
     }
 }
 

@@ -1,6 +1,7 @@
 // The screen's writes that are not canvas writes, for the other files of the canvas library:
 // text glyphs, the clear of a mode change, and plots in a drawing mode. They live in
-// screen/canvas_writes.cpp beside the canvas writes, so that one file holds every pixel write.
+// screen/screen_writes.cpp, the one file of the screen that writes pixels and marks; every
+// other pixel write is a canvas write (raster/canvas_writes.cpp).
 #pragma once
 
 #include "screen/platform.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen/canvas_reference.h"
 #include "screen/framebuffer.h"
+#include "tests/canvas_reference.h"
 
 namespace canvas_model {
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "screen/canvas_reference.h"
 #include "screen/framebuffer.h"
 #include "tests/canvas_model.h"
+#include "tests/canvas_reference.h"
 
 namespace {
 

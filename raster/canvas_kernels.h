@@ -1,6 +1,6 @@
 // The tuned pixel kernels behind the canvas writes: row copies and fills, column stores,
 // and sixteen columns written as rows. They move bytes only; clipping and text marks are
-// the canvas's (screen/canvas_writes.cpp); screen/canvas_reference.h holds the plain loops
+// the canvas's (raster/canvas_writes.cpp); the tests' canvas_reference.h holds the plain loops
 // they must agree with.
 #pragma once
 

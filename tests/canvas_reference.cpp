@@ -1,4 +1,4 @@
-#include "screen/canvas_reference.h"
+#include "tests/canvas_reference.h"
 
 void reference_plot(Canvas& canvas, std::uint8_t colour, std::int64_t x, std::int64_t y) {
     if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) {
@@ -7,7 +7,7 @@ void reference_plot(Canvas& canvas, std::uint8_t colour, std::int64_t x, std::in
     const std::int64_t at = y * canvas.pitch + x;
     canvas.pixels[at] = colour;
     if (canvas.text_mask != nullptr) {
-        canvas.text_mask[at] = TEXT_NONE;
+        canvas.text_mask[at] = MARK_NONE;
     }
     canvas.dirty = true;
 }

@@ -1,15 +1,11 @@
-// Every pixel write of the program: the canvas writes of framebuffer.h, and the screen's own
-// writes of screen_writes.h (text glyphs, the clear of a mode change, plots in a drawing
-// mode). Spans are clipped as a whole and copied at once; the pixels set are exactly those a
-// clipped plot per pixel would set.
-#include "screen/framebuffer.h"
+// Every pixel write to a canvas (raster/canvas.h). Spans are clipped as a whole and copied at
+// once; the pixels set are exactly those a clipped plot per pixel would set.
+#include "raster/canvas.h"
 
-#include "screen/canvas_kernels.h"
-#include "screen/screen_memory.h"
-#include "screen/screen_writes.h"
-#include "screen/text_cells.h"
+#include "raster/canvas_kernels.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -20,32 +16,25 @@ using canvas_kernels::fill_row;
 using canvas_kernels::GROUP;
 using canvas_kernels::store_column;
 using canvas_kernels::store_columns_as_rows;
-using screen_memory::screen;
-using screen_memory::screen_pixels;
-using screen_memory::screen_text;
-using screen_memory::text_bottom;
-using screen_memory::text_hi;
-using screen_memory::text_lo;
-using screen_memory::text_top;
 
-// A write of pixels x_begin to x_end - 1 on screen row y: the marks it covers are cleared
-// and the row's bounds shrink when the write reaches past one of their ends.
-void clear_screen_text(int y, int x_begin, int x_end) {
-    const int lo = text_lo[y];
-    const int hi = text_hi[y];
+// A write of pixels x_begin to x_end - 1 on row y of a canvas with mark bounds: the marks it
+// covers are cleared and the row's bounds shrink when the write reaches past one of their ends.
+void clear_bounded_marks(Canvas& canvas, CanvasMarkRows& rows, int y, int x_begin, int x_end) {
+    const int lo = rows.lo[y];
+    const int hi = rows.hi[y];
     const int from = std::max(lo, x_begin);
     const int to = std::min(hi, x_end);
     if (from >= to) {
         return;
     }
-    text_cells_damage(y, y + 1, from, to);
-    std::memset(screen_text + y * screen.pitch + from, TEXT_NONE,
+    rows.cleared(y, y + 1, from, to);
+    std::memset(canvas.text_mask + y * canvas.pitch + from, MARK_NONE,
                 static_cast<std::size_t>(to - from));
     if (x_begin <= lo) {
-        text_lo[y] = static_cast<std::int16_t>(to);
+        rows.lo[y] = static_cast<std::int16_t>(to);
     }
     if (x_end >= hi) {
-        text_hi[y] = static_cast<std::int16_t>(from);
+        rows.hi[y] = static_cast<std::int16_t>(from);
     }
 }
 
@@ -71,35 +60,37 @@ inline int clip_span(int& x, int count, int limit, int& skip) {
 
 // Clears the text marks under a row write of count pixels from (x, y).
 inline void clear_text_row(Canvas& canvas, int x, int y, int count) {
-    if (canvas.text_mask == screen_text) {
-        if (y >= text_top && y < text_bottom) {
-            clear_screen_text(y, x, x + count);
+    if (canvas.mark_rows != nullptr) {
+        CanvasMarkRows& rows = *canvas.mark_rows;
+        if (y >= rows.top && y < rows.bottom) {
+            clear_bounded_marks(canvas, rows, y, x, x + count);
         }
     } else if (canvas.text_mask != nullptr) {
-        std::memset(canvas.text_mask + y * canvas.pitch + x, TEXT_NONE,
+        std::memset(canvas.text_mask + y * canvas.pitch + x, MARK_NONE,
                     static_cast<std::size_t>(count));
     }
 }
 
 // Clears the text marks under a column write of count pixels from (x, y). Inline, with the
-// screen's common case (no text on any row the column crosses) decided before any loop, as
-// column groups ask this for each of their sixteen columns.
+// common case of bounded marks (none on any row the column crosses) decided before any loop,
+// as column groups ask this for each of their sixteen columns.
 inline void clear_text_column(Canvas& canvas, int x, int y, int count) {
-    if (canvas.text_mask == screen_text) {
-        if (y >= text_bottom || y + count <= text_top) {
+    if (canvas.mark_rows != nullptr) {
+        CanvasMarkRows& rows = *canvas.mark_rows;
+        if (y >= rows.bottom || y + count <= rows.top) {
             return;
         }
-        const int from = std::max(y, text_top);
-        const int to = std::min(y + count, text_bottom);
+        const int from = std::max(y, rows.top);
+        const int to = std::min(y + count, rows.bottom);
         for (int row = from; row < to; ++row) {
-            if (x >= text_lo[row] && x < text_hi[row]) {
-                clear_screen_text(row, x, x + 1);
+            if (x >= rows.lo[row] && x < rows.hi[row]) {
+                clear_bounded_marks(canvas, rows, row, x, x + 1);
             }
         }
     } else if (canvas.text_mask != nullptr) {
         std::uint8_t* mask = canvas.text_mask + y * canvas.pitch + x;
         for (int i = 0; i < count; ++i) {
-            mask[static_cast<std::ptrdiff_t>(i) * canvas.pitch] = TEXT_NONE;
+            mask[static_cast<std::ptrdiff_t>(i) * canvas.pitch] = MARK_NONE;
         }
     }
 }
@@ -334,116 +325,5 @@ void canvas_fill_box(Canvas& canvas, std::uint8_t colour, int x1, int y1, int x2
     const int bottom = std::min(std::max(y1, y2), canvas.height - 1);
     for (int y = top; y <= bottom; ++y) {
         canvas_fill_row(canvas, colour, right - left + 1, left, y);
-    }
-}
-
-// Both planes cleared with one memset each.
-void screen_clear_memory(std::size_t count) {
-    std::memset(screen_pixels, 0, count);
-    std::memset(screen_text, TEXT_NONE, count);
-}
-
-namespace {
-// For each glyph row byte (bit 7 leftmost), its eight pixels as one little-endian word: 1 in
-// the byte of each ink pixel, 0 elsewhere.
-struct GlyphRows {
-    std::uint64_t ink[256];
-    constexpr GlyphRows() : ink{} {
-        for (unsigned b = 0; b < 256; ++b) {
-            std::uint64_t word = 0;
-            for (unsigned c = 0; c < 8; ++c) {
-                if (((b >> (7U - c)) & 1U) != 0) {
-                    word |= std::uint64_t{1} << (8U * c);
-                }
-            }
-            ink[b] = word;
-        }
-    }
-};
-constexpr GlyphRows GLYPH_ROWS;
-constexpr std::uint64_t BYTES_OF_ONE = 0x0101010101010101ULL;
-} // namespace
-
-// A row of eight pixels at once where the whole glyph row lands on the screen.
-void screen_paint_glyph_rows(const std::uint8_t* rows, int r_begin, int r_end, int x, int y,
-                             int x_begin, int x_end) {
-    for (int r = r_begin; r < r_end; ++r) {
-        const int offset = (y + r) * screen.pitch + x;
-        // Under its marks, text sets its pixels to colour 15 (ink) and colour 0 (paper).
-        if (x_begin == x && x_end == x + 8) {
-            // All eight pixels of the row at once: ink is 15 and TEXT_INK, paper 0 and
-            // TEXT_PAPER.
-            const std::uint64_t ink = GLYPH_ROWS.ink[rows[r]];
-            const std::uint64_t pixels = ink * 15;
-            const std::uint64_t marks = TEXT_PAPER * BYTES_OF_ONE - ink * (TEXT_PAPER - TEXT_INK);
-            std::memcpy(screen_pixels + offset, &pixels, 8);
-            std::memcpy(screen_text + offset, &marks, 8);
-            continue;
-        }
-        for (int px = x_begin; px < x_end; ++px) {
-            const bool ink = ((rows[r] >> (7 - (px - x))) & 1U) != 0;
-            screen_pixels[offset + px - x] = ink ? 15 : 0;
-            screen_text[offset + px - x] = ink ? TEXT_INK : TEXT_PAPER;
-        }
-    }
-}
-
-// One fill of pixels and one of marks per row, as each row is all ink or all paper.
-void screen_fill_glyph_rows(const std::uint8_t* rows, int r_begin, int r_end, int y, int from,
-                            int to) {
-    const auto length = static_cast<std::size_t>(to - from);
-    for (int r = r_begin; r < r_end; ++r) {
-        const int offset = (y + r) * screen.pitch + from;
-        const bool ink = rows[r] != 0;
-        std::memset(screen_pixels + offset, ink ? 15 : 0, length);
-        std::memset(screen_text + offset, ink ? TEXT_INK : TEXT_PAPER, length);
-    }
-}
-
-namespace {
-// Combines colour into the pixel at offset as the drawing mode says.
-void combine(PixelMode mode, std::uint8_t colour, int offset) {
-    std::uint8_t& pixel = screen_pixels[offset];
-    switch (mode) {
-    case PIXEL_NONE:
-        return;
-    case PIXEL_SET:
-        pixel = colour;
-        break;
-    case PIXEL_XOR:
-        pixel = static_cast<std::uint8_t>(pixel ^ colour);
-        break;
-    case PIXEL_OR:
-        pixel = static_cast<std::uint8_t>(pixel | colour);
-        break;
-    default:
-        pixel = static_cast<std::uint8_t>(pixel & colour);
-        break;
-    }
-    if (screen_text[offset] != TEXT_NONE) {
-        const int y = offset / screen.pitch;
-        const int x = offset - y * screen.pitch;
-        text_cells_damage(y, y + 1, x, x + 1);
-    }
-    screen_text[offset] = TEXT_NONE;
-    screen.dirty = true;
-}
-} // namespace
-
-// Clipped to the screen, then one combine.
-void screen_combine_pixel(PixelMode mode, std::uint8_t colour, int x, int y) {
-    if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) {
-        return;
-    }
-    combine(mode, colour, y * screen.pitch + x);
-}
-
-// One combine per pixel, row by row and left to right.
-void screen_combine_box(PixelMode mode, std::uint8_t colour, int left, int top, int right,
-                        int bottom) {
-    for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) {
-            combine(mode, colour, y * screen.pitch + x);
-        }
     }
 }

@@ -1,11 +1,11 @@
-// The plain loops that the tuned canvas writes (screen/canvas_kernels.h behind
-// screen/framebuffer.h) must agree with: one clipped plot per pixel, each clearing the
+// The plain loops that the tuned canvas writes (raster/canvas_kernels.h behind
+// raster/canvas.h) must agree with: one clipped plot per pixel, each clearing the
 // pixel's text mark. Never used to draw; the equivalence tests compare the canvas with them.
 #pragma once
 
 #include <cstdint>
 
-#include "screen/framebuffer.h"
+#include "raster/canvas.h"
 
 // Sets pixel (x, y) to colour and clears its text mark; a pixel outside the canvas is dropped.
 // Coordinates are 64-bit so that a span's end never wraps.
