@@ -68,7 +68,7 @@ constexpr char SIXEL_LIMITS[] = "\x1b[?1;1;0S\x1b[?2;1;0S";
 
 } // namespace
 
-TermEnvironment term_environment() {
+TermEnvironment term_environment(const std::string& forced) {
     TermEnvironment env;
     env.term = env_text("TERM");
     env.term_program = env_text("TERM_PROGRAM");
@@ -81,7 +81,7 @@ TermEnvironment term_environment() {
     } else if (!env_text("STY").empty()) {
         env.multiplexer = Multiplexer::SCREEN;
     }
-    env.forced = env_text("MORVEL_TERMINAL");
+    env.forced = forced;
     return env;
 }
 

@@ -22,8 +22,9 @@ struct TermEnvironment {
     Multiplexer multiplexer = Multiplexer::NONE; // TMUX, else STY
     std::string forced;                          // MORVEL_TERMINAL
 };
-// The environment of this process.
-TermEnvironment term_environment();
+// The terminal's environment in this process, with forced (MORVEL_TERMINAL, from the settings)
+// as given: choose_protocol judges it. Unset variables read as empty.
+TermEnvironment term_environment(const std::string& forced);
 
 // What the terminal answered within the time allowed.
 struct TermAnswers {
