@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "formats/printable.h"
+
 namespace {
 
 std::string env_text(const char* name) {
@@ -144,7 +146,7 @@ TermChoice choose_protocol(const TermEnvironment& env, const TermAnswers& answer
             choice.protocol = TermProtocol::SYMBOLS;
         } else {
             chosen = false;
-            choice.warning = "morvel: MORVEL_TERMINAL=" + env.forced +
+            choice.warning = "morvel: MORVEL_TERMINAL=" + printable(env.forced) +
                              " is not kitty, sixel, iterm or symbols; choosing from the terminal";
         }
     }
