@@ -5,12 +5,12 @@
 // and keys come from the terminal as a window-less run reads them.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "formats/printable.h"
 #include "screen/backend.h"
 #include "screen/sdl/sdl_display.h"
+#include "screen/settings.h"
 #include "screen/term/term_display.h"
 
 namespace {
@@ -25,24 +25,13 @@ void tell_failure() {
     }
 }
 
-// MORVEL_DISPLAY: which displays may be tried. A value other than "window" or "terminal"
-// is reported on stderr and allows both.
+// MORVEL_DISPLAY from the settings: which displays may be tried. A bad value is reported on
+// stderr and allows both.
 void allowed_displays(bool& window, bool& terminal) {
-    window = terminal = true;
-    const char* value = std::getenv("MORVEL_DISPLAY");
-    if (value == nullptr || *value == '\0') {
-        return;
-    }
-    if (std::strcmp(value, "window") == 0) {
-        terminal = false;
-    } else if (std::strcmp(value, "terminal") == 0) {
-        window = false;
-    } else {
-        std::fprintf(stderr,
-                     "morvel: MORVEL_DISPLAY=%s is neither window nor terminal; "
-                     "choosing the display\n",
-                     printable(value).c_str());
-    }
+    const Settings& s = settings();
+    window = s.display != DisplayAllowed::TERMINAL;
+    terminal = s.display != DisplayAllowed::WINDOW;
+    settings_tell(s.display_warning);
 }
 
 // True when something names a desktop to open a window on: DISPLAY, WAYLAND_DISPLAY or an

@@ -6,9 +6,10 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "screen/settings.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ void start() {
         return;
     }
     watch.started = true;
-    const char* setting = std::getenv("MORVEL_WATCH");
-    if (setting != nullptr && std::strcmp(setting, "0") == 0) {
+    if (!settings().watch) {
         return;
     }
     watch.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

@@ -7,6 +7,7 @@
 #include "formats/flx_file.h"
 #include "screen/file_watch.h"
 #include "screen/platform.h"
+#include "screen/settings.h"
 #include "screen/video_mode.h"
 #include "viewer/live_reload.h"
 #include "viewer/state.h"
@@ -151,6 +152,7 @@ void choose_shape() {
 }
 
 int run_viewer(int argc, char** argv) {
+    settings_read_environment();
     reset_viewer_state();
     screen_watch_stop();
     video_mode_reset();

@@ -20,17 +20,11 @@
 
 #include "formats/printable.h"
 #include "screen/framebuffer.h"
-#include "screen/scale_setting.h"
 #include "screen/sdl/sdl_display.h"
 #include "screen/sdl/sdl_internal.h"
+#include "screen/settings.h"
 
 namespace {
-
-struct Settings {
-    int scale = 0; // 0: the largest that fits the desktop
-    bool fullscreen = false;
-    bool aspect_4_3 = false;
-};
 
 SDL_Window* window = nullptr;
 bool use_surface = false;                 // the window shows its surface; no renderer
@@ -47,33 +41,23 @@ int mode_height = 0;
 bool has_picture = false;
 SDL_Rect windowed{0, 0, 0, 0}; // the window's place and size before full screen
 
-// The settings, read from the environment on first use.
-const Settings& settings() {
-    static const Settings read = [] {
-        Settings s;
-        s.scale = scale_setting();
-        const char* full = std::getenv("MORVEL_FULLSCREEN");
-        s.fullscreen = full != nullptr && std::strcmp(full, "1") == 0;
-        const char* aspect = std::getenv("MORVEL_ASPECT");
-        if (aspect != nullptr && *aspect != '\0') {
-            s.aspect_4_3 = std::strcmp(aspect, "4:3") == 0;
-            if (!s.aspect_4_3 && std::strcmp(aspect, "1:1") != 0) {
-                std::fprintf(stderr,
-                             "morvel: MORVEL_ASPECT=%s is neither 4:3 nor 1:1; "
-                             "showing square pixels\n",
-                             printable(aspect).c_str());
-            }
-        }
-        return s;
-    }();
-    return read;
+// The window's settings; at the first call, the warnings of a bad MORVEL_SCALE and a bad
+// MORVEL_ASPECT are written to stderr, in that order. A scale of 0: the largest that fits.
+const Settings& window_settings() {
+    static bool told = false;
+    if (!told) {
+        told = true;
+        scale_setting();
+        settings_tell(settings().aspect_warning);
+    }
+    return settings();
 }
 
 // The picture's shape on the display: the mode's own, or 4:3 when asked for (320 x 200 is
 // then shown as 320 x 240; 640 x 480 is 4:3 already).
 void shown_size(int& width, int& height) {
     width = mode_width;
-    height = settings().aspect_4_3 ? mode_width * 3 / 4 : mode_height;
+    height = window_settings().aspect_4_3 ? mode_width * 3 / 4 : mode_height;
 }
 
 // The largest whole scale at which width x height leaves a tenth of the usable desktop free;
@@ -97,7 +81,8 @@ int default_scale(int width, int height) {
 // largest scale that fits the desktop.
 void default_window_size(int& width, int& height) {
     shown_size(width, height);
-    const int scale = settings().scale > 0 ? settings().scale : default_scale(width, height);
+    const int scale =
+        window_settings().scale > 0 ? window_settings().scale : default_scale(width, height);
     width *= scale;
     height *= scale;
 }
@@ -292,7 +277,7 @@ void show(bool convert) {
 // than a GL texture.
 bool surface_wanted() {
     const char* driver = std::getenv("SDL_RENDER_DRIVER");
-    if (settings().aspect_4_3 || (driver != nullptr && *driver != '\0')) {
+    if (window_settings().aspect_4_3 || (driver != nullptr && *driver != '\0')) {
         return false;
     }
     const char* accel = std::getenv("SDL_FRAMEBUFFER_ACCELERATION");
@@ -336,7 +321,7 @@ bool create_window() {
     // Hidden until the renderer exists: a renderer may have to make the window anew, and the
     // window that appears should be the one that stays.
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-    if (settings().fullscreen) {
+    if (window_settings().fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     window = SDL_CreateWindow("morvel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,

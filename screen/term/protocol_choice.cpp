@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "formats/printable.h"
+
 namespace {
 
 std::string env_text(const char* name) {
@@ -68,7 +70,7 @@ constexpr char SIXEL_LIMITS[] = "\x1b[?1;1;0S\x1b[?2;1;0S";
 
 } // namespace
 
-TermEnvironment term_environment() {
+TermEnvironment term_environment(const std::string& forced) {
     TermEnvironment env;
     env.term = env_text("TERM");
     env.term_program = env_text("TERM_PROGRAM");
@@ -81,7 +83,7 @@ TermEnvironment term_environment() {
     } else if (!env_text("STY").empty()) {
         env.multiplexer = Multiplexer::SCREEN;
     }
-    env.forced = env_text("MORVEL_TERMINAL");
+    env.forced = forced;
     return env;
 }
 
@@ -144,7 +146,7 @@ TermChoice choose_protocol(const TermEnvironment& env, const TermAnswers& answer
             choice.protocol = TermProtocol::SYMBOLS;
         } else {
             chosen = false;
-            choice.warning = "morvel: MORVEL_TERMINAL=" + env.forced +
+            choice.warning = "morvel: MORVEL_TERMINAL=" + printable(env.forced) +
                              " is not kitty, sixel, iterm or symbols; choosing from the terminal";
         }
     }

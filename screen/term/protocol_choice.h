@@ -22,8 +22,9 @@ struct TermEnvironment {
     Multiplexer multiplexer = Multiplexer::NONE; // TMUX, else STY
     std::string forced;                          // MORVEL_TERMINAL
 };
-// The environment of this process.
-TermEnvironment term_environment();
+// The terminal's environment in this process, with forced (MORVEL_TERMINAL, from the settings)
+// as given: choose_protocol judges it. Unset variables read as empty.
+TermEnvironment term_environment(const std::string& forced);
 
 // What the terminal answered within the time allowed.
 struct TermAnswers {
@@ -48,7 +49,7 @@ struct TermChoice {
     SymbolColours colours = SymbolColours::PALETTE_256;
     SymbolGlyphs glyphs = SymbolGlyphs::BLOCKS; // HALVES on the Linux console
     Multiplexer wrap = Multiplexer::NONE;       // pixel bytes go through this multiplexer
-    std::string warning;                        // a bad MORVEL_TERMINAL, for stderr; else empty
+    std::string warning; // a bad MORVEL_TERMINAL (made printable), for stderr; else empty
 };
 // The protocol: MORVEL_TERMINAL when it names one; else kitty when the terminal answered the
 // graphics query, sixel when its device attributes list sixel graphics, iTerm2 when the

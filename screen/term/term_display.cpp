@@ -11,7 +11,7 @@
 #include "screen/console_grid.h"
 #include "screen/file_watch.h"
 #include "screen/framebuffer.h"
-#include "screen/scale_setting.h"
+#include "screen/settings.h"
 #include "screen/term/colour_index.h"
 #include "screen/term/key_decoder.h"
 #include "screen/term/pixel_encoders.h"
@@ -115,7 +115,7 @@ void choose_once() {
         return;
     }
     protocol_chosen = true;
-    const TermEnvironment env = term_environment();
+    const TermEnvironment env = term_environment(settings().terminal);
     const bool multiplexer = env.multiplexer != Multiplexer::NONE;
     if (multiplexer && !term_queries(env).empty()) {
         // The multiplexer drops what passes through while it owes the pane a redraw (as after

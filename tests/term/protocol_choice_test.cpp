@@ -116,6 +116,14 @@ TEST(ProtocolChoice, ABadForcedValueIsToldAndTheTerminalDecides) {
     EXPECT_NE(choice.warning.find("MORVEL_TERMINAL=sixels"), std::string::npos) << choice.warning;
 }
 
+TEST(ProtocolChoice, ABadForcedValueIsToldPrintable) {
+    const TermChoice choice =
+        choose_protocol(env_of("xterm", "", Multiplexer::NONE, "kitty\x1b[2J"), TermAnswers{});
+    EXPECT_EQ(choice.protocol, TermProtocol::SYMBOLS);
+    EXPECT_EQ(choice.warning, "morvel: MORVEL_TERMINAL=kitty\\x1b[2J is not kitty, sixel, iterm "
+                              "or symbols; choosing from the terminal");
+}
+
 TEST(ProtocolChoice, SizesFromTheAnswers) {
     const TermAnswers a = answers_from("\x1b[6;17;9t\x1b[4;408;720t\x1b[?62;c");
     EXPECT_TRUE(a.answered);
