@@ -153,6 +153,21 @@ double median(std::vector<double> values) {
     return median_of(values);
 }
 
+// Milliseconds from start to now.
+double ms_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// The counters of a present benchmark: the median, minimum and maximum of the single presents
+// in ms (ms is not empty), and the bytes of one present.
+void report_presents(benchmark::State& state, const std::vector<double>& ms, std::size_t bytes) {
+    state.counters["median_ms"] = median(ms);
+    state.counters["min_ms"] = *std::min_element(ms.begin(), ms.end());
+    state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 // Args: protocol, svga, scale.
 void BM_TermPresent(benchmark::State& state) {
     const auto protocol = static_cast<Protocol>(state.range(0));
@@ -169,13 +184,9 @@ void BM_TermPresent(benchmark::State& state) {
         out.clear();
         encode(protocol, screen, scale, kitty, out);
         pipe.write_all(out);
-        const auto end = std::chrono::steady_clock::now();
-        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        ms.push_back(ms_since(start));
     }
-    state.counters["median_ms"] = median(ms);
-    state.counters["min_ms"] = *std::min_element(ms.begin(), ms.end());
-    state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
-    state.counters["bytes"] = static_cast<double>(out.size());
+    report_presents(state, ms, out.size());
 }
 BENCHMARK(BM_TermPresent)
     ->ArgsProduct({{KITTY, SIXEL, ITERM}, {0, 1}, {1, 2}})
@@ -226,8 +237,7 @@ void BM_TermBytes(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         chafa = chafa_output(modes[protocol], screen, SCALE);
-        const auto end = std::chrono::steady_clock::now();
-        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        ms.push_back(ms_since(start));
     }
     KittyState kitty;
     std::string ours;
@@ -264,13 +274,9 @@ void BM_SymbolsPresent(benchmark::State& state) {
             out += line;
         }
         pipe.write_all(out);
-        const auto end = std::chrono::steady_clock::now();
-        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        ms.push_back(ms_since(start));
     }
-    state.counters["median_ms"] = median(ms);
-    state.counters["min_ms"] = *std::min_element(ms.begin(), ms.end());
-    state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
-    state.counters["bytes"] = static_cast<double>(out.size());
+    report_presents(state, ms, out.size());
 }
 BENCHMARK(BM_SymbolsPresent)
     ->Args({320, 100})

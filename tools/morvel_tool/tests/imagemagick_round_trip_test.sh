@@ -5,13 +5,8 @@
 # (its holes told as covered now, with and without --base), and a resized picture refused.
 #   imagemagick_round_trip_test.sh MORVEL_TOOL
 set -euo pipefail
-tool=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# shellcheck source=tools/morvel_tool/tests/tool_test_lib.sh
+. "$(dirname "$0")/tool_test_lib.sh"
 command -v convert >/dev/null || fail "ImageMagick's convert is not installed"
 cd "$work"
 "$tool" demo demo >/dev/null

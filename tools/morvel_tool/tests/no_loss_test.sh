@@ -5,18 +5,8 @@
 # keeps the old file and leaves no temporary file; a manifest's paths work from any folder.
 #   no_loss_test.sh MORVEL_TOOL
 set -uo pipefail
-tool=$(realpath "$1")
-work=$(mktemp -d)
-mounted=""
-cleanup() {
-  if [[ -n $mounted ]]; then umount "$mounted"; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# shellcheck source=tools/morvel_tool/tests/tool_test_lib.sh
+. "$(dirname "$0")/tool_test_lib.sh"
 
 # What a folder holds: every name with its type, and every file's bytes.
 snapshot() {

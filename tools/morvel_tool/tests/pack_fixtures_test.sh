@@ -3,11 +3,9 @@
 # fixture archive (all 256 colours, holes, empty and tile entries, 260 shapes), with a main
 # and with an intro palette; and the packed archive checks whole.
 set -u
-tool=$1
+# shellcheck source=tools/morvel_tool/tests/tool_test_lib.sh
+. "$(dirname "$0")/tool_test_lib.sh"
 fixtures=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 mkdir "$work/data" && "$fixtures" "$work/data" >/dev/null || fail "fixtures"
 for palette in "--palette $work/data/palettes.flx:2" "--intro $work/data/intropal.dat:1"; do

@@ -3,15 +3,8 @@
 # file size limit, and SIGTERM while the new file waits to be renamed each leave the old file
 # as it was and no temporary file beside it. Needs root for the tmpfs (skipped without).
 set -u
-tool=$1
-work=$(mktemp -d)
-mounted=""
-cleanup() {
-    if [[ -n $mounted ]]; then umount "$mounted"; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=tools/morvel_tool/tests/tool_test_lib.sh
+. "$(dirname "$0")/tool_test_lib.sh"
 
 "$tool" demo "$work/demo" >/dev/null || fail "demo"
 "$tool" export "$work/demo/shapes.vga" --out "$work/ex" --palette "$work/demo/palettes.flx" \
