@@ -10,12 +10,6 @@ namespace {
 constexpr const char* MAIN_FILE = "palettes.flx";
 constexpr const char* INTRO_FILE = "intropal.dat";
 
-bool openable(const std::string& path) {
-    ArchiveFile* file = archive_open(path.c_str());
-    archive_close(file);
-    return file != nullptr;
-}
-
 // Both loaders: open, count, find entry k, read its 768 components in the file's layout.
 int load_palette(const char* name, const char* failure, std::int32_t k, PaletteLayout layout) {
     ArchiveFile* file = archive_open(palette_file_path(name).c_str());
@@ -41,11 +35,11 @@ int load_palette(const char* name, const char* failure, std::int32_t k, PaletteL
 
 std::string palette_file_path(const char* name) {
     std::string here(name);
-    if (openable(here)) {
+    if (archive_openable(here.c_str())) {
         return here;
     }
     const std::string folder = archive_folder(viewer.shape_file);
-    if (!folder.empty() && openable(folder + here)) {
+    if (!folder.empty() && archive_openable((folder + here).c_str())) {
         return folder + here;
     }
     return here;

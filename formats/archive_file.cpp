@@ -100,6 +100,12 @@ void archive_close(ArchiveFile* file) {
     delete file;
 }
 
+bool archive_openable(const char* path) {
+    ArchiveFile* file = archive_open(path);
+    archive_close(file);
+    return file != nullptr;
+}
+
 void archive_hold(ArchiveFile* file) {
     file->held = true;
     file->window_size = 0;

@@ -30,6 +30,8 @@ ArchiveFile* archive_open(const char* path);
 const char* archive_folder(const ArchiveFile* file);
 // Closes the file; nullptr is accepted.
 void archive_close(ArchiveFile* file);
+// True when archive_open(path) would succeed now (the file is opened and closed again).
+bool archive_openable(const char* path);
 
 // From archive_hold to archive_release, a small read fetches ARCHIVE_WINDOW_BYTES from its
 // position at once and the reads that follow within them are served from those bytes: one

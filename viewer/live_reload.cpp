@@ -6,17 +6,6 @@
 #include "screen/file_watch.h"
 #include "viewer/state.h"
 
-namespace {
-
-// Whether path can be opened now, so that a palette file missing for a moment leaves the
-// palette on the screen alone instead of showing the loader's message.
-bool readable(const std::string& path) {
-    ArchiveFile* file = archive_open(path.c_str());
-    archive_close(file);
-    return file != nullptr;
-}
-} // namespace
-
 void watch_viewer_files(const char* archive_path) {
     screen_watch_file(WATCH_ARCHIVE, archive_path);
     // The palette files the loads will read: the current folder's, or the archive's.
@@ -40,7 +29,10 @@ int reload_changed_files(int changes) {
     }
     const bool main = viewer.palette_source == PALETTE_MAIN;
     const int in_use = main ? WATCH_MAIN_PALETTE : WATCH_INTRO_PALETTE;
-    if ((changes & in_use) != 0 && readable(main ? main_palette_path() : intro_palette_path())) {
+    // A palette file missing for a moment leaves the palette on the screen alone instead of
+    // showing the loader's message.
+    if ((changes & in_use) != 0 &&
+        archive_openable((main ? main_palette_path() : intro_palette_path()).c_str())) {
         reload_palette();
         redraw = REDRAW_ALL;
     }
