@@ -76,10 +76,11 @@ stuck_run() {
     # shellcheck disable=SC2016 # expanded by the inner shell
     local inner='stty cols 320 rows 100; stty -g >"$1/before"; echo $$ >"$1/pid"
         "$2"; echo $? >"$1/status"; stty -g >"$1/after"; exec sleep 600'
+    # script(1) runs its command with $SHELL, whatever the caller's is: printf %q quotes for bash.
     (
         cd "$WT_WORK/demo" &&
             exec env -u DISPLAY -u WAYLAND_DISPLAY -u TMUX TERM=xterm-256color COLORTERM=truecolor \
-                script -q -e -f -c "sh -c $(printf %q "$inner") sh $(printf %q "$WT_WORK") $(printf %q "$WT_VIEWER")" \
+                SHELL=/bin/bash script -q -e -f -c "sh -c $(printf %q "$inner") sh $(printf %q "$WT_WORK") $(printf %q "$WT_VIEWER")" \
                 /dev/null <"$WT_WORK/keys" >"$WT_WORK/out" 2>&1
     ) &
     script_pid=$!

@@ -124,7 +124,7 @@ start_in_script() {
     rm -f "$WT_WORK/pid"
     (
         cd "$WT_WORK/demo" &&
-            exec env -u DISPLAY -u WAYLAND_DISPLAY -u TMUX "$@" script -q -e -f -c \
+            exec env -u DISPLAY -u WAYLAND_DISPLAY -u TMUX SHELL=/bin/sh "$@" script -q -e -f -c \
                 "sh -c 'echo \$\$ >\"$WT_WORK/pid\"; exec \"$WT_VIEWER\"'" \
                 "$WT_WORK/$name.typescript" <"$WT_WORK/keys" >/dev/null 2>&1
     ) &

@@ -43,6 +43,7 @@ for run in "kitty on bottom" "kitty off bottom" "xterm on bottom" "xterm off bot
     rm -f "$WT_WORK"/{before,after,status,viewer.pid,stderr}
     printf '%s\n' 'set -g status on' "set -g status-position $position" \
         "set -g allow-passthrough $passthrough" 'set -g default-terminal tmux-256color' \
+        "set -g status-format[0] ''" \
         >"$WT_WORK/tmux.conf"
     {
         printf 'cd %q || exit 99\n' "$WT_WORK/demo"
@@ -72,8 +73,8 @@ for run in "kitty on bottom" "kitty off bottom" "xterm on bottom" "xterm off bot
         top=0 y=$((rows * cell + cell / 2))
         [ "$position" = top ] && top=$cell y=$((cell / 2))
         px_match "$name" "$WT_WORK/expected.ppm" "$SCALE" "$tolerance" 0 "$top"
-        # tmux's status row: the same colour at its left and right end (the picture, 960
-        # pixels wide, reaches neither end's column 1000), not black.
+        # tmux's status row, without texts at its ends: the same colour at its left and right
+        # end (the picture, 960 pixels wide, reaches neither end's column 1000), not black.
         left=$(convert "$WT_WORK/seen.ppm" -crop "1x1+2+$y" -format '%[hex:u.p]' info:)
         right=$(convert "$WT_WORK/seen.ppm" -crop "1x1+1000+$y" -format '%[hex:u.p]' info:)
         [ "$left" = "$right" ] && [ "$left" != 000000 ] ||

@@ -69,10 +69,13 @@ pty_key_wait() {
     local name=$1 key=$2 script_pid deadline
     rm -f "$WT_WORK/keys"
     mkfifo "$WT_WORK/keys"
+    # The wrapper shell is in the viewer's process group, so a Ctrl+\ the terminal turns into
+    # SIGQUIT reaches it too: it catches the signal (its child still gets the default action)
+    # to write the settings afterwards. script(1) runs it with $SHELL, here always sh.
     (
         cd "$WT_WORK/empty" &&
-            exec timeout 20 script -q -e -f -c \
-                "stty -a >'$WT_WORK/$name.before'; '$WT_VIEWER'; status=\$?; stty -a >'$WT_WORK/$name.after'; exit \$status" \
+            SHELL=/bin/sh exec timeout 20 script -q -e -f -c \
+                "trap : QUIT; tty >'$WT_WORK/$name.tty'; stty -a >'$WT_WORK/$name.before'; '$WT_VIEWER'; status=\$?; stty -a >'$WT_WORK/$name.after'; exit \$status" \
                 "$WT_WORK/$name.typescript" <"$WT_WORK/keys" >/dev/null 2>&1
     ) &
     script_pid=$!
@@ -81,6 +84,14 @@ pty_key_wait() {
     until grep -qF "$MESSAGE" "$WT_WORK/$name.typescript" 2>/dev/null; do
         kill -0 "$script_pid" 2>/dev/null || wt_fail "$name: the run ended before the message"
         wt_before "$deadline" || wt_fail "$name: no \"$MESSAGE\" within $WT_START_SECONDS s"
+        sleep "$WT_POLL"
+    done
+    # The key goes only once the viewer reads unechoed, not into the line the terminal still
+    # edits (echoed) while the message is being written.
+    deadline=$((SECONDS + WT_START_SECONDS))
+    until stty -F "$(cat "$WT_WORK/$name.tty")" -a 2>/dev/null | grep -qw -- -icanon; do
+        kill -0 "$script_pid" 2>/dev/null || wt_fail "$name: the run ended before the key"
+        wt_before "$deadline" || wt_fail "$name: the terminal never left line mode"
         sleep "$WT_POLL"
     done
     printf '%s' "$key" >&5
