@@ -15,7 +15,7 @@
 #include "data/shape_draw.h"
 #include "formats/flx_file.h"
 #include "screen/platform.h"
-#include "screen/text_overlay.h"
+#include "viewer/text_overlay.h"
 #include "screen/video_mode.h"
 #include "viewer/state.h"
 #include "writer/flx_writer.h"

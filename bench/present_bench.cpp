@@ -21,7 +21,7 @@
 #include "screen/backend.h"
 #include "screen/framebuffer.h"
 #include "screen/platform.h"
-#include "screen/text_overlay.h"
+#include "viewer/text_overlay.h"
 #include "viewer/state.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "screen/framebuffer.h"
 #include "screen/memory/memory_backend.h"
 #include "screen/platform.h"
-#include "screen/text_overlay.h"
+#include "viewer/text_overlay.h"
 #include "viewer/state.h"
 
 namespace {

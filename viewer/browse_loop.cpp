@@ -2,7 +2,7 @@
 // shape index into range.
 #include "data/shape_draw.h"
 #include "screen/platform.h"
-#include "screen/text_overlay.h"
+#include "viewer/text_overlay.h"
 #include "viewer/live_reload.h"
 #include "viewer/state.h"
 #include "viewer/viewer.h"

@@ -4,7 +4,7 @@
 #include "data/shape_draw.h"
 #include "screen/platform.h"
 #include "screen/scan_codes.h"
-#include "screen/text_overlay.h"
+#include "viewer/text_overlay.h"
 #include "viewer/state.h"
 #include "viewer/viewer.h"
 

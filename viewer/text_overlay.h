@@ -1,4 +1,4 @@
-// What the viewer writes over the picture: the two status lines, the help screen and the
+// The viewer's screens over the picture: the two status lines, the help screen and the
 // prompt that opens another archive.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "screen/text_overlay.h"
+#include "viewer/text_overlay.h"
 
 #include <string>
 
