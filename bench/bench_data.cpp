@@ -12,12 +12,12 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "data/shape_draw.h"
 #include "formats/flx_file.h"
 #include "screen/platform.h"
-#include "viewer/text_overlay.h"
 #include "screen/video_mode.h"
+#include "viewer/shape_draw.h"
 #include "viewer/state.h"
+#include "viewer/text_overlay.h"
 #include "writer/flx_writer.h"
 #include "writer/shape_encoder.h"
 
@@ -538,11 +538,11 @@ void open_viewer(const BenchArchive& archive, bool svga) {
     } else {
         gfx_set_320x200();
     }
-    viewer.shape_file = archive_open(archive.path.c_str());
+    viewer.shape_file.reset(archive_open(archive.path.c_str()));
     if (viewer.shape_file == nullptr) {
         throw std::runtime_error("can't open " + archive.path);
     }
-    viewer.last_shape = flx_last_entry(viewer.shape_file);
+    viewer.last_shape = flx_last_entry(viewer.shape_file.get());
 }
 
 void repaint_frame() {
@@ -552,8 +552,7 @@ void repaint_frame() {
 }
 
 void close_viewer() {
-    archive_close(viewer.shape_file);
-    viewer.shape_file = nullptr;
+    viewer.shape_file.reset();
 }
 
 double median_of(std::vector<double>& values) {

@@ -16,11 +16,11 @@
 #include <cstring>
 
 #include "bench/bench_data.h"
-#include "data/shape_draw.h"
 #include "formats/span_decoder.h"
 #include "screen/framebuffer.h"
 #include "screen/memory/memory_backend.h"
 #include "screen/platform.h"
+#include "viewer/shape_draw.h"
 #include "viewer/state.h"
 
 namespace {
@@ -170,8 +170,8 @@ void run_draw(benchmark::State& state, const BenchArchive& whole) {
     const bool rotated = state.range(1) == 1;
     memory_reset();
     open_viewer(archive, svga);
-    viewer.rotated = rotated ? 1 : 0;
-    viewer.backdrop_on = static_cast<std::int16_t>(state.range(2));
+    viewer.rotated = rotated;
+    viewer.backdrop_on = (state.range(2)) != 0;
     const Canvas& screen = screen_canvas();
     const std::vector<FrameBytes> frames = frame_bytes(archive);
     const std::int64_t pixels = pixels_drawn(frames, screen.width, screen.height, rotated);

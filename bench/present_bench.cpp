@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "bench/bench_data.h"
-#include "data/shape_draw.h"
 #include "screen/backend.h"
 #include "screen/framebuffer.h"
 #include "screen/platform.h"
-#include "viewer/text_overlay.h"
+#include "viewer/shape_draw.h"
 #include "viewer/state.h"
+#include "viewer/text_overlay.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ bool open_window() {
         return false;
     }
     open_viewer(repaint_archive(), true);
-    viewer.status_on = 1;
+    viewer.status_on = true;
     draw_shape(0, 0);
     show_status();
     backend_present();
@@ -116,7 +116,7 @@ void BM_RepaintPresent(benchmark::State& state) {
         state.SkipWithError("no display (run under Xvfb: scripts/bench.sh)");
         return;
     }
-    viewer.rotated = static_cast<std::int16_t>(state.range(0));
+    viewer.rotated = (state.range(0)) != 0;
     std::vector<double> ms;
     ms.reserve(PRESENTS);
     for (auto _ : state) {

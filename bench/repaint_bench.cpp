@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "bench/bench_data.h"
-#include "data/shape_draw.h"
 #include "screen/framebuffer.h"
 #include "screen/memory/memory_backend.h"
 #include "screen/platform.h"
-#include "viewer/text_overlay.h"
+#include "viewer/shape_draw.h"
 #include "viewer/state.h"
+#include "viewer/text_overlay.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ constexpr double BUDGET_NS = 1.5e6;
 void BM_Repaint(benchmark::State& state) {
     memory_reset();
     open_viewer(repaint_archive(), true);
-    viewer.rotated = static_cast<std::int16_t>(state.range(0));
-    viewer.backdrop_on = static_cast<std::int16_t>(state.range(1));
+    viewer.rotated = (state.range(0)) != 0;
+    viewer.backdrop_on = (state.range(1)) != 0;
     draw_shape(0, 0);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {

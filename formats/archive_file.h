@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // How many bytes one read of a held file fetches at a time.
@@ -30,6 +31,11 @@ ArchiveFile* archive_open(const char* path);
 const char* archive_folder(const ArchiveFile* file);
 // Closes the file; nullptr is accepted.
 void archive_close(ArchiveFile* file);
+// An open archive that closes itself: archive_open's result held by its owner.
+struct ArchiveCloser {
+    void operator()(ArchiveFile* file) const { archive_close(file); }
+};
+using OwnedArchive = std::unique_ptr<ArchiveFile, ArchiveCloser>;
 // True when archive_open(path) would succeed now (the file is opened and closed again).
 bool archive_openable(const char* path);
 

@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "data/shape_draw.h"
 #include "formats/archive_file.h"
 #include "formats/flx_file.h"
 #include "formats/span_decoder.h"
@@ -22,6 +21,7 @@
 #include "screen/memory/memory_backend.h"
 #include "screen/platform.h"
 #include "screen/video_mode.h"
+#include "viewer/shape_draw.h"
 #include "viewer/state.h"
 
 namespace {
@@ -280,7 +280,7 @@ void run_in_mode(bool svga, const MemoryFile& archive, const ByteView& file, Inp
     } else {
         gfx_set_320x200();
     }
-    viewer.shape_file = archive_open(archive.path.c_str());
+    viewer.shape_file.reset(archive_open(archive.path.c_str()));
     FUZZ_CHECK(viewer.shape_file != nullptr);
     if (viewer.shape_file == nullptr) {
         return;
@@ -290,7 +290,7 @@ void run_in_mode(bool svga, const MemoryFile& archive, const ByteView& file, Inp
     std::vector<std::uint8_t> screen = std::move(m.pixels);
     m = Model{};
     m.pixels = std::move(screen);
-    viewer.last_shape = flx_last_entry(viewer.shape_file);
+    viewer.last_shape = flx_last_entry(viewer.shape_file.get());
     m.last_shape = wrap16(static_cast<std::int64_t>(file.u16(84)) - 1);
     paint_pattern(m);
 
@@ -328,8 +328,7 @@ void run_in_mode(bool svga, const MemoryFile& archive, const ByteView& file, Inp
                    scale);
     }
 
-    archive_close(viewer.shape_file);
-    viewer.shape_file = nullptr;
+    viewer.shape_file.reset();
 }
 
 } // namespace

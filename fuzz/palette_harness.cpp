@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "data/palette.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/harnesses.h"
@@ -15,6 +14,7 @@
 #include "screen/memory/memory_backend.h"
 #include "screen/platform.h"
 #include "screen/video_mode.h"
+#include "viewer/palette.h"
 #include "viewer/state.h"
 
 namespace {
@@ -65,7 +65,7 @@ void check_missing(std::int32_t k, const char* file_name) {
     FUZZ_CHECK(std::memcmp(viewer.palette_buffer, before, PALETTE_BYTES) == 0);
     FUZZ_CHECK(std::memcmp(screen_dac(), before, PALETTE_BYTES) == 0);
 
-    viewer.palette_source = main ? PALETTE_MAIN : PALETTE_INTRO;
+    viewer.palette_source = main ? PaletteSource::main : PaletteSource::intro;
     viewer.palette_index = wrap16(k);
     FUZZ_CHECK(reload_palette() == 1);
     FUZZ_CHECK(console_row_text(0).empty());
@@ -118,10 +118,10 @@ int fuzz_palette(const std::uint8_t* data, std::size_t size) {
     check_loaded(e, e.intro);
 
     viewer.palette_index = wrap16(k);
-    viewer.palette_source = PALETTE_MAIN;
+    viewer.palette_source = PaletteSource::main;
     FUZZ_CHECK(reload_palette() == 0);
     check_loaded(e, e.main);
-    viewer.palette_source = PALETTE_INTRO;
+    viewer.palette_source = PaletteSource::intro;
     FUZZ_CHECK(reload_palette() == 0);
     check_loaded(e, e.intro);
 

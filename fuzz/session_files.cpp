@@ -205,7 +205,7 @@ void change_palette_file(SessionChange kind) {
 // the palette in use if its file is there, then wraps the shape.
 void expect_report(const std::string& archive_name) {
     const bool archive_due = !live.archive_pending.empty() && live.archive_pending == archive_name;
-    const bool palette_main = viewer.palette_source == PALETTE_MAIN;
+    const bool palette_main = viewer.palette_source == PaletteSource::main;
     const bool palette_due = palette_main ? live.main_pending : live.intro_pending;
     live.reported =
         screen_watch_fd() >= 0 && (archive_due || live.main_pending || live.intro_pending);
@@ -247,7 +247,7 @@ void change_files(std::uint8_t what) {
     live.shape = viewer.shape;
     live.last_shape = viewer.last_shape;
     live.palette_count = viewer.palette_count;
-    live.file = viewer.shape_file;
+    live.file = viewer.shape_file.get();
     live.reported = false;
     if (!memory_change_is_watched()) {
         return; // a prompt's wait: the events stay queued for a later report
@@ -265,7 +265,7 @@ void check_after_change() {
     FUZZ_CHECK(viewer.last_shape == live.last_shape);
     FUZZ_CHECK(viewer.palette_count == live.palette_count);
     if (live.file != nullptr || !live.reported) {
-        FUZZ_CHECK(viewer.shape_file == live.file);
+        FUZZ_CHECK(viewer.shape_file.get() == live.file);
     } else {
         FUZZ_CHECK(viewer.shape_file != nullptr);
     }

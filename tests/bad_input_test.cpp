@@ -355,19 +355,19 @@ std::vector<PaletteCase> palette_cases() {
     return {
         // name, "palettes.flx", "intropal.dat", keys, file in use and its count, the palette
         {"main_shorter_than_one_palette", flx_build_raw(1, {{136, 768}}, part_main), good_intro,
-         {}, PALETTE_MAIN, 1, cut_palette(p0, 100)},
+         {}, PaletteSource::main, 1, cut_palette(p0, 100)},
         {"main_entry_offset_beyond_the_end", flx_build_raw(2, {{99999, 768}, {144, 768}}, p0),
-         good_intro, {}, PALETTE_MAIN, 2, zeros},
+         good_intro, {}, PaletteSource::main, 2, zeros},
         // No record at 128: it reads as offset 0, so the palette is the file's header.
-        {"main_without_entries", header_only, good_intro, {'*'}, PALETTE_MAIN, 0,
+        {"main_without_entries", header_only, good_intro, {'*'}, PaletteSource::main, 0,
          cut_palette(header_only, header_only.size())},
         {"intro_shorter_than_one_palette", good_main, flx_build_raw(1, {{136, 1536}}, part_intro),
-         {'P'}, PALETTE_INTRO, 1, cut_palette(p0, 100)},
+         {'P'}, PaletteSource::intro, 1, cut_palette(p0, 100)},
         {"intro_entry_offset_beyond_the_end", good_main, flx_build_raw(1, {{70000, 1536}}, {}),
-         {'p'}, PALETTE_INTRO, 1, zeros},
+         {'p'}, PaletteSource::intro, 1, zeros},
         // Index 3 (the count itself) reads the record after the table: here the bytes of
         // palette 0, which make an offset and a length far outside the file.
-        {"main_index_equal_to_the_count", good_main, good_intro, {'*', '*', '*'}, PALETTE_MAIN, 3,
+        {"main_index_equal_to_the_count", good_main, good_intro, {'*', '*', '*'}, PaletteSource::main, 3,
          zeros},
     };
 }
@@ -408,7 +408,7 @@ TEST(BadPaletteFile, ADirectoryIsAFileThatCantBeOpened) {
     ASSERT_EQ(::mkdir("intropal.dat", 0700), 0);
     const RunResult r = run_session({}, key_script({keys::line("0"), {'P', 'k', keys::ESC}}));
     EXPECT_EQ(r.screens[r.screens.size() - 2].rows[0], "Couldn't open intropal.dat palette.");
-    EXPECT_EQ(viewer.palette_source, PALETTE_MAIN);
+    EXPECT_EQ(viewer.palette_source, PaletteSource::main);
     EXPECT_EQ(viewer.palette_count, 3);
     const Bytes p0 = test_palette(0);
     EXPECT_EQ(r.screens.back().dac, p0) << "the palette stays";

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "data/shape_draw.h"
 #include "formats/flx_file.h"
 #include "screen/framebuffer.h"
 #include "screen/platform.h"
 #include "screen/video_mode.h"
 #include "tests/test_support.h"
+#include "viewer/shape_draw.h"
 #include "viewer/state.h"
 #include "writer/demo_data.h"
 
@@ -121,7 +121,7 @@ TEST_P(DemoOracle, EveryFrameMatchesAPlotPerPixel) {
                 gfx_fill_box(PIXEL_SET, 0, 0, 0, 639, 479);
                 viewer.shape = static_cast<std::int16_t>(s);
                 viewer.frame = static_cast<std::int16_t>(f);
-                viewer.rotated = rotated ? 1 : 0;
+                viewer.rotated = rotated;
                 ASSERT_EQ(draw_shape(0, 0), 0);
                 Reference expected{screen.width, screen.height,
                                    std::vector<std::uint8_t>(

@@ -7,12 +7,12 @@
 #include <random>
 #include <vector>
 
-#include "data/shape_draw.h"
 #include "formats/flx_file.h"
 #include "screen/framebuffer.h"
 #include "screen/platform.h"
 #include "tests/canvas_model.h"
 #include "tests/test_support.h"
+#include "viewer/shape_draw.h"
 #include "viewer/state.h"
 #include "writer/flx_writer.h"
 #include "writer/shape_encoder.h"
@@ -116,8 +116,8 @@ TEST_F(DrawEquivalence, SeededRandomArchivesDrawThePixelsOfAPlotPerPixel) {
                 for (const int mode : {0, 1, 2, 3}) {
                     viewer.shape = static_cast<std::int16_t>(shape);
                     viewer.frame = static_cast<std::int16_t>(frame);
-                    viewer.rotated = static_cast<std::int16_t>(mode & 1);
-                    viewer.backdrop_on = static_cast<std::int16_t>(mode >> 1);
+                    viewer.rotated = (mode & 1) != 0;
+                    viewer.backdrop_on = (mode >> 1) != 0;
                     gfx_fill_box(PIXEL_SET, 200, 0, 0, 639, 479);
                     const std::vector<std::uint8_t> before = screen_bytes();
                     ASSERT_EQ(draw_shape(0, 0), 0);
@@ -158,13 +158,12 @@ TEST_F(DrawEquivalence, AFileChangedBetweenDrawsIsDrawnAsItIsNow) {
             ASSERT_EQ(draw_shape(0, 0), 0);
             // The same draw from a file opened afresh is the model of what must show.
             const std::vector<std::uint8_t> drawn = screen_bytes();
-            ArchiveFile* held = viewer.shape_file;
-            viewer.shape_file = archive_open("shapes.vga");
+            OwnedArchive held = std::move(viewer.shape_file);
+            viewer.shape_file.reset(archive_open("shapes.vga"));
             gfx_fill_box(PIXEL_SET, 200, 0, 0, 639, 479);
             viewer.frame = 0;
             draw_shape(0, 0);
-            archive_close(viewer.shape_file);
-            viewer.shape_file = held;
+            viewer.shape_file = std::move(held);
             ASSERT_EQ(drawn, screen_bytes()) << "shape " << shape << ", file of " << now->size();
             if (now == &longer) {
                 ASSERT_EQ(drawn, model_screen(longer, shape, 0, false, false, 640, 480, before));

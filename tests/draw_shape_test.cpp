@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "data/shape_draw.h"
 #include "formats/flx_file.h"
 #include "screen/console_grid.h"
 #include "screen/framebuffer.h"
 #include "screen/platform.h"
 #include "screen/video_mode.h"
 #include "tests/test_support.h"
+#include "viewer/shape_draw.h"
 #include "viewer/state.h"
 #include "writer/flx_writer.h"
 #include "writer/shape_encoder.h"
@@ -152,7 +152,7 @@ TEST_F(DrawShape, EachDrawReadsTheFileAgain) {
 TEST_F(DrawShape, BackdropCoversOneMoreRowAndColumnThanTheBox) {
     open(flx_build({encode_span_shape({sample_frame(20)}), encode_tile_shape({numbered_tile(1)})}));
     paint_screen(200);
-    viewer.backdrop_on = 1;
+    viewer.backdrop_on = true;
     draw_shape(0, 0);
     EXPECT_EQ(at(10, 4), 255);
     EXPECT_EQ(at(9, 0), 255);
@@ -170,7 +170,7 @@ TEST_F(DrawShape, BackdropCoversOneMoreRowAndColumnThanTheBox) {
 TEST_F(DrawShape, TransposedFrameIsTheMirrorAboutTheDiagonal) {
     open(flx_build({encode_span_shape({sample_frame(20)})}));
     paint_screen(200);
-    viewer.backdrop_on = 1;
+    viewer.backdrop_on = true;
     draw_shape(0, 0);
     std::vector<std::uint8_t> upright(32 * 32);
     for (int y = 0; y < 32; ++y) {
@@ -179,7 +179,7 @@ TEST_F(DrawShape, TransposedFrameIsTheMirrorAboutTheDiagonal) {
         }
     }
     paint_screen(200);
-    viewer.rotated = 1;
+    viewer.rotated = true;
     draw_shape(0, 0);
     EXPECT_EQ(viewer.box_width, 4);
     EXPECT_EQ(viewer.box_height, 10);
@@ -225,7 +225,7 @@ TEST_F(DrawShape, TileFramesAndTheirRange) {
     draw_shape(0, 0);
     EXPECT_EQ(viewer.frame, 0);
     EXPECT_EQ(at(3, 2), 19);
-    viewer.rotated = 1;
+    viewer.rotated = true;
     viewer.frame = 2;
     draw_shape(0, 0);
     EXPECT_EQ(at(3, 2), 128 + 8 * 3 + 2);
@@ -342,8 +342,7 @@ TEST_F(DrawShape, DamagedOffsetsStayInsideTheFile) {
         viewer.frame = c.frame;
         EXPECT_EQ(draw_shape(0, 0), 0) << c.name;
         EXPECT_LE(viewer.last_frame, (static_cast<std::int32_t>(c.offset0) - 8) >> 2) << c.name;
-        archive_close(viewer.shape_file);
-        viewer.shape_file = nullptr;
+        viewer.shape_file.reset();
     }
 }
 

@@ -293,7 +293,7 @@ TEST_F(Session, IntroPaletteUsesTheLowByteOfEachComponent) {
     const RunResult r = run_session({}, key_script({keys::line("0"), {'*', 'p', keys::ESC}}));
     const Bytes expected = test_palette(1);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), dac_of(last(r))));
-    EXPECT_EQ(viewer.palette_source, PALETTE_INTRO);
+    EXPECT_EQ(viewer.palette_source, PaletteSource::intro);
     EXPECT_TRUE(last(r).rows[24].ends_with("p:1/2"));
 }
 
@@ -313,7 +313,7 @@ TEST_F(Session, MissingIntroFileIsReportedAndTheMainFileStays) {
     const KeySnapshot& waiting = r.screens[r.screens.size() - 2];
     EXPECT_EQ(waiting.rows[0], "Couldn't open intropal.dat palette.");
     EXPECT_EQ(last(r).rows[0], "") << "wiped after the key";
-    EXPECT_EQ(viewer.palette_source, PALETTE_MAIN);
+    EXPECT_EQ(viewer.palette_source, PaletteSource::main);
     EXPECT_TRUE(last(r).repainted);
     EXPECT_EQ(pixel_at(last(r), 3, 3), 11) << "the frame is drawn again";
 }

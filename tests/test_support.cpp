@@ -114,14 +114,13 @@ void ScreenWithArchive::open(const Bytes& archive, bool svga) {
     dir.write("shapes.vga", archive);
     reset_viewer_state();
     enter_graphics_mode(svga);
-    viewer.shape_file = archive_open("shapes.vga");
+    viewer.shape_file.reset(archive_open("shapes.vga"));
     ASSERT_NE(viewer.shape_file, nullptr);
-    viewer.last_shape = flx_last_entry(viewer.shape_file);
+    viewer.last_shape = flx_last_entry(viewer.shape_file.get());
 }
 
 void ScreenWithArchive::TearDown() {
-    archive_close(viewer.shape_file);
-    viewer.shape_file = nullptr;
+    viewer.shape_file.reset();
 }
 
 Tile numbered_tile(int base) {

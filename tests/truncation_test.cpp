@@ -181,7 +181,7 @@ TEST(Truncation, DemoPaletteFilesAtManyPoints) {
         dir.write("palettes.flx", prefix);
         const RunResult r = run_session({}, keys);
         ASSERT_EQ(r.status, 0) << "cut at " << n;
-        ASSERT_EQ(viewer.palette_source, PALETTE_MAIN);
+        ASSERT_EQ(viewer.palette_source, PaletteSource::main);
         ASSERT_EQ(viewer.palette_count, static_cast<std::int32_t>(field32(prefix, 84)));
         // The last key loaded palette_index of the main file: the record that the prefix
         // holds for it, and the 768 bytes at its offset, zeros past the cut.

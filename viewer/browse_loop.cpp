@@ -1,10 +1,10 @@
 // The browsing loop: repaint what the redraw mask says, read a key, carry it out, wrap the
 // shape index into range.
-#include "data/shape_draw.h"
 #include "screen/platform.h"
-#include "viewer/text_overlay.h"
 #include "viewer/live_reload.h"
+#include "viewer/shape_draw.h"
 #include "viewer/state.h"
+#include "viewer/text_overlay.h"
 #include "viewer/viewer.h"
 
 namespace {

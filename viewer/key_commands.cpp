@@ -1,11 +1,11 @@
 // The key commands of the browsing loop: which key changes which field, and what the next
 // pass repaints.
-#include "data/palette.h"
-#include "data/shape_draw.h"
 #include "screen/platform.h"
 #include "screen/scan_codes.h"
-#include "viewer/text_overlay.h"
+#include "viewer/palette.h"
+#include "viewer/shape_draw.h"
 #include "viewer/state.h"
+#include "viewer/text_overlay.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -18,7 +18,7 @@ void step_shape(int delta) {
 
 int help_redraw() {
     show_help();
-    return viewer.status_on == 1 ? REDRAW_SHAPE | REDRAW_STATUS : REDRAW_SHAPE;
+    return viewer.status_on ? REDRAW_SHAPE | REDRAW_STATUS : REDRAW_SHAPE;
 }
 
 void extended_key(int scan, int& redraw) {
@@ -100,10 +100,11 @@ void previous_palette(int& redraw) {
 
 void toggle_palette_file(int& redraw) {
     redraw = REDRAW_STATUS;
-    viewer.palette_source = viewer.palette_source == PALETTE_MAIN ? PALETTE_INTRO : PALETTE_MAIN;
+    viewer.palette_source =
+        viewer.palette_source == PaletteSource::main ? PaletteSource::intro : PaletteSource::main;
     if (reload_palette() == 1) {
-        viewer.palette_source =
-            viewer.palette_source == PALETTE_MAIN ? PALETTE_INTRO : PALETTE_MAIN;
+        viewer.palette_source = viewer.palette_source == PaletteSource::main ? PaletteSource::intro
+                                                                             : PaletteSource::main;
         redraw |= REDRAW_SHAPE;
     }
     if (viewer.palette_index > viewer.palette_count) {
@@ -112,18 +113,18 @@ void toggle_palette_file(int& redraw) {
 }
 
 void toggle_status(int& redraw) {
-    viewer.status_on = viewer.status_on == 1 ? 0 : 1;
+    viewer.status_on = !viewer.status_on;
     // Turning the lines off wipes them, then repaints the frame they may have covered.
-    redraw = viewer.status_on == 1 ? REDRAW_STATUS : REDRAW_CLEAR_STATUS | REDRAW_SHAPE;
+    redraw = viewer.status_on ? REDRAW_STATUS : REDRAW_CLEAR_STATUS | REDRAW_SHAPE;
 }
 
 void toggle_backdrop(int& redraw) {
-    viewer.backdrop_on = viewer.backdrop_on == 1 ? 0 : 1;
+    viewer.backdrop_on = !viewer.backdrop_on;
     redraw = REDRAW_SHAPE;
-    if (viewer.backdrop_on == 0) {
+    if (!viewer.backdrop_on) {
         redraw |= REDRAW_ERASE;
     }
-    if (viewer.status_on == 1) {
+    if (viewer.status_on) {
         redraw |= REDRAW_STATUS;
     }
 }
@@ -131,7 +132,7 @@ void toggle_backdrop(int& redraw) {
 void toggle_rotation(int& redraw) {
     // Erase with the box now on the screen, before the toggle changes what the box means.
     erase_shape(0, 0);
-    viewer.rotated = viewer.rotated == 1 ? 0 : 1;
+    viewer.rotated = !viewer.rotated;
     redraw = REDRAW_SHAPE | REDRAW_STATUS;
 }
 

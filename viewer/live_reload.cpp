@@ -1,9 +1,9 @@
 #include "viewer/live_reload.h"
 
-#include "data/palette.h"
 #include "formats/archive_file.h"
 #include "formats/flx_file.h"
 #include "screen/file_watch.h"
+#include "viewer/palette.h"
 #include "viewer/state.h"
 
 void watch_viewer_files(const char* archive_path) {
@@ -18,8 +18,7 @@ int reload_changed_files(int changes) {
     const char* archive_path = screen_watch_path(WATCH_ARCHIVE);
     if ((changes & WATCH_ARCHIVE) != 0 && archive_path != nullptr) {
         if (ArchiveFile* file = archive_open(archive_path); file != nullptr) {
-            archive_close(viewer.shape_file);
-            viewer.shape_file = file;
+            viewer.shape_file.reset(file);
             viewer.last_shape = flx_last_entry(file);
             if (viewer.shape > viewer.last_shape) {
                 viewer.shape = to_i16(viewer.last_shape);
@@ -27,7 +26,7 @@ int reload_changed_files(int changes) {
             redraw = REDRAW_ALL;
         }
     }
-    const bool main = viewer.palette_source == PALETTE_MAIN;
+    const bool main = viewer.palette_source == PaletteSource::main;
     const int in_use = main ? WATCH_MAIN_PALETTE : WATCH_INTRO_PALETTE;
     // A palette file missing for a moment leaves the palette on the screen alone instead of
     // showing the loader's message.

@@ -2,14 +2,13 @@
 #include <cctype>
 #include <cstring>
 
-#include "data/draw_buffer.h"
-#include "data/palette.h"
 #include "formats/flx_file.h"
 #include "screen/file_watch.h"
 #include "screen/platform.h"
 #include "screen/settings.h"
 #include "screen/video_mode.h"
 #include "viewer/live_reload.h"
+#include "viewer/palette.h"
 #include "viewer/state.h"
 #include "viewer/viewer.h"
 
@@ -30,8 +29,7 @@ enum class Outcome { Go, Exit };
 
 // Makes file (opened from path) the shape archive, closing the one it replaces.
 void use_archive(ArchiveFile* file, const char* path) {
-    archive_close(viewer.shape_file);
-    viewer.shape_file = file;
+    viewer.shape_file.reset(file);
     watch_viewer_files(path);
 }
 
@@ -55,12 +53,12 @@ Outcome open_named_archive(const char* path, int& status) {
 }
 
 // Reads the arguments left to right. Returns Exit with status set when the run ends here.
-Outcome read_command_line(int argc, char** argv, int& svga, int& status) {
+Outcome read_command_line(int argc, char** argv, bool& svga, int& status) {
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (std::strcmp(argument, "-svga") == 0) {
             if (gfx_video_memory() >= 512) {
-                svga = 1;
+                svga = true;
             } else {
                 con_write("Less than 512K VGA memory detected. Using 320x200\n ");
                 con_write("Press a key to continue...\n");
@@ -121,12 +119,10 @@ void print_usage() {
 }
 
 int quit_viewer(int status) {
-    archive_close(viewer.shape_file);
-    viewer.shape_file = nullptr;
-    archive_close(viewer.candidate_file);
-    viewer.candidate_file = nullptr;
+    viewer.shape_file.reset();
+    viewer.candidate_file.reset();
     screen_watch_stop();
-    draw_buffer_release();
+    viewer.draw_buffer.release();
     bios_set_mode(saved_mode);
     print_banner();
     return status;
@@ -145,7 +141,7 @@ std::int16_t prompt_shape_number() {
 
 void choose_shape() {
     viewer.shape = prompt_shape_number();
-    viewer.last_shape = flx_last_entry(viewer.shape_file);
+    viewer.last_shape = flx_last_entry(viewer.shape_file.get());
     if (viewer.shape > viewer.last_shape) {
         viewer.shape = to_i16(viewer.last_shape);
     }
@@ -161,17 +157,16 @@ int run_viewer(int argc, char** argv) {
         con_write("Couldn't detect a VGA card. This program requires a VGA card.\n");
         return 1;
     }
-    int svga = 0;
+    bool svga = false;
     int status = 0;
     if (read_command_line(argc, argv, svga, status) == Outcome::Exit) {
         // A "-?" may follow an earlier "-f": its archive and its watch are not needed any more.
-        archive_close(viewer.shape_file);
-        viewer.shape_file = nullptr;
+        viewer.shape_file.reset();
         screen_watch_stop();
         return status;
     }
     if (viewer.shape_file == nullptr) {
-        viewer.shape_file = archive_open(DEFAULT_ARCHIVE);
+        viewer.shape_file.reset(archive_open(DEFAULT_ARCHIVE));
         if (viewer.shape_file == nullptr) {
             con_write("Couldn't open shapes.vga file.\n");
             con_wait_key();
@@ -179,7 +174,7 @@ int run_viewer(int argc, char** argv) {
         }
         watch_viewer_files(DEFAULT_ARCHIVE);
     }
-    if (svga == 1) {
+    if (svga) {
         gfx_set_640x480();
     } else {
         gfx_set_320x200();

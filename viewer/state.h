@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "drawing/draw_buffer.h"
 #include "formats/archive_file.h"
 #include "formats/layout.h"
 
@@ -16,7 +17,7 @@ enum RedrawMask : int {
     REDRAW_ALL = 11,
 };
 
-enum PaletteSource : std::int16_t { PALETTE_MAIN = 0, PALETTE_INTRO = 1 };
+enum class PaletteSource : std::int16_t { main, intro };
 
 constexpr int LINE_BUFFER_SIZE = 80;
 constexpr int PALETTE_BYTES = PALETTE_COMPONENTS;
@@ -29,17 +30,18 @@ struct ViewerState {
     std::int16_t frame = 0;
     std::int16_t box_width = 0; // box of the frame drawn last
     std::int16_t box_height = 0;
-    std::int16_t backdrop_on = 0; // span-coded frames drawn over a box of colour 255
-    std::int16_t status_on = 1;
-    std::int16_t rotated = 0; // frames drawn transposed
-    ArchiveFile* shape_file = nullptr;
-    ArchiveFile* candidate_file = nullptr;
+    bool backdrop_on = false; // span-coded frames drawn over a box of colour 255
+    bool status_on = true;
+    bool rotated = false; // frames drawn transposed
+    OwnedArchive shape_file;
+    OwnedArchive candidate_file; // an archive being opened at L, until it replaces shape_file
     std::int16_t palette_index = 0;
-    std::int16_t palette_source = PALETTE_MAIN;
+    PaletteSource palette_source = PaletteSource::main;
     char line_buffer[LINE_BUFFER_SIZE] = {};
     std::uint8_t palette_buffer[PALETTE_BYTES] = {};
     std::int32_t entry_length = 0; // the archive entry record read most recently
     std::int32_t entry_offset = 0;
+    DrawBuffer draw_buffer; // what the draws read frames into, kept for the run
 };
 
 extern ViewerState viewer;

@@ -37,14 +37,14 @@ void clear_status() {
 }
 
 void show_status() {
-    if (viewer.status_on != 1) {
+    if (!viewer.status_on) {
         return;
     }
     clear_status();
     move_cursor(0, STATUS_ROW);
     con_printf("0x%X/0x%X %d/%d ", hex16(viewer.shape), hex16(viewer.last_shape), viewer.shape,
                to_i16(viewer.last_shape));
-    con_write(viewer.rotated == 1 ? "Rotated" : "       ");
+    con_write(viewer.rotated ? "Rotated" : "       ");
     con_write("\n");
     con_printf("f:%d/%d w:%d h:%d p:%d/%d", viewer.frame, viewer.last_frame, viewer.box_width,
                viewer.box_height, viewer.palette_index, to_i16(viewer.palette_count));
@@ -78,7 +78,7 @@ void prompt_load_file() {
     // The line holds code page 437 characters as typed; the file system names files in UTF-8.
     const std::string path =
         cp437_to_utf8(viewer.line_buffer, std::char_traits<char>::length(viewer.line_buffer));
-    viewer.candidate_file = archive_open(path.c_str());
+    viewer.candidate_file.reset(archive_open(path.c_str()));
     if (viewer.candidate_file == nullptr) {
         move_cursor(0, LAST_ROW);
         blank_line();
@@ -87,9 +87,7 @@ void prompt_load_file() {
         con_wait_key();
         return;
     }
-    archive_close(viewer.shape_file);
-    viewer.shape_file = viewer.candidate_file;
-    viewer.candidate_file = nullptr;
+    viewer.shape_file = std::move(viewer.candidate_file);
     watch_viewer_files(path.c_str()); // the palettes beside the new archive too
     choose_shape();
 }

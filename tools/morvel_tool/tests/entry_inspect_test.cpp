@@ -4,13 +4,13 @@
 
 #include <functional>
 
-#include "data/shape_draw.h"
 #include "formats/flx_file.h"
 #include "screen/framebuffer.h"
 #include "screen/memory/memory_backend.h"
 #include "screen/platform.h"
 #include "tools/morvel_tool/entry_inspect.h"
 #include "tools/morvel_tool/tests/tool_test_support.h"
+#include "viewer/shape_draw.h"
 #include "viewer/state.h"
 #include "writer/demo_data.h"
 #include "writer/flx_writer.h"
@@ -309,16 +309,15 @@ TEST(EntryInspect, ImagesMatchTheViewersDrawing) {
                     continue;
                 }
                 reset_viewer_state();
-                viewer.shape_file = archive_open(path.c_str());
+                viewer.shape_file.reset(archive_open(path.c_str()));
                 ASSERT_NE(viewer.shape_file, nullptr);
-                viewer.last_shape = flx_last_entry(viewer.shape_file);
+                viewer.last_shape = flx_last_entry(viewer.shape_file.get());
                 viewer.shape = static_cast<std::int16_t>(k);
                 viewer.frame = static_cast<std::int16_t>(frame.index);
-                viewer.rotated = transposed ? 1 : 0;
+                viewer.rotated = transposed;
                 gfx_fill_box(PIXEL_SET, 0, 0, 0, 639, 479);
                 ASSERT_EQ(draw_shape(0, 0), 0);
-                archive_close(viewer.shape_file);
-                viewer.shape_file = nullptr;
+                viewer.shape_file.reset();
                 ASSERT_EQ(viewer.box_width, image.width);
                 ASSERT_EQ(viewer.box_height, image.height);
                 const Canvas& screen = screen_canvas();

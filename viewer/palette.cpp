@@ -1,7 +1,8 @@
-#include "data/palette.h"
+#include "viewer/palette.h"
 
-#include "formats/flx_file.h"
-#include "formats/palette_entry.h"
+#include <cstring>
+
+#include "drawing/palette_read.h"
 #include "screen/platform.h"
 #include "viewer/state.h"
 
@@ -10,39 +11,26 @@ namespace {
 constexpr const char* MAIN_FILE = "palettes.flx";
 constexpr const char* INTRO_FILE = "intropal.dat";
 
-// Both loaders: open, count, find entry k, read its 768 components in the file's layout.
+// Both loaders: palette k of the file, into the record and the DAC; failure's message when
+// the file can't be opened.
 int load_palette(const char* name, const char* failure, std::int32_t k, PaletteLayout layout) {
-    ArchiveFile* file = archive_open(palette_file_path(name).c_str());
-    if (file == nullptr) {
+    const PaletteRead palette = read_palette(palette_file_path(name).c_str(), k, layout);
+    if (!palette.opened) {
         con_write(failure);
         return -1;
     }
-    viewer.palette_count = flx_entry_count(file);
-    // The index is a 16-bit value widened; the record is read from 128 + 8k.
-    const EntryRecord record = flx_entry_record(file, to_i16(k));
-    viewer.entry_offset = record.offset;
-    viewer.entry_length = record.length;
-    archive_seek(file, record.offset);
-    std::uint8_t raw[INTRO_PALETTE_SIZE];
-    archive_read(file, raw, palette_entry_size(layout));
-    decode_palette(raw, layout, viewer.palette_buffer);
+    viewer.palette_count = palette.count;
+    viewer.entry_offset = palette.record.offset;
+    viewer.entry_length = palette.record.length;
+    std::memcpy(viewer.palette_buffer, palette.components, sizeof viewer.palette_buffer);
     gfx_load_palette(viewer.palette_buffer, 0, PALETTE_COLOURS - 1);
-    archive_close(file);
     return 0;
 }
 
 } // namespace
 
 std::string palette_file_path(const char* name) {
-    std::string here(name);
-    if (archive_openable(here.c_str())) {
-        return here;
-    }
-    const std::string folder = archive_folder(viewer.shape_file);
-    if (!folder.empty() && archive_openable((folder + here).c_str())) {
-        return folder + here;
-    }
-    return here;
+    return palette_file_path(name, archive_folder(viewer.shape_file.get()));
 }
 
 std::string main_palette_path() {
@@ -64,7 +52,7 @@ int load_intro_palette(std::int32_t k) {
 
 int reload_palette() {
     move_cursor(0, 0);
-    const int result = viewer.palette_source == PALETTE_MAIN
+    const int result = viewer.palette_source == PaletteSource::main
                            ? load_main_palette(viewer.palette_index)
                            : load_intro_palette(viewer.palette_index);
     if (result != 0) {

@@ -1,6 +1,5 @@
-#include "data/draw_buffer.h"
+#include "drawing/draw_buffer.h"
 
-#include <memory>
 #include <new>
 
 namespace {
@@ -8,14 +7,11 @@ namespace {
 // Enough for the entry reads of most draws, so that a run rarely grows it at all.
 constexpr std::size_t FIRST_CAPACITY = 64 * 1024;
 
-std::unique_ptr<std::uint8_t[]> buffer;
-std::size_t capacity = 0;
-
 } // namespace
 
-std::uint8_t* draw_buffer(std::size_t size) {
-    if (size <= capacity) {
-        return buffer.get();
+std::uint8_t* DrawBuffer::get(std::size_t size) {
+    if (size <= capacity_) {
+        return bytes_.get();
     }
     // Exactly what the frame needs (the callers bound it by what the file holds), never less
     // than the first capacity.
@@ -24,16 +20,12 @@ std::uint8_t* draw_buffer(std::size_t size) {
     if (!grown) {
         return nullptr;
     }
-    buffer = std::move(grown);
-    capacity = wanted;
-    return buffer.get();
+    bytes_ = std::move(grown);
+    capacity_ = wanted;
+    return bytes_.get();
 }
 
-std::size_t draw_buffer_capacity() {
-    return capacity;
-}
-
-void draw_buffer_release() {
-    buffer.reset();
-    capacity = 0;
+void DrawBuffer::release() {
+    bytes_.reset();
+    capacity_ = 0;
 }

@@ -1,0 +1,25 @@
+// The viewer's palette files: "palettes.flx" (one byte a component) and "intropal.dat" (a
+// 16-bit value a component, its low byte used), each looked for in the current folder, then
+// in the folder of the shape archive open.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Where the palette file of that name is read from (drawing/palette_read.h's rule, with the
+// open archive's folder).
+std::string palette_file_path(const char* name);
+// palette_file_path of "palettes.flx" and of "intropal.dat".
+std::string main_palette_path();
+std::string intro_palette_path();
+
+// Loads palette k of "palettes.flx" into viewer.palette_buffer and the DAC, and sets
+// viewer.palette_count and the entry record. Returns 0, or -1 with a message at the cursor
+// when the file can't be opened (then nothing changes). k is not checked: bytes outside the
+// file read as 0.
+int load_main_palette(std::int32_t k);
+// The same for "intropal.dat".
+int load_intro_palette(std::int32_t k);
+// Loads viewer.palette_index from the file viewer.palette_source names, with its message at
+// the top-left: 0 on success; on failure waits for a key, wipes the top row and returns 1.
+int reload_palette();
