@@ -155,7 +155,7 @@ void draw_step(Model& m, const ByteView& file) {
     const int result = draw_shape(0, 0);
     FUZZ_CHECK(result == expected);
     check_state(m);
-    if (end == DrawEnd::NoBuffer) {
+    if (end == DrawEnd::no_buffer) {
         take_text_rows(m);
         check_pixels(m, 2 * console_cell_height());
     } else {

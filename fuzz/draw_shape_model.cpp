@@ -196,7 +196,7 @@ DrawEnd model_span_shape(Model& m, const ByteView& file, std::int32_t offset, st
         m.box_height = 0;
         m.frame = 0;
         m.last_frame = 0;
-        return DrawEnd::NoBuffer;
+        return DrawEnd::no_buffer;
     }
     const std::uint8_t* spans = file.data + start;
     m.spans_drawn = true;
@@ -219,7 +219,7 @@ DrawEnd model_span_shape(Model& m, const ByteView& file, std::int32_t offset, st
         m.box_width = w;
         m.box_height = h;
     }
-    return DrawEnd::Drawn;
+    return DrawEnd::drawn;
 }
 
 } // namespace
@@ -230,12 +230,12 @@ DrawEnd model_draw(Model& m, const ByteView& file, int& result) {
     m.spans_drawn = false;
     if (m.shape > m.last_shape) {
         result = -1;
-        return DrawEnd::Drawn;
+        return DrawEnd::drawn;
     }
     if (m.shape < 0) {
         // Drawn as an empty entry; no record is read.
         model_empty(m);
-        return DrawEnd::Drawn;
+        return DrawEnd::drawn;
     }
     const std::int64_t record = 128 + 8 * static_cast<std::int64_t>(m.shape);
     const auto offset = static_cast<std::int32_t>(file.u32(record));
@@ -244,13 +244,13 @@ DrawEnd model_draw(Model& m, const ByteView& file, int& result) {
     m.entry_length = length;
     if (offset == 0) {
         model_empty(m);
-        return DrawEnd::Drawn;
+        return DrawEnd::drawn;
     }
     const auto first = static_cast<std::int32_t>(file.u32(offset));
     corner_plots(m);
     if (first != length) {
         model_tile(m, file, offset, length);
-        return DrawEnd::Drawn;
+        return DrawEnd::drawn;
     }
     return model_span_shape(m, file, offset, first);
 }

@@ -56,7 +56,7 @@ SpanWalk model_spans(Model& m, const std::uint8_t* data, std::size_t size, int h
 
 // How a draw ended: drawn (or refused, by its result), or with no buffer to be had for the
 // frame's bytes (the viewer then shows a message in the top text rows).
-enum class DrawEnd { Drawn, NoBuffer };
+enum class DrawEnd { drawn, no_buffer };
 
 // draw_shape at the origin (0, 0). result is its return value.
 DrawEnd model_draw(Model& m, const ByteView& file, int& result);

@@ -19,12 +19,13 @@ struct CanvasMarkRows {
 };
 
 // A rectangle of 8-bit pixels. Writes outside 0..width-1, 0..height-1 are dropped, whole
-// spans at a time. text_mask, when present, is a plane of marks beside the pixels (the
-// screen's text, a coverage mask) that every write clears to MARK_NONE under the pixels it
-// sets; mark_rows, when present, bounds where those marks can be (see CanvasMarkRows).
+// spans at a time. marks, when present, is a plane beside the pixels, one byte each, that
+// every write clears to MARK_NONE under the pixels it sets: the screen keeps where text is
+// there, an image whose marks start set learns which pixels no write covered. mark_rows, when
+// present, bounds where marks can be (see CanvasMarkRows).
 struct Canvas {
     std::uint8_t* pixels = nullptr;
-    std::uint8_t* text_mask = nullptr;
+    std::uint8_t* marks = nullptr;
     int pitch = 0;
     int width = 0;
     int height = 0;

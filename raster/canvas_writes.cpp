@@ -28,7 +28,7 @@ void clear_bounded_marks(Canvas& canvas, CanvasMarkRows& rows, int y, int x_begi
         return;
     }
     rows.cleared(y, y + 1, from, to);
-    std::memset(canvas.text_mask + y * canvas.pitch + from, MARK_NONE,
+    std::memset(canvas.marks + y * canvas.pitch + from, MARK_NONE,
                 static_cast<std::size_t>(to - from));
     if (x_begin <= lo) {
         rows.lo[y] = static_cast<std::int16_t>(to);
@@ -65,8 +65,8 @@ inline void clear_text_row(Canvas& canvas, int x, int y, int count) {
         if (y >= rows.top && y < rows.bottom) {
             clear_bounded_marks(canvas, rows, y, x, x + count);
         }
-    } else if (canvas.text_mask != nullptr) {
-        std::memset(canvas.text_mask + y * canvas.pitch + x, MARK_NONE,
+    } else if (canvas.marks != nullptr) {
+        std::memset(canvas.marks + y * canvas.pitch + x, MARK_NONE,
                     static_cast<std::size_t>(count));
     }
 }
@@ -87,8 +87,8 @@ inline void clear_text_column(Canvas& canvas, int x, int y, int count) {
                 clear_bounded_marks(canvas, rows, row, x, x + 1);
             }
         }
-    } else if (canvas.text_mask != nullptr) {
-        std::uint8_t* mask = canvas.text_mask + y * canvas.pitch + x;
+    } else if (canvas.marks != nullptr) {
+        std::uint8_t* mask = canvas.marks + y * canvas.pitch + x;
         for (int i = 0; i < count; ++i) {
             mask[static_cast<std::ptrdiff_t>(i) * canvas.pitch] = MARK_NONE;
         }

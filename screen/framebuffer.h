@@ -9,7 +9,7 @@
 constexpr int FB_MAX_WIDTH = 640;
 constexpr int FB_MAX_HEIGHT = 480;
 
-// The screen's text_mask values: where text painted a pixel, its ink or its paper (any other
+// The screen's marks (Canvas::marks): where text painted a pixel, its ink or its paper (any other
 // write leaves MARK_NONE), so that text can be shown in fixed colours whatever the palette.
 constexpr std::uint8_t TEXT_NONE = MARK_NONE;
 constexpr std::uint8_t TEXT_INK = 1;

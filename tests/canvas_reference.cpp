@@ -6,8 +6,8 @@ void reference_plot(Canvas& canvas, std::uint8_t colour, std::int64_t x, std::in
     }
     const std::int64_t at = y * canvas.pitch + x;
     canvas.pixels[at] = colour;
-    if (canvas.text_mask != nullptr) {
-        canvas.text_mask[at] = MARK_NONE;
+    if (canvas.marks != nullptr) {
+        canvas.marks[at] = MARK_NONE;
     }
     canvas.dirty = true;
 }

@@ -16,16 +16,16 @@ namespace {
 
 using namespace canvas_model;
 
-enum class Write { Row, FillRow, Column, FillColumn };
+enum class Write { row, fill_row, column, fill_column };
 const char* name_of(Write w) {
     switch (w) {
-    case Write::Row:
+    case Write::row:
         return "row";
-    case Write::FillRow:
+    case Write::fill_row:
         return "fill_row";
-    case Write::Column:
+    case Write::column:
         return "column";
-    case Write::FillColumn:
+    case Write::fill_column:
         return "fill_column";
     }
     return "?";
@@ -34,17 +34,17 @@ const char* name_of(Write w) {
 // One write through the canvas call (or a one-write batch) and the model.
 void write_both(Pair& p, Write kind, const std::vector<std::uint8_t>& colours, int count, int x,
                 int y, bool batch) {
-    const bool fill = kind == Write::FillRow || kind == Write::FillColumn;
-    const bool column = kind == Write::Column || kind == Write::FillColumn;
+    const bool fill = kind == Write::fill_row || kind == Write::fill_column;
+    const bool column = kind == Write::column || kind == Write::fill_column;
     const std::uint8_t colour = 0x42;
     if (batch) {
         const CanvasWrite w{fill ? nullptr : colours.data(), x, y, count, colour};
         canvas_write_batch(p.canvas, &w, 1, column);
-    } else if (kind == Write::Row) {
+    } else if (kind == Write::row) {
         canvas_row(p.canvas, colours.data(), count, x, y);
-    } else if (kind == Write::FillRow) {
+    } else if (kind == Write::fill_row) {
         canvas_fill_row(p.canvas, colour, count, x, y);
-    } else if (kind == Write::Column) {
+    } else if (kind == Write::column) {
         canvas_column(p.canvas, colours.data(), count, x, y);
     } else {
         canvas_fill_column(p.canvas, colour, count, x, y);
@@ -73,8 +73,8 @@ std::vector<int> starts_for(int length, int extent) {
 
 TEST(CanvasEquivalence, EveryLengthAtEveryEdgeSetsThePixelsOfAPlotPerPixel) {
     for (const bool batch : {false, true}) {
-        for (const Write kind : {Write::Row, Write::FillRow, Write::Column, Write::FillColumn}) {
-            const bool column = kind == Write::Column || kind == Write::FillColumn;
+        for (const Write kind : {Write::row, Write::fill_row, Write::column, Write::fill_column}) {
+            const bool column = kind == Write::column || kind == Write::fill_column;
             Pair p(150, 90, 13);
             const int along = column ? p.height : p.width;
             const int across = column ? p.width : p.height;
@@ -108,7 +108,7 @@ TEST(CanvasEquivalence, HugeAndExtremeSpansAreClippedWithoutOverflow) {
                           {-5, 7, INT_MIN},
                           {-(1 << 30), 2, (1 << 30) + 3},
                           {7, -(1 << 30), (1 << 30) + 9}};
-    for (const Write kind : {Write::FillRow, Write::FillColumn}) {
+    for (const Write kind : {Write::fill_row, Write::fill_column}) {
         Pair p(40, 30, 3);
         for (const Case& c : cases) {
             write_both(p, kind, {}, c.count, c.x, c.y, false);

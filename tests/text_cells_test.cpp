@@ -28,7 +28,7 @@ Seen look() {
     const Canvas& s = screen_canvas();
     const auto n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
     return Seen{std::vector<std::uint8_t>(s.pixels, s.pixels + n),
-                std::vector<std::uint8_t>(s.text_mask, s.text_mask + n)};
+                std::vector<std::uint8_t>(s.marks, s.marks + n)};
 }
 
 // One step of a script, done either through the console (text put into cells) or, for the

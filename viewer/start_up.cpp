@@ -25,7 +25,7 @@ constexpr const char* DEFAULT_ARCHIVE = "shapes.vga";
 
 std::uint8_t saved_mode = MODE_TEXT;
 
-enum class Outcome { Go, Exit };
+enum class Outcome { go, exit };
 
 // Makes file (opened from path) the shape archive, closing the one it replaces.
 void use_archive(ArchiveFile* file, const char* path) {
@@ -45,11 +45,11 @@ Outcome open_named_archive(const char* path, int& status) {
             con_write("Couldn't open shapes.vga file.\n");
             con_wait_key();
             status = quit_viewer(1);
-            return Outcome::Exit;
+            return Outcome::exit;
         }
     }
     use_archive(file, path);
-    return Outcome::Go;
+    return Outcome::go;
 }
 
 // Reads the arguments left to right. Returns Exit with status set when the run ends here.
@@ -71,16 +71,16 @@ Outcome read_command_line(int argc, char** argv, bool& svga, int& status) {
             print_usage();
             con_write("\n");
             status = 0;
-            return Outcome::Exit;
+            return Outcome::exit;
         }
         if (std::strcmp(argument, "-f") == 0 && i + 1 < argc) {
             ++i;
-            if (open_named_archive(argv[i], status) == Outcome::Exit) {
-                return Outcome::Exit;
+            if (open_named_archive(argv[i], status) == Outcome::exit) {
+                return Outcome::exit;
             }
         }
     }
-    return Outcome::Go;
+    return Outcome::go;
 }
 
 } // namespace
@@ -159,7 +159,7 @@ int run_viewer(int argc, char** argv) {
     }
     bool svga = false;
     int status = 0;
-    if (read_command_line(argc, argv, svga, status) == Outcome::Exit) {
+    if (read_command_line(argc, argv, svga, status) == Outcome::exit) {
         // A "-?" may follow an earlier "-f": its archive and its watch are not needed any more.
         viewer.shape_file.reset();
         screen_watch_stop();

@@ -37,53 +37,53 @@ DemoShape tile_shape(std::string name, std::vector<Tile> tiles) {
 // NOLINTNEXTLINE(readability-function-size)
 std::vector<DemoShape> demo_shapes() {
     std::vector<DemoShape> s;
-    s.push_back(span_shape("valley at dawn", single(valley_scene(), 150, 189), Coding::Runs));
-    s.push_back(span_shape("title", title_frames(), Coding::Runs));
-    s.push_back(span_shape("spinning star", spinning_star(), Coding::Runs));
-    s.push_back(span_shape("pulsing gem", pulsing_gem(), Coding::Raw));
-    s.push_back(span_shape("bouncing ball", bouncing_ball(), Coding::Runs));
-    s.push_back(span_shape("flickering flame", flickering_flame(), Coding::Raw));
-    s.push_back(span_shape("walking figure", walking_figure(), Coding::Mixed));
+    s.push_back(span_shape("valley at dawn", single(valley_scene(), 150, 189), Coding::runs));
+    s.push_back(span_shape("title", title_frames(), Coding::runs));
+    s.push_back(span_shape("spinning star", spinning_star(), Coding::runs));
+    s.push_back(span_shape("pulsing gem", pulsing_gem(), Coding::raw));
+    s.push_back(span_shape("bouncing ball", bouncing_ball(), Coding::runs));
+    s.push_back(span_shape("flickering flame", flickering_flame(), Coding::raw));
+    s.push_back(span_shape("walking figure", walking_figure(), Coding::mixed));
     s.push_back({"(empty)", {}, false});
-    s.push_back(span_shape("compass", rotating_compass(), Coding::Runs));
-    s.push_back(span_shape("waves", rolling_waves(), Coding::Runs));
-    s.push_back(span_shape("orbiting moon", orbiting_moon(), Coding::Raw));
-    s.push_back(span_shape("palette chart", single(palette_chart(), 0, 0), Coding::Runs));
-    s.push_back(span_shape("ramps", single(ramp_bars(), 0, 0), Coding::Runs));
-    s.push_back(span_shape("night city", single(night_city_scene(), 150, 189), Coding::Runs));
-    s.push_back(span_shape("desert", single(desert_scene(), 112, 139), Coding::Raw));
+    s.push_back(span_shape("compass", rotating_compass(), Coding::runs));
+    s.push_back(span_shape("waves", rolling_waves(), Coding::runs));
+    s.push_back(span_shape("orbiting moon", orbiting_moon(), Coding::raw));
+    s.push_back(span_shape("palette chart", single(palette_chart(), 0, 0), Coding::runs));
+    s.push_back(span_shape("ramps", single(ramp_bars(), 0, 0), Coding::runs));
+    s.push_back(span_shape("night city", single(night_city_scene(), 150, 189), Coding::runs));
+    s.push_back(span_shape("desert", single(desert_scene(), 112, 139), Coding::raw));
     std::vector<Pic> sea;
     sea.reserve(4);
     for (int f = 0; f < 4; ++f) {
         sea.push_back({underwater_scene(f, 4), 120, 149});
     }
-    s.push_back(span_shape("underwater", sea, Coding::Runs));
-    s.push_back(span_shape("mandala", {centred(mandala())}, Coding::Runs));
-    s.push_back(span_shape("aurora panorama", single(aurora_panorama(), 310, 439), Coding::Runs));
-    s.push_back(span_shape("windmill", windmill(), Coding::Runs));
-    s.push_back(span_shape("clock", ticking_clock(), Coding::Runs));
-    s.push_back(span_shape("butterfly", butterfly(), Coding::Runs));
-    s.push_back(span_shape("goldfish", swimming_fish(), Coding::Mixed));
-    s.push_back(span_shape("bird", flapping_bird(), Coding::Runs));
-    s.push_back(span_shape("fireworks", fireworks(), Coding::Runs));
-    s.push_back(span_shape("rain cloud", rain_cloud(), Coding::Raw));
-    s.push_back(span_shape("rainbow spiral", rainbow_spiral(), Coding::Runs));
-    s.push_back(span_shape("beating heart", beating_heart(), Coding::Runs));
-    s.push_back(span_shape("plasma", plasma(), Coding::Raw));
-    s.push_back(span_shape("cube", tumbling_cube(), Coding::Runs));
-    s.push_back(span_shape("pendulum", pendulum(), Coding::Mixed));
-    s.push_back(span_shape("snowflake", snowflake(), Coding::Runs));
-    s.push_back(span_shape("coin", spinning_coin(), Coding::Raw));
-    s.push_back(span_shape("torch", wall_torch(), Coding::Runs));
-    s.push_back(span_shape("counter", segment_counter(), Coding::Mixed));
-    s.push_back(span_shape("blinking lamp", blinking_lamp(), Coding::Runs));
-    s.push_back(span_shape("blinking eye", blinking_eye(), Coding::Runs));
-    s.push_back(span_shape("moon phases", moon_phases(), Coding::Raw));
-    s.push_back(span_shape("pinwheel", pinwheel(), Coding::Runs));
+    s.push_back(span_shape("underwater", sea, Coding::runs));
+    s.push_back(span_shape("mandala", {centred(mandala())}, Coding::runs));
+    s.push_back(span_shape("aurora panorama", single(aurora_panorama(), 310, 439), Coding::runs));
+    s.push_back(span_shape("windmill", windmill(), Coding::runs));
+    s.push_back(span_shape("clock", ticking_clock(), Coding::runs));
+    s.push_back(span_shape("butterfly", butterfly(), Coding::runs));
+    s.push_back(span_shape("goldfish", swimming_fish(), Coding::mixed));
+    s.push_back(span_shape("bird", flapping_bird(), Coding::runs));
+    s.push_back(span_shape("fireworks", fireworks(), Coding::runs));
+    s.push_back(span_shape("rain cloud", rain_cloud(), Coding::raw));
+    s.push_back(span_shape("rainbow spiral", rainbow_spiral(), Coding::runs));
+    s.push_back(span_shape("beating heart", beating_heart(), Coding::runs));
+    s.push_back(span_shape("plasma", plasma(), Coding::raw));
+    s.push_back(span_shape("cube", tumbling_cube(), Coding::runs));
+    s.push_back(span_shape("pendulum", pendulum(), Coding::mixed));
+    s.push_back(span_shape("snowflake", snowflake(), Coding::runs));
+    s.push_back(span_shape("coin", spinning_coin(), Coding::raw));
+    s.push_back(span_shape("torch", wall_torch(), Coding::runs));
+    s.push_back(span_shape("counter", segment_counter(), Coding::mixed));
+    s.push_back(span_shape("blinking lamp", blinking_lamp(), Coding::runs));
+    s.push_back(span_shape("blinking eye", blinking_eye(), Coding::runs));
+    s.push_back(span_shape("moon phases", moon_phases(), Coding::raw));
+    s.push_back(span_shape("pinwheel", pinwheel(), Coding::runs));
     const auto& icons = icon_defs();
     for (std::size_t i = 0; i < icons.size(); ++i) {
         s.push_back(span_shape(icons[i].name, {centred(icon_canvas(icons[i].draw, icons[i].ramp))},
-                               i % 2 == 0 ? Coding::Runs : Coding::Raw));
+                               i % 2 == 0 ? Coding::runs : Coding::raw));
     }
     s.push_back(tile_shape("grass tiles", grass_tiles()));
     s.push_back(tile_shape("water tiles", water_tiles()));
@@ -114,17 +114,17 @@ std::vector<DemoShape> demo_shapes() {
                                    return c;
                                }(),
                                0, 0),
-                           Coding::Raw));
-    s.push_back(span_shape("long bars", single(long_bars(), 0, 0), Coding::Runs));
-    s.push_back(span_shape("tall line", single(tall_line(), 0, 0), Coding::Runs));
-    s.push_back(span_shape("lattice", {centred(lattice())}, Coding::Raw));
-    s.push_back(span_shape("ring", {centred(ring_shape())}, Coding::Runs));
+                           Coding::raw));
+    s.push_back(span_shape("long bars", single(long_bars(), 0, 0), Coding::runs));
+    s.push_back(span_shape("tall line", single(tall_line(), 0, 0), Coding::runs));
+    s.push_back(span_shape("lattice", {centred(lattice())}, Coding::raw));
+    s.push_back(span_shape("ring", {centred(ring_shape())}, Coding::runs));
     s.push_back(
-        span_shape("hot spot far up-left", single(square(12, RAMP_GREEN), -100, -60), Coding::Raw));
+        span_shape("hot spot far up-left", single(square(12, RAMP_GREEN), -100, -60), Coding::raw));
     s.push_back(
-        span_shape("hot spot down-right", single(square(10, RAMP_BLUE), 50, 40), Coding::Runs));
-    s.push_back(span_shape("pointer", single(pointer_arrow(), 0, 0), Coding::Raw));
-    s.push_back(span_shape("crosshair", {centred(crosshair())}, Coding::Runs));
+        span_shape("hot spot down-right", single(square(10, RAMP_BLUE), 50, 40), Coding::runs));
+    s.push_back(span_shape("pointer", single(pointer_arrow(), 0, 0), Coding::raw));
+    s.push_back(span_shape("crosshair", {centred(crosshair())}, Coding::runs));
     return s;
 }
 

@@ -85,7 +85,7 @@ void take_snapshot(MemoryMachine& machine) {
     shot.dac.assign(screen_dac(), screen_dac() + 768);
     if (machine.snapshot_pixels) {
         shot.pixels.assign(screen.pixels, screen.pixels + screen.width * screen.height);
-        shot.text.assign(screen.text_mask, screen.text_mask + screen.width * screen.height);
+        shot.text.assign(screen.marks, screen.marks + screen.width * screen.height);
     }
     machine.snapshots.push_back(std::move(shot));
 }

@@ -174,7 +174,7 @@ TextCells text_cells(const Canvas& screen) {
         }
     }
     text.codes = text_codes.data();
-    text.text_mask = screen.text_mask;
+    text.text_mask = screen.marks;
     return text;
 }
 

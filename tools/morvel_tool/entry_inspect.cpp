@@ -12,8 +12,15 @@
 #include "formats/archive_inspect.h"
 #include "formats/flx_file.h"
 #include "formats/span_decoder.h"
-#include "screen/framebuffer.h"
+#include "raster/canvas.h"
 #include "tools/morvel_tool/archive_recognise.h"
+
+namespace {
+
+// The mark of a pixel no write has covered yet, in a frame image's uncovered_mask.
+constexpr std::uint8_t UNCOVERED = 1;
+
+} // namespace
 
 ShapeArchive::~ShapeArchive() {
     archive_close(file);
@@ -128,12 +135,12 @@ RenderResult render_frame(const std::vector<std::uint8_t>& bytes, const EntryInf
     const auto count =
         static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
     image.pixels.assign(count, 0);
-    // Every canvas write clears the text mark of the pixels it sets: started all marked, the
-    // marks left afterwards are exactly the pixels that no span or tile pixel covered.
-    image.uncovered_mask.assign(count, TEXT_INK);
+    // Every canvas write clears the mark of the pixels it sets: started all marked, the marks
+    // left afterwards are exactly the pixels that no span or tile pixel covered.
+    image.uncovered_mask.assign(count, UNCOVERED);
     Canvas canvas;
     canvas.pixels = image.pixels.data();
-    canvas.text_mask = image.uncovered_mask.data();
+    canvas.marks = image.uncovered_mask.data();
     canvas.pitch = image.width;
     canvas.width = image.width;
     canvas.height = image.height;
@@ -151,7 +158,7 @@ RenderResult render_frame(const std::vector<std::uint8_t>& bytes, const EntryInf
     const std::uint8_t* mask = image.uncovered_mask.data();
     std::size_t open = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        open += mask[i] != TEXT_NONE ? 1 : 0;
+        open += mask[i] != MARK_NONE ? 1 : 0;
     }
     image.uncovered = static_cast<std::int64_t>(open);
     return RenderResult::drawn;
@@ -165,7 +172,7 @@ int free_colour_index(const FrameImage& image) {
     unsigned hits = 0;
     for (std::size_t i = 0; i < count; ++i) {
         hits |=
-            static_cast<unsigned>(pixels[i] == 255U) & static_cast<unsigned>(mask[i] == TEXT_NONE);
+            static_cast<unsigned>(pixels[i] == 255U) & static_cast<unsigned>(mask[i] == MARK_NONE);
     }
     if (hits == 0) {
         return 255;
@@ -173,7 +180,7 @@ int free_colour_index(const FrameImage& image) {
     // Stores only, no read-modify-write: uncovered pixels all land in the extra slot 256.
     std::uint8_t used[257] = {};
     for (std::size_t i = 0; i < count; ++i) {
-        used[mask[i] != TEXT_NONE ? 256U : pixels[i]] = 1;
+        used[mask[i] != MARK_NONE ? 256U : pixels[i]] = 1;
     }
     for (int c = 255; c >= 0; --c) {
         if (used[c] == 0) {
@@ -188,6 +195,6 @@ void fill_uncovered(FrameImage& image, std::uint8_t c) {
     const std::uint8_t* mask = image.uncovered_mask.data();
     const std::size_t count = image.pixels.size();
     for (std::size_t i = 0; i < count; ++i) {
-        pixels[i] = mask[i] != TEXT_NONE ? c : pixels[i];
+        pixels[i] = mask[i] != MARK_NONE ? c : pixels[i];
     }
 }

@@ -9,8 +9,8 @@ std::vector<std::uint8_t> span_entry(const std::vector<Pic>& pics, Coding coding
     frames.reserve(pics.size());
     for (const Pic& pic : pics) {
         Frame frame = frame_from_image(pic.canvas.w, pic.canvas.h, pic.canvas.px.data(), pic.hot_x,
-                                       pic.hot_y, CLEAR, coding == Coding::Runs);
-        if (coding == Coding::Mixed) {
+                                       pic.hot_y, CLEAR, coding == Coding::runs);
+        if (coding == Coding::mixed) {
             for (std::size_t i = 0; i < frame.spans.size(); ++i) {
                 frame.spans[i].run_coded = (i % 2) == 1;
             }

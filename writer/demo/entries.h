@@ -10,7 +10,7 @@
 
 namespace demo {
 
-enum class Coding { Raw, Runs, Mixed };
+enum class Coding { raw, runs, mixed };
 
 struct Pic {
     Canvas canvas;

@@ -57,7 +57,7 @@ std::vector<std::uint8_t> drawn_row(const std::vector<std::uint8_t>& frame, int 
     std::vector<std::uint8_t> text(static_cast<std::size_t>(width));
     Canvas canvas;
     canvas.pixels = screen.data();
-    canvas.text_mask = text.data();
+    canvas.marks = text.data();
     canvas.pitch = width;
     canvas.width = width;
     canvas.height = 1;
