@@ -4,7 +4,7 @@
 // map sends the program SIGTERM (the viewer takes that as the end of input, like a closed
 // window, and quits at once) and waits for it. Prints the milliseconds from the start of the
 // program to the map on stderr. The viewer shows its window and presents its first (black)
-// picture a few milliseconds apart (backend_open_display), so the map marks the first
+// picture a few milliseconds apart (the window display's open), so the map marks the first
 // presented frame; the whole run also counts the shutdown.
 //
 //   first_frame PROGRAM [ARGUMENTS...]

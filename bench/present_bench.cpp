@@ -1,4 +1,4 @@
-// present: the SDL2 backend showing the 640 x 480 framebuffer, as the viewer does before it
+// present: the window display showing the 640 x 480 framebuffer, as the viewer does before it
 // waits for a key: palette conversion into the streaming texture, upload, scaled copy into
 // the window and present. Run under Xvfb by scripts/bench.sh, once per renderer (chosen with
 // SDL's own variables: SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION) and at the window
@@ -9,17 +9,17 @@
 // and present together (median 1.5 ms, 99th percentile 2.5 ms).
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench/bench_data.h"
-#include "screen/backend.h"
+#include "screen/display.h"
 #include "screen/framebuffer.h"
 #include "screen/platform.h"
+#include "screen/sdl/window_entry.h"
+#include "screen/sdl/window_probe.h"
 #include "viewer/shape_draw.h"
 #include "viewer/state.h"
 #include "viewer/text_overlay.h"
@@ -30,24 +30,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int PRESENTS = 1000;
 constexpr double LIMIT_MEDIAN_MS = 1.5;
 constexpr double LIMIT_P99_MS = 2.5;
-
-// The name of the renderer SDL picked for the viewer's window, or "window surface" when the
-// backend draws straight into the window's surface.
-std::string renderer_name() {
-    for (Uint32 id = 1; id < 16; ++id) {
-        SDL_Window* window = SDL_GetWindowFromID(id);
-        if (window == nullptr) {
-            continue;
-        }
-        SDL_Renderer* renderer = SDL_GetRenderer(window);
-        SDL_RendererInfo info;
-        if (renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0) {
-            return info.name;
-        }
-        return "window surface";
-    }
-    return "none";
-}
 
 std::string setting(const char* name) {
     const char* value = std::getenv(name);
@@ -62,28 +44,23 @@ void report(benchmark::State& state, std::vector<double>& ms) {
     state.counters["max_ms"] = quantile_of(ms, 1.0);
     state.counters["median_x_limit"] = median / LIMIT_MEDIAN_MS;
     state.counters["p99_x_limit"] = p99 / LIMIT_P99_MS;
-    int width = 0;
-    int height = 0;
-    for (Uint32 id = 1; id < 16; ++id) {
-        if (SDL_Window* window = SDL_GetWindowFromID(id)) {
-            SDL_GetWindowSize(window, &width, &height);
-            break;
-        }
-    }
-    state.SetLabel(renderer_name() + " " + std::to_string(width) + "x" + std::to_string(height) +
-                   " SDL_RENDER_DRIVER=" + setting("SDL_RENDER_DRIVER") +
+    state.SetLabel(window_probe_label() + " SDL_RENDER_DRIVER=" + setting("SDL_RENDER_DRIVER") +
                    " SDL_FRAMEBUFFER_ACCELERATION=" + setting("SDL_FRAMEBUFFER_ACCELERATION"));
 }
 
+// The viewer on the window display alone, its first picture shown; false without a display.
 bool open_window() {
-    if (!backend_start()) {
+    static const Display* const displays[] = {&WINDOW_DISPLAY};
+    screen_use_displays(displays);
+    std::string why;
+    if (!WINDOW_DISPLAY.start(&why)) {
         return false;
     }
     open_viewer(repaint_archive(), true);
     viewer.status_on = true;
     draw_shape(0, 0);
     show_status();
-    backend_present();
+    WINDOW_DISPLAY.present();
     return true;
 }
 
@@ -101,7 +78,7 @@ void BM_Present(benchmark::State& state) {
         // One pixel changed, so that the present converts and uploads the whole screen.
         canvas_plot(screen, ++colour, 639, 0);
         const auto start = Clock::now();
-        backend_present();
+        WINDOW_DISPLAY.present();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     report(state, ms);
@@ -122,7 +99,7 @@ void BM_RepaintPresent(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         repaint_frame();
-        backend_present();
+        WINDOW_DISPLAY.present();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     report(state, ms);
@@ -135,7 +112,7 @@ BENCHMARK(BM_RepaintPresent)
     ->Iterations(PRESENTS)
     ->Unit(benchmark::kMillisecond);
 
-// The present path suggested for the software case, measured beside the backend's: no
+// The present path suggested for the software case, measured beside the display's: no
 // renderer, the screen converted and enlarged straight into a window surface of its own
 // (screen_to_argb_scaled), then SDL_UpdateWindowSurface. Run with
 // SDL_FRAMEBUFFER_ACCELERATION=0 the surface is X11 shared memory; otherwise SDL backs it
@@ -146,9 +123,7 @@ void BM_RepaintSurfacePresent(benchmark::State& state) {
         return;
     }
     constexpr int SCALE = 2;
-    SDL_Window* window = SDL_CreateWindow("morvel surface", 0, 0, 640 * SCALE, 480 * SCALE, 0);
-    SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
-    if (surface == nullptr || surface->format->BytesPerPixel != 4) {
+    if (!probe_surface_open(SCALE)) {
         state.SkipWithError("no 32-bit window surface");
         return;
     }
@@ -157,18 +132,13 @@ void BM_RepaintSurfacePresent(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         repaint_frame();
-        SDL_LockSurface(surface);
-        screen_to_argb_scaled(static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4,
-                              SCALE);
-        SDL_UnlockSurface(surface);
-        SDL_UpdateWindowSurface(window);
+        probe_surface_present();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     report(state, ms);
-    state.SetLabel(std::string("window surface ") +
-                   SDL_GetPixelFormatName(surface->format->format) +
+    state.SetLabel("window surface " + probe_surface_format() +
                    " SDL_FRAMEBUFFER_ACCELERATION=" + setting("SDL_FRAMEBUFFER_ACCELERATION"));
-    SDL_DestroyWindow(window);
+    probe_surface_close();
     close_viewer();
 }
 BENCHMARK(BM_RepaintSurfacePresent)->Iterations(PRESENTS)->Unit(benchmark::kMillisecond);

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "screen/backend.h"
 #include "screen/console_grid.h"
 #include "screen/cp437.h"
+#include "screen/display.h"
+#include "screen/display_choice.h"
 #include "screen/font.h"
 #include "screen/framebuffer.h"
 #include "screen/platform.h"
@@ -153,7 +154,7 @@ void con_write(const char* text) {
     const std::size_t length = std::strlen(text);
     if (!graphics_active()) {
         const std::string utf8 = cp437_to_utf8(text, length);
-        backend_terminal_write(utf8.data(), utf8.size());
+        display_terminal_write(utf8.data(), utf8.size());
         return;
     }
     const auto* codes = reinterpret_cast<const unsigned char*>(text);
@@ -185,7 +186,7 @@ int con_read_key() {
     if (input_ended) {
         return 27;
     }
-    const int key = backend_read_key();
+    const int key = display_read_key();
     if (key < 0) {
         input_ended = true;
         return 27;
@@ -198,8 +199,8 @@ int con_read_key_or_change(int& changes) {
     if (input_ended) {
         return 27;
     }
-    const int key = backend_read_key_or_change(changes);
-    if (key == BACKEND_FILES_CHANGED) {
+    const int key = display_read_key_or_change(changes);
+    if (key == DISPLAY_FILES_CHANGED) {
         return KEY_FILES_CHANGED;
     }
     if (key < 0) {
@@ -220,7 +221,7 @@ int con_read_line(char* buffer, int size) {
     bool any = false;
     const auto keep = static_cast<std::size_t>(std::max(size - 1, 0));
     for (;;) {
-        const int key = input_ended ? -1 : backend_read_key();
+        const int key = input_ended ? -1 : display_read_key();
         if (key < 0) {
             input_ended = true;
             if (!any) {
@@ -231,7 +232,7 @@ int con_read_line(char* buffer, int size) {
         any = true;
         if (key == 0) {
             // An extended key has no place in a line: drop its scan code too.
-            if (backend_read_key() < 0) {
+            if (display_read_key() < 0) {
                 input_ended = true;
                 break;
             }

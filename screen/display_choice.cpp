@@ -1,22 +1,24 @@
-// The viewer's display, chosen at adapter detection: a window when one can be opened, else
-// the terminal when standard input and output are both one; MORVEL_DISPLAY=window or
-// MORVEL_DISPLAY=terminal allows only that one. Every backend operation then goes to the
-// display chosen. Before a choice, and when none could start, text goes to standard output
-// and keys come from the terminal as a window-less run reads them.
+// The choice of display over the table the program hands in (screen/display.h): with one
+// display there is nothing to choose; with more, the first of them that starts, in the
+// table's order, MORVEL_DISPLAY allowing only the one it names. Every display operation then
+// goes to the display chosen. Before a choice, and when none could start, text and keys go to
+// the table's first display.
+#include "screen/display_choice.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "formats/printable.h"
-#include "screen/backend.h"
-#include "screen/sdl/sdl_display.h"
+#include "screen/display.h"
 #include "screen/settings.h"
-#include "screen/term/term_display.h"
 
 namespace {
 
-enum class Display { NONE, WINDOW, TERMINAL };
-Display chosen = Display::NONE;
+std::span<const Display* const> table;
+const Display* chosen = nullptr;
+bool choice_made = false;
 std::string failure; // why no display could start, told at exit after the viewer's message
 
 void tell_failure() {
@@ -25,17 +27,23 @@ void tell_failure() {
     }
 }
 
-// MORVEL_DISPLAY from the settings: which displays may be tried. A bad value is reported on
-// stderr and allows both.
-void allowed_displays(bool& window, bool& terminal) {
+// The display name MORVEL_DISPLAY allows alone, or null when it allows any. A bad value is
+// reported on stderr and allows any.
+const char* asked_display() {
     const Settings& s = settings();
-    window = s.display != DisplayAllowed::TERMINAL;
-    terminal = s.display != DisplayAllowed::WINDOW;
     settings_tell(s.display_warning);
+    switch (s.display) {
+    case DisplayAllowed::WINDOW:
+        return "window";
+    case DisplayAllowed::TERMINAL:
+        return "terminal";
+    default:
+        return nullptr;
+    }
 }
 
 // True when something names a desktop to open a window on: DISPLAY, WAYLAND_DISPLAY or an
-// SDL video driver. Without one SDL's drivers would only fail, and some of them (or the
+// SDL video driver. Without one a window's drivers would only fail, and some of them (or the
 // libraries under them) say so on stderr.
 bool desktop_named() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
@@ -47,90 +55,127 @@ bool desktop_named() {
     return false;
 }
 
+// A display's reason as told: in its own words when it needs a desktop, else after its name.
+// Nothing for an empty reason.
+void add_reason(std::string& reasons, const Display& display, const std::string& why) {
+    if (why.empty()) {
+        return;
+    }
+    if (!reasons.empty()) {
+        reasons += "; ";
+    }
+    reasons += display.needs_desktop ? why : std::string(display.name) + ": " + why;
+}
+
+// The first display of the table that starts, or null. The reasons kept for the exit: those
+// of the displays skipped for want of a desktop, then that of the first display tried (the
+// later ones' failures are its fallbacks and go untold).
+const Display* choose(std::string& reasons) {
+    if (table.size() == 1) {
+        std::string why;
+        const bool started = table.front()->start(&why);
+        add_reason(reasons, *table.front(), why);
+        return started ? table.front() : nullptr;
+    }
+    const char* asked = asked_display();
+    bool tried = false;
+    for (const Display* display : table) {
+        if (asked != nullptr && std::strcmp(asked, display->name) != 0) {
+            continue;
+        }
+        // Unless it is asked for by name, a display that needs a desktop is not even started
+        // without one.
+        if (asked == nullptr && display->needs_desktop && !desktop_named()) {
+            add_reason(reasons, *display,
+                       std::string("no ") + display->name +
+                           ": DISPLAY and WAYLAND_DISPLAY are not set");
+            continue;
+        }
+        std::string why;
+        if (display->start(&why)) {
+            return display;
+        }
+        if (!tried) {
+            add_reason(reasons, *display, why);
+        }
+        tried = true;
+    }
+    return nullptr;
+}
+
+// Where text and keys go: the display chosen, else the table's first; null without a table.
+const Display* text_display() {
+    if (chosen != nullptr) {
+        return chosen;
+    }
+    return table.empty() ? nullptr : table.front();
+}
+
 } // namespace
 
-// Chooses the display once; true when one started. Otherwise the reasons are kept and
-// written to stderr, one line, when the program exits: the window's, or the terminal's when
-// the terminal was asked for by name, or both when no desktop is named.
-bool backend_start() {
-    static bool started = false;
-    if (started) {
-        return chosen != Display::NONE;
-    }
-    started = true;
-    bool window = true;
-    bool terminal = true;
-    allowed_displays(window, terminal);
-    std::string why_window;
-    std::string why_terminal;
-    // Unless a window is asked for by name, SDL is not even started without a desktop: the
-    // terminal is then the display, or there is none, with the reason in the viewer's words.
-    if (window && terminal && !desktop_named()) {
-        window = false;
-        why_window = "no window: DISPLAY and WAYLAND_DISPLAY are not set";
-    }
-    if (window && sdl_start(&why_window)) {
-        chosen = Display::WINDOW;
-        return true;
-    }
-    if (terminal && term_start(&why_terminal)) {
-        chosen = Display::TERMINAL;
-        return true;
-    }
-    failure = window ? why_window : "terminal: " + why_terminal;
-    if (!window && !why_window.empty()) {
-        failure = why_window + "; terminal: " + why_terminal;
-    }
-    std::atexit(tell_failure);
-    return false;
+void screen_use_displays(std::span<const Display* const> displays) {
+    table = displays;
+    chosen = nullptr;
+    choice_made = false;
+    failure.clear();
 }
 
-int backend_video_memory_kb() {
-    return 1024;
+bool display_start() {
+    if (choice_made) {
+        return chosen != nullptr;
+    }
+    choice_made = true;
+    std::string reasons;
+    chosen = choose(reasons);
+    if (chosen == nullptr) {
+        static bool told_at_exit = false;
+        failure = reasons;
+        if (!told_at_exit) {
+            told_at_exit = true;
+            std::atexit(tell_failure);
+        }
+    }
+    return chosen != nullptr;
 }
 
-void backend_terminal_write(const char* text, std::size_t length) {
-    if (chosen == Display::TERMINAL) {
-        term_terminal_write(text, length);
-    } else {
-        sdl_terminal_write(text, length);
+int display_video_memory_kb() {
+    return chosen != nullptr ? chosen->video_memory_kb() : 0;
+}
+
+void display_terminal_write(const char* text, std::size_t length) {
+    if (const Display* display = text_display()) {
+        display->terminal_write(text, length);
     }
 }
 
-void backend_open_display(int width, int height) {
-    if (chosen == Display::NONE) {
-        backend_start();
+void display_open(int width, int height) {
+    if (chosen == nullptr) {
+        display_start();
     }
-    if (chosen == Display::TERMINAL) {
-        term_open_display(width, height);
-    } else if (chosen == Display::WINDOW) {
-        sdl_open_display(width, height);
+    if (chosen != nullptr) {
+        chosen->open(width, height);
     }
 }
 
-void backend_close_display() {
-    if (chosen == Display::TERMINAL) {
-        term_close_display();
-    } else if (chosen == Display::WINDOW) {
-        sdl_close_display();
+void display_close() {
+    if (chosen != nullptr) {
+        chosen->close();
     }
 }
 
-void backend_present() {
-    if (chosen == Display::TERMINAL) {
-        term_present();
-    } else if (chosen == Display::WINDOW) {
-        sdl_present();
+void display_present() {
+    if (chosen != nullptr) {
+        chosen->present();
     }
 }
 
-int backend_read_key() {
-    return chosen == Display::TERMINAL ? term_read_key() : sdl_read_key();
+int display_read_key() {
+    const Display* display = text_display();
+    return display != nullptr ? display->read_key() : -1;
 }
 
-int backend_read_key_or_change(int& changes) {
-    if (chosen == Display::TERMINAL) {
-        return term_read_key_or_change(changes);
-    }
-    return sdl_read_key_or_change(changes);
+int display_read_key_or_change(int& changes) {
+    changes = 0;
+    const Display* display = text_display();
+    return display != nullptr ? display->read_key_or_change(changes) : -1;
 }

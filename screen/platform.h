@@ -1,7 +1,8 @@
 // The display and console operations the viewer relies on: the video modes, the palette,
 // pixel plots and box fills, the text cursor, text output over the picture and key input.
-// The viewer calls nothing else of the machine; each backend (a window, or an in-memory screen)
-// supplies the few functions of backend.h behind these.
+// The viewer calls nothing else of the machine; the display chosen from the program's table
+// (screen/display.h: a window, the terminal, an in-memory screen, a web page) supplies the few
+// operations behind these.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Video modes: text mode is the terminal, a graphics mode is the framebuffer shown by the
-// backend's display.
+// display chosen.
 #include "screen/video_mode.h"
 
-#include "screen/backend.h"
 #include "screen/console_grid.h"
+#include "screen/display_choice.h"
 #include "screen/framebuffer.h"
 #include "screen/platform.h"
 
@@ -17,7 +17,7 @@ void enter_graphics(std::uint8_t mode, int width, int height) {
     current_mode = mode;
     screen_reset(width, height);
     console_grid_reset(width, height);
-    backend_open_display(width, height);
+    display_open(width, height);
 }
 } // namespace
 
@@ -44,7 +44,7 @@ void bios_set_mode(std::uint8_t mode) {
     default:
         // Any other mode is text: the window closes and the terminal is the screen again.
         if (current_mode != MODE_TEXT) {
-            backend_close_display();
+            display_close();
         }
         current_mode = MODE_TEXT;
         screen_reset(0, 0);
@@ -54,8 +54,8 @@ void bios_set_mode(std::uint8_t mode) {
 }
 
 int gfx_detect() {
-    detected = backend_start();
-    video_memory_kb = detected ? backend_video_memory_kb() : 0;
+    detected = display_start();
+    video_memory_kb = detected ? display_video_memory_kb() : 0;
     // Detection ends by setting the current mode again, which leaves the screen as it was found.
     bios_set_mode(current_mode);
     return detected ? 1 : 0;

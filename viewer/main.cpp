@@ -1,6 +1,12 @@
-// The morvel viewer in a window.
+// The morvel viewer in a window, or in the terminal it runs in when no window can open.
+#include "screen/display.h"
+#include "screen/sdl/window_entry.h"
+#include "screen/term/term_entry.h"
 #include "viewer/viewer.h"
 
 int main(int argc, char** argv) {
+    // Tried in this order: the window first, the terminal when no window can open.
+    static const Display* const displays[] = {&WINDOW_DISPLAY, &TERMINAL_DISPLAY};
+    screen_use_displays(displays);
     return run_viewer(argc, argv);
 }

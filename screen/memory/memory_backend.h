@@ -1,5 +1,6 @@
-// The in-memory backend: a framebuffer nobody shows, a scripted queue of keys, and a captured
-// terminal. The tests drive whole runs of the viewer in-process through it.
+// The memory display: a framebuffer nobody shows, a scripted queue of keys, and a captured
+// terminal. The tests, fuzzers and benchmarks drive whole runs of the viewer in-process
+// through it.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/display.h"
 #include "screen/scan_codes.h"
 
 // Key codes as the console delivers them: extended keys are 0 followed by the scan code.
@@ -57,7 +59,11 @@ struct KeySnapshot {
     bool repainted = false; // anything was written to the screen since the previous read
 };
 
-// Back to a fresh machine: no keys, no output, a display with 1024 KB that is found.
+// The memory display's entry in the display table (screen/display.h), named "memory".
+extern const Display MEMORY_DISPLAY;
+
+// Back to a fresh machine: no keys, no output, a display with 1024 KB that is found. The screen
+// is handed the memory display alone, to be chosen afresh at the next detection.
 void memory_reset();
 void memory_set_video_memory(int kb);
 void memory_fail_detection(bool fail);

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "screen/backend.h"
 #include "screen/console_grid.h"
+#include "screen/display.h"
 #include "screen/file_watch.h"
 #include "screen/framebuffer.h"
 #include "screen/memory/memory_state.h"
@@ -125,19 +125,19 @@ int wait_for_watch() {
 }
 
 // The next key code; file changes on the way are run, and, when changes is not null, the
-// first one the watch reports ends the read with BACKEND_FILES_CHANGED.
-int read_key(int* changes) {
+// first one the watch reports ends the read with DISPLAY_FILES_CHANGED.
+int next_key(int* changes) {
     MemoryMachine& machine = memory_machine();
     if (machine.take_snapshots) {
         take_snapshot(machine);
     }
-    backend_present();
+    memory_ops::present();
     while (!machine.keys.empty() && machine.keys.front() == FILE_CHANGE_MARK) {
         run_file_change(machine, changes != nullptr);
         if (changes != nullptr) {
             *changes = wait_for_watch();
             if (*changes != 0) {
-                return BACKEND_FILES_CHANGED;
+                return DISPLAY_FILES_CHANGED;
             }
         }
     }
@@ -154,11 +154,11 @@ int read_key(int* changes) {
 }
 } // namespace
 
-int backend_read_key() {
-    return read_key(nullptr);
+int memory_ops::read_key() {
+    return next_key(nullptr);
 }
 
-int backend_read_key_or_change(int& changes) {
+int memory_ops::read_key_or_change(int& changes) {
     changes = 0;
-    return read_key(&changes);
+    return next_key(&changes);
 }

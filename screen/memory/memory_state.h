@@ -1,6 +1,7 @@
-// Shared state of the in-memory backend's three files.
+// Shared state of the memory display's files.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -27,6 +28,19 @@ struct MemoryMachine {
 };
 
 MemoryMachine& memory_machine();
+
+// The operations of the memory display's entry (memory_entry.cpp), as screen/display.h
+// describes them.
+namespace memory_ops {
+bool start(std::string* why);
+int video_memory_kb();
+void terminal_write(const char* text, std::size_t length);
+void open_display(int width, int height);
+void close_display();
+void present();
+int read_key();
+int read_key_or_change(int& changes);
+} // namespace memory_ops
 
 // In the key queue: a change of files happens here (memory_push_file_change).
 constexpr int FILE_CHANGE_MARK = -1000;

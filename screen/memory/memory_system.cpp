@@ -1,5 +1,5 @@
 // The in-memory machine's system side: detection, video memory, the captured terminal.
-#include "screen/backend.h"
+#include "screen/display.h"
 #include "screen/memory/memory_state.h"
 
 MemoryMachine& memory_machine() {
@@ -9,6 +9,8 @@ MemoryMachine& memory_machine() {
 
 void memory_reset() {
     memory_machine() = MemoryMachine{};
+    static const Display* const displays[] = {&MEMORY_DISPLAY};
+    screen_use_displays(displays);
 }
 void memory_set_video_memory(int kb) {
     memory_machine().video_memory_kb = kb;
@@ -23,15 +25,15 @@ const std::string& memory_transcript() {
     return memory_machine().transcript;
 }
 
-bool backend_start() {
+bool memory_ops::start(std::string* /*why*/) {
     return !memory_machine().fail_detection;
 }
 
-int backend_video_memory_kb() {
+int memory_ops::video_memory_kb() {
     return memory_machine().video_memory_kb;
 }
 
-void backend_terminal_write(const char* text, std::size_t length) {
+void memory_ops::terminal_write(const char* text, std::size_t length) {
     memory_machine().terminal.append(text, length);
     memory_machine().transcript.append(text, length);
 }

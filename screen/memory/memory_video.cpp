@@ -1,9 +1,8 @@
 // The in-memory machine's display: it only remembers whether and how it is open.
-#include "screen/backend.h"
 #include "screen/framebuffer.h"
 #include "screen/memory/memory_state.h"
 
-void backend_open_display(int width, int height) {
+void memory_ops::open_display(int width, int height) {
     MemoryMachine& machine = memory_machine();
     machine.display_open = true;
     machine.width = width;
@@ -11,7 +10,7 @@ void backend_open_display(int width, int height) {
     ++machine.opens;
 }
 
-void backend_close_display() {
+void memory_ops::close_display() {
     MemoryMachine& machine = memory_machine();
     machine.display_open = false;
     machine.width = 0;
@@ -21,7 +20,7 @@ void backend_close_display() {
 // Nothing shows this display but the snapshots: without them a present shows nothing, so
 // text put since the last one isn't painted for it (the next write or read of the screen
 // paints what is still wanted then).
-void backend_present() {
+void memory_ops::present() {
     if (memory_machine().take_snapshots) {
         screen_canvas().dirty = false;
     }

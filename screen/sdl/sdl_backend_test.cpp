@@ -1,6 +1,6 @@
-// The SDL2 backend without an X server: SDL's offscreen video driver and its software
-// renderer. Key events are pushed into SDL's queue and read back through backend_read_key;
-// the window's pixels are read back after backend_present.
+// The window display without an X server: SDL's offscreen video driver and its software
+// renderer. Key events are pushed into SDL's queue and read back through its entry's read_key;
+// the window's pixels are read back after its present.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/backend.h"
 #include "screen/framebuffer.h"
 #include "screen/sdl/sdl_internal.h"
+#include "screen/sdl/window_entry.h"
 
 namespace {
 
@@ -26,18 +26,19 @@ class SdlBackend : public ::testing::Test {
         setenv("MORVEL_SCALE", "2", 1);
         unsetenv("MORVEL_FULLSCREEN");
         unsetenv("MORVEL_ASPECT");
-        ASSERT_TRUE(backend_start()) << SDL_GetError();
+        std::string why;
+        ASSERT_TRUE(WINDOW_DISPLAY.start(&why)) << why;
     }
 
     void SetUp() override {
         screen_reset(320, 200);
-        backend_open_display(320, 200);
+        WINDOW_DISPLAY.open(320, 200);
         ASSERT_TRUE(sdl_display_is_open());
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 
-    void TearDown() override { backend_close_display(); }
+    void TearDown() override { WINDOW_DISPLAY.close(); }
 
     static SDL_Window* the_window() {
         for (Uint32 id = 1; id < 64; ++id) {
@@ -83,13 +84,13 @@ class SdlBackend : public ::testing::Test {
         push_key(SDL_SCANCODE_F9);
         std::vector<int> keys;
         for (int guard = 0; guard < 64; ++guard) {
-            const int key = backend_read_key();
+            const int key = WINDOW_DISPLAY.read_key();
             if (key < 0) {
                 break;
             }
             if (key == SENTINEL) {
-                const int prefix = backend_read_key();
-                const int scan = backend_read_key();
+                const int prefix = WINDOW_DISPLAY.read_key();
+                const int scan = WINDOW_DISPLAY.read_key();
                 EXPECT_EQ(prefix, 0) << "F9 after the sentinel";
                 EXPECT_EQ(scan, F9_SCAN) << "F9 after the sentinel";
                 break;
@@ -268,7 +269,7 @@ TEST_F(SdlBackend, PresentShowsThePaletteColoursAtTheWholeScale) {
     canvas_plot(screen, 1, 0, 0);
     canvas_plot(screen, 2, 319, 199);
     canvas_fill_box(screen, 1, 100, 50, 101, 50);
-    backend_present();
+    WINDOW_DISPLAY.present();
     EXPECT_FALSE(screen.dirty);
     int width = 0;
     int height = 0;
@@ -291,22 +292,22 @@ TEST_F(SdlBackend, PresentShowsThePaletteColoursAtTheWholeScale) {
 TEST_F(SdlBackend, PresentConvertsOnlyWhatChanged) {
     set_colour(5, 63, 63, 63);
     canvas_plot(screen_canvas(), 5, 10, 10);
-    backend_present();
+    WINDOW_DISPLAY.present();
     ASSERT_EQ(window_pixel(20, 20), 0xFFFFFFFFU);
     // A change to the pixels that nobody marked is not shown: present converts only a dirty
     // framebuffer.
     screen_canvas().pixels[10 * screen_canvas().pitch + 10] = 0;
-    backend_present();
+    WINDOW_DISPLAY.present();
     EXPECT_EQ(window_pixel(20, 20), 0xFFFFFFFFU);
     screen_canvas().dirty = true;
-    backend_present();
+    WINDOW_DISPLAY.present();
     EXPECT_EQ(window_pixel(20, 20), 0xFF000000U);
 }
 
 TEST_F(SdlBackend, TextIsPaintedInItsOwnColours) {
     const std::uint8_t block[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     screen_paint_glyph(block, 8, 8, 0);
-    backend_present();
+    WINDOW_DISPLAY.present();
     EXPECT_EQ(window_pixel(16, 0), TEXT_INK_RGB);
     EXPECT_EQ(window_pixel(31, 13), TEXT_INK_RGB);
     EXPECT_EQ(window_pixel(16, 14), TEXT_PAPER_RGB);
@@ -315,7 +316,7 @@ TEST_F(SdlBackend, TextIsPaintedInItsOwnColours) {
 TEST_F(SdlBackend, AResizedWindowKeepsWholeScaleCentredWithBlackBorders) {
     set_colour(7, 63, 63, 63);
     canvas_fill_box(screen_canvas(), 7, 0, 0, 319, 199);
-    backend_present();
+    WINDOW_DISPLAY.present();
     SDL_SetWindowSize(the_window(), 1000, 700);
     sdl_redraw();
     // Scale 3 fits 1000 x 700 (960 x 600), placed at (20, 50).
@@ -331,7 +332,7 @@ TEST_F(SdlBackend, AResizedWindowKeepsWholeScaleCentredWithBlackBorders) {
 
 TEST_F(SdlBackend, AModeSwitchResizesTheWindow) {
     screen_reset(640, 480);
-    backend_open_display(640, 480);
+    WINDOW_DISPLAY.open(640, 480);
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(the_window(), &width, &height);
@@ -345,13 +346,13 @@ TEST_F(SdlBackend, ZzQuitEndsInputForGood) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
-    EXPECT_EQ(backend_read_key(), 0);
-    EXPECT_EQ(backend_read_key(), 77);
-    EXPECT_EQ(backend_read_key(), -1);
+    EXPECT_EQ(WINDOW_DISPLAY.read_key(), 0);
+    EXPECT_EQ(WINDOW_DISPLAY.read_key(), 77);
+    EXPECT_EQ(WINDOW_DISPLAY.read_key(), -1);
     push_key(SDL_SCANCODE_ESCAPE);
     push_text("a");
-    EXPECT_EQ(backend_read_key(), -1);
-    EXPECT_EQ(backend_read_key(), -1);
+    EXPECT_EQ(WINDOW_DISPLAY.read_key(), -1);
+    EXPECT_EQ(WINDOW_DISPLAY.read_key(), -1);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The window display: the SDL2 backend's side of the operations of screen/backend.h, which
-// screen/display_choice.cpp calls when the window is the display chosen.
+// The window display: the SDL2 side of the operations of a display entry (screen/display.h),
+// which screen/sdl/window_entry.cpp gathers under the name "window".
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,7 @@ void sdl_open_display(int width, int height);
 void sdl_close_display();
 // Shows the framebuffer in the window, if it changed since the last present.
 void sdl_present();
-// As backend_read_key: from the window while one is open, else from the terminal.
+// As Display::read_key: from the window while one is open, else from the terminal.
 int sdl_read_key();
-// As backend_read_key_or_change.
+// As Display::read_key_or_change.
 int sdl_read_key_or_change(int& changes);

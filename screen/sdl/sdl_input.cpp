@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "screen/backend.h"
 #include "screen/cp437.h"
+#include "screen/display.h"
 #include "screen/file_watch.h"
 #include "screen/scan_codes.h"
 #include "screen/sdl/sdl_display.h"
@@ -268,7 +268,7 @@ int terminal_key() {
 // (the window was closed, SIGINT or SIGTERM came, the terminal's input ended or failed); from
 // then on -1 at once, for ever. With a window open it presents the framebuffer and then
 // blocks in SDL_WaitEvent until a key comes. With changes given, a change of the watched
-// files that falls due ends the wait with BACKEND_FILES_CHANGED; the wait then also wakes
+// files that falls due ends the wait with DISPLAY_FILES_CHANGED; the wait then also wakes
 // for the watch's descriptor and, while a change waits out its debounce, after its timeout.
 int read_key(int* changes) {
     if (ended || sdl_interrupted()) {
@@ -296,7 +296,7 @@ int read_key(int* changes) {
         if (changes != nullptr) {
             *changes = screen_watch_drain();
             if (*changes != 0) {
-                return BACKEND_FILES_CHANGED;
+                return DISPLAY_FILES_CHANGED;
             }
             arm_watch_thread();
             timeout = screen_watch_timeout_ms();

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "screen/backend.h"
 #include "screen/console_grid.h"
+#include "screen/display.h"
 #include "screen/file_watch.h"
 #include "screen/framebuffer.h"
 #include "screen/settings.h"
@@ -251,7 +251,7 @@ int wait_limit(bool watch) {
 
 // The next key: decoded ones first, then whatever the wait brings. Presents the screen before
 // it sleeps, and draws it anew after a resize or a stop. With changes given, a change of the
-// watched files that falls due ends the wait with BACKEND_FILES_CHANGED and the changed
+// watched files that falls due ends the wait with DISPLAY_FILES_CHANGED and the changed
 // targets in *changes; the wait then also wakes for the watch.
 int next_key(int* changes) {
     for (;;) {
@@ -275,7 +275,7 @@ int next_key(int* changes) {
         if (changes != nullptr) {
             *changes = screen_watch_drain();
             if (*changes != 0) {
-                return BACKEND_FILES_CHANGED;
+                return DISPLAY_FILES_CHANGED;
             }
         }
         term_present();

@@ -15,10 +15,10 @@ void term_open_display(int width, int height);
 void term_close_display();
 // Sends what changed on the screen since the last present; nothing when nothing did.
 void term_present();
-// The next key code as backend_read_key gives it: 1-255, 0 then a scan code, -1 once input
+// The next key code as Display::read_key gives it: 1-255, 0 then a scan code, -1 once input
 // has ended (SIGINT, SIGTERM, SIGHUP, the terminal gone).
 int term_read_key();
-// The same, also ended by a change of a watched file: as backend_read_key_or_change.
+// The same, also ended by a change of a watched file: as Display::read_key_or_change.
 int term_read_key_or_change(int& changes);
 // Text for the terminal (text mode, the banner).
 void term_terminal_write(const char* text, std::size_t length);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen/backend.h"
 #include "screen/framebuffer.h"
+#include "screen/web/web_ops.h"
 
 namespace {
 
@@ -32,33 +32,29 @@ std::vector<std::uint32_t> rgba; // the screen as the canvas takes it: R, G, B, 
 } // namespace
 
 // The page is the display: it is always there.
-bool backend_start() {
+bool web_ops::start(std::string* /*why*/) {
     return true;
 }
 
-int backend_video_memory_kb() {
-    return 1024;
-}
-
 // Text mode's output goes to the page's text area; the page keeps it for the end screen.
-void backend_terminal_write(const char* text, std::size_t length) {
+void web_ops::terminal_write(const char* text, std::size_t length) {
     page_write_text(text, static_cast<int>(length));
 }
 
-void backend_open_display(int width, int height) {
+void web_ops::open_display(int width, int height) {
     screen_open = true;
     page_open_screen(width, height);
     screen_canvas().dirty = true; // the new canvas is blank: the first present fills it
 }
 
-void backend_close_display() {
+void web_ops::close_display() {
     screen_open = false;
     page_close_screen();
 }
 
 // Converts the screen through its palette (text in its fixed colours) and hands the pixels to
 // the canvas; nothing when nothing was written since the last present.
-void backend_present() {
+void web_ops::present() {
     Canvas& screen = screen_canvas();
     if (!screen_open || !screen.dirty || screen.width <= 0 || screen.height <= 0) {
         return;

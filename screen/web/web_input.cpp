@@ -4,10 +4,11 @@
 // in while the browsing loop waits ends that wait as a watched file's change does.
 #include <emscripten.h>
 
-#include "screen/backend.h"
 #include "screen/cp437.h"
+#include "screen/display.h"
 #include "screen/file_watch.h"
 #include "screen/web/web_keys.h"
+#include "screen/web/web_ops.h"
 
 namespace {
 
@@ -24,19 +25,19 @@ int pending_scan = -1; // scan code owed after the 0 of an extended key
 // The next key code: 1-255, or 0 with the scan code kept for the next read. Key values the
 // viewer has no code for (a character outside code page 437, or an unknown value) are
 // dropped. With changes given, a watched change due before or during the wait ends it with
-// BACKEND_FILES_CHANGED.
-int read_key(int* changes) {
+// DISPLAY_FILES_CHANGED.
+int next_key(int* changes) {
     if (pending_scan >= 0) {
         const int scan = pending_scan;
         pending_scan = -1;
         return scan;
     }
-    backend_present();
+    web_ops::present();
     for (;;) {
         if (changes != nullptr) {
             *changes = screen_watch_drain();
             if (*changes != 0) {
-                return BACKEND_FILES_CHANGED;
+                return DISPLAY_FILES_CHANGED;
             }
         }
         const int value = page_next_key(changes != nullptr ? 1 : 0);
@@ -56,11 +57,11 @@ int read_key(int* changes) {
 
 } // namespace
 
-int backend_read_key() {
-    return read_key(nullptr);
+int web_ops::read_key() {
+    return next_key(nullptr);
 }
 
-int backend_read_key_or_change(int& changes) {
+int web_ops::read_key_or_change(int& changes) {
     changes = 0;
-    return read_key(&changes);
+    return next_key(&changes);
 }

@@ -1,0 +1,26 @@
+// The screen's side of the display table (screen/display.h): the one display chosen at adapter
+// detection and the operations the console and the video modes send to it.
+#pragma once
+
+#include <cstddef>
+
+// Chooses the display once for the table handed in: true when one started. The rule: the
+// table's displays in order, MORVEL_DISPLAY allowing only the one it names; unless one is
+// asked for by name, a display that needs a desktop is skipped when none is named. When none
+// starts, the reasons are written to stderr, one line, when the program exits.
+bool display_start();
+// Video memory of the display chosen, in KB (0 without one).
+int display_video_memory_kb();
+// Writes UTF-8 text to the terminal through the display chosen (or the table's first).
+void display_terminal_write(const char* text, std::size_t length);
+// Shows a graphics mode (choosing a display first when none was); nothing without one.
+void display_open(int width, int height);
+// Back to text mode; nothing without a display chosen.
+void display_close();
+// Shows the framebuffer if it changed; nothing without a display chosen.
+void display_present();
+// The next key code (see Display::read_key), from the display chosen or the table's first;
+// -1 when the program handed no table.
+int display_read_key();
+// The same, also ended by a watched file's change (DISPLAY_FILES_CHANGED).
+int display_read_key_or_change(int& changes);
