@@ -48,9 +48,9 @@ bool same_modes(const termios& a, const termios& b) {
     termios before{};
     termios after{};
     const bool had_modes = tcgetattr(STDIN_FILENO, &before) == 0;
-    std::vector<int> codes;
-    for (int i = 0; i < count; ++i) {
-        codes.push_back(tty_text_key());
+    std::vector<int> codes(static_cast<std::size_t>(count));
+    for (int& code : codes) {
+        code = tty_text_key();
     }
     const bool has_modes = tcgetattr(STDIN_FILENO, &after) == 0;
     codes.push_back(had_modes == has_modes && (!had_modes || same_modes(before, after)) ? 1 : 0);
