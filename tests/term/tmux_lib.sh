@@ -46,7 +46,8 @@ tt_cleanup() {
 # COLUMNS x ROWS, in DIR, without a desktop; the terminal's modes go to $WT_WORK/before and
 # (once it ended) $WT_WORK/after, its exit status to $WT_WORK/status, its process id to
 # $WT_WORK/pid. Waits until the viewer runs. Words in TT_WRAP go before the viewer (a
-# tracer, say); the process id is then the tracer's.
+# tracer, say); the process id is then the tracer's. Words in TT_STTY are stty settings the
+# pane's terminal is given first (its modes as the viewer finds them).
 tt_start() {
     local columns=$1 rows=$2 dir=$3 settings=$4
     shift 4
@@ -54,6 +55,7 @@ tt_start() {
     rm -f "$WT_WORK/before" "$WT_WORK/after" "$WT_WORK/status" "$WT_WORK/pid"
     {
         printf 'cd %q || exit 99\n' "$dir"
+        [ -n "${TT_STTY:-}" ] && printf 'stty %s || exit 98\n' "$TT_STTY"
         printf 'stty -g >%q\n' "$WT_WORK/before"
         # shellcheck disable=SC2016 # expanded by the inner shell
         printf 'sh -c %q sh %q env -u DISPLAY -u WAYLAND_DISPLAY %s %s %q' \
