@@ -116,7 +116,7 @@ done
 # SIGNAL in turn, 50 ms apart. The run must end within 3 s with STATUS (one of several, as in
 # 0|143) and the terminal's modes as before.
 stuck_text() {
-    local display=$1 what=$2 expected=$3 deadline viewer_pid script_pid call nfds status
+    local display=$1 what=$2 expected=$3 viewer_pid script_pid
     shift 3
     WT_CONTEXT="stuck output, $display, $what"
     rm -f "$WT_WORK"/{keys,out,pid,before,after,status}
@@ -138,37 +138,15 @@ stuck_text() {
     script_pid=$!
     TT_PIDS="$TT_PIDS $script_pid"
     exec 5>"$WT_WORK/keys"
-    deadline=$((SECONDS + WT_START_SECONDS))
-    until [ -s "$WT_WORK/pid" ] && viewer_pid=$(pgrep -P "$(cat "$WT_WORK/pid")"); do
-        wt_before "$deadline" || wt_fail "the viewer did not start under script"
-        sleep "$WT_POLL"
-    done
-    TT_PIDS="$TT_PIDS $viewer_pid"
-    # Waits until the viewer waits on its output: in write(), or in a poll() for one
-    # descriptor. The numbers are x86-64's.
-    until read -r call _ nfds _ <"/proc/$viewer_pid/syscall" &&
-        { [ "$call" = 1 ] || { [ "$call" = 7 ] && [ "$((nfds))" = 1 ]; }; }; do
-        wt_before "$deadline" || wt_fail "the viewer never waited on its output"
-        sleep "$WT_POLL"
-    done
-    for sig in "$@"; do
-        kill -"$sig" "$viewer_pid" 2>/dev/null
-        sleep 0.05
-    done
-    deadline=$((SECONDS + 3))
-    until [ -s "$WT_WORK/after" ]; do
-        wt_before "$deadline" || wt_fail "the viewer still runs 3 s after $what"
-        sleep "$WT_POLL"
-    done
-    status=$(cat "$WT_WORK/status")
-    [[ "|$expected|" == *"|$status|"* ]] || wt_fail "exit status $status, expected $expected"
-    cmp -s "$WT_WORK/before" "$WT_WORK/after" ||
-        wt_fail "the terminal's modes changed: $(cat "$WT_WORK/before") -> $(cat "$WT_WORK/after")"
+    tt_viewer_under_shell
+    viewer_pid=$TT_VIEWER
+    tt_wait_output_stuck "$viewer_pid" ""
+    tt_end_stuck "$viewer_pid" "$what" "$expected" "$@"
     # With no reader left, script ends on its next write.
     exec 5>&- 6<&-
     kill "$script_pid" 2>/dev/null
     wait "$script_pid" 2>/dev/null
-    wt_note "ok stuck output, $display, $what (status $status)"
+    wt_note "ok stuck output, $display, $what (status $TT_STATUS)"
 }
 
 for display in window terminal; do
