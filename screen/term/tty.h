@@ -36,9 +36,10 @@ void tty_leave_screen();
 // longer text is ignored. Kept where the signal handlers can reach them.
 void tty_set_farewell(const std::string& bytes);
 // Writes all of text to standard output, resuming partial writes and waiting out a full
-// buffer. False, now and for every later call, once the terminal is gone (EIO, EPIPE or any
-// other error). Once input has ended (tty_ended), it waits for a terminal that takes nothing
-// a fifth of a second at most, counted from the signal, and then drops what is left: false.
+// buffer. False, now and for every later call, once standard output is gone (EIO, EPIPE or
+// any other error). Once SIGINT, SIGTERM or SIGHUP came, it waits for a terminal that takes
+// nothing a fifth of a second at most, counted from the signal, and then drops what is left:
+// false.
 bool tty_write(const char* text, std::size_t length);
 inline bool tty_write(const std::string& text) {
     return tty_write(text.data(), text.size());
