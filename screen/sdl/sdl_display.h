@@ -8,7 +8,8 @@
 // Starts SDL's video once. True when a display exists that can show a window; otherwise
 // false with the reason in *why (told at the first call only).
 bool sdl_start(std::string* why);
-// Writes all of text to standard output, retrying after signals and partial writes.
+// Writes all of text to standard output as tty_write does (screen/term/tty.h): through
+// partial writes and signals, giving up on a terminal that stopped reading once input ended.
 void sdl_terminal_write(const char* text, std::size_t length);
 // Opens (or resizes) the window for a width x height mode; on failure the reason is on
 // stderr and no window is open.

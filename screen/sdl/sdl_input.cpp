@@ -19,6 +19,8 @@
 #include "screen/scan_codes.h"
 #include "screen/sdl/sdl_display.h"
 #include "screen/sdl/sdl_internal.h"
+#include "screen/term/tty.h"
+#include "screen/term/tty_keys.h"
 
 namespace {
 
@@ -245,33 +247,16 @@ int key_of_event(const SDL_Event& event) {
     }
 }
 
-// One key from the terminal (text mode): as sdl_read_key.
-int terminal_key() {
-    for (;;) {
-        int scan = 0;
-        const int key = terminal_read_key(scan);
-        if (key < 0) {
-            return END;
-        }
-        if (key != 0) {
-            return key;
-        }
-        if (scan > 0) {
-            pending_scan = scan;
-            return 0;
-        }
-        // A NUL byte is no key: it would read as the prefix of an extended key.
-    }
-}
-
 // Next key: 1-255, or 0 and then the scan code of an extended key, or -1 once input has ended
-// (the window was closed, SIGINT or SIGTERM came, the terminal's input ended or failed); from
-// then on -1 at once, for ever. With a window open it presents the framebuffer and then
-// blocks in SDL_WaitEvent until a key comes. With changes given, a change of the watched
-// files that falls due ends the wait with DISPLAY_FILES_CHANGED; the wait then also wakes
-// for the watch's descriptor and, while a change waits out its debounce, after its timeout.
+// (the window was closed, SIGINT, SIGTERM or SIGHUP came, the terminal's input ended or
+// failed); from then on -1 at once, for ever. Without a window the key comes from the
+// terminal, as the terminal display reads it in text mode. With a window open it presents
+// the framebuffer and then blocks in SDL_WaitEvent until a key comes. With changes given, a
+// change of the watched files that falls due ends the wait with DISPLAY_FILES_CHANGED; the
+// wait then also wakes for the watch's descriptor and, while a change waits out its debounce,
+// after its timeout.
 int read_key(int* changes) {
-    if (ended || sdl_interrupted()) {
+    if (ended || tty_ended()) {
         ended = true;
         return END;
     }
@@ -286,9 +271,9 @@ int read_key(int* changes) {
         return first;
     }
     if (!sdl_display_is_open()) {
-        const int key = terminal_key();
-        ended = key == END;
-        return key;
+        const int key = tty_text_key();
+        ended = key < 0;
+        return key < 0 ? END : key;
     }
     sdl_present();
     for (;;) {
@@ -304,7 +289,7 @@ int read_key(int* changes) {
         SDL_Event event;
         const int got =
             timeout >= 0 ? SDL_WaitEventTimeout(&event, timeout) : SDL_WaitEvent(&event);
-        if (sdl_interrupted() || (got == 0 && timeout < 0)) {
+        if (tty_ended() || (got == 0 && timeout < 0)) {
             ended = true;
             return END;
         }

@@ -455,7 +455,7 @@ void sdl_close_display() {
         // an event over a second connection, and the server may take that event after a
         // destroy sent at once over the first one, which ends the program with an X error.
         // A hidden window is gone for the user; it ends with the program's display connection
-        // (see shut_down in sdl_system.cpp).
+        // (see sdl_start in sdl_system.cpp).
         SDL_HideWindow(window);
         window = nullptr;
         SDL_FlushEvents(SDL_WINDOWEVENT, SDL_SYSWMEVENT);

@@ -18,10 +18,12 @@
 #include "screen/term/protocol_choice.h"
 #include "screen/term/symbols.h"
 #include "screen/term/tty.h"
+#include "screen/term/tty_keys.h"
 
 namespace {
 
-KeyDecoder decoder;
+// The terminal layer's decoder, shared with the text mode's key reads.
+KeyDecoder& decoder = tty_key_decoder();
 bool display_open = false;
 bool protocol_chosen = false;
 TermChoice choice;
@@ -38,19 +40,6 @@ KittyState kitty;
 int pending_signals = 0; // what the signals asked for while the queries were awaited
 
 using Clock = std::chrono::steady_clock;
-// When the bytes of an unfinished sequence stop counting as one with what follows.
-Clock::time_point sequence_deadline;
-
-// Reads what the terminal has into the decoder. False once the terminal is gone.
-bool read_input() {
-    unsigned char bytes[512];
-    const long n = tty_read(bytes, sizeof bytes);
-    if (n > 0) {
-        key_decoder_feed(decoder, bytes, static_cast<std::size_t>(n));
-        sequence_deadline = Clock::now() + std::chrono::milliseconds(KEY_SEQUENCE_MS);
-    }
-    return !tty_gone();
-}
 
 // Folds the replies the decoder kept into answers.
 void take_replies() {
@@ -77,7 +66,7 @@ bool query_terminal(const std::string& queries, int due, int budget_ms) {
             break;
         }
         const int waited = tty_wait(static_cast<int>(left.count()), -1);
-        if (waited == TTY_WAIT_INPUT && !read_input()) {
+        if (waited == TTY_WAIT_INPUT && !tty_keys_read()) {
             break;
         }
         if (waited == TTY_WAIT_SIGNAL) {
@@ -238,9 +227,9 @@ int ms_until(Clock::time_point time) {
 // How long the wait may sleep: until an unfinished sequence's time is up, or a watched file's
 // change falls due (when changes are looked at); -1 for as long as it takes.
 int wait_limit(bool watch) {
-    int limit = -1;
-    if (key_decoder_waiting(decoder)) {
-        limit = ms_until(late_replies_due() ? late_deadline : sequence_deadline);
+    int limit = tty_keys_sequence_ms();
+    if (limit >= 0 && late_replies_due()) {
+        limit = ms_until(late_deadline);
     }
     const int watch_limit = watch ? screen_watch_timeout_ms() : -1;
     if (watch_limit >= 0 && (limit < 0 || watch_limit < limit)) {
@@ -258,9 +247,8 @@ int next_key(int* changes) {
         if (decoder.keep_replies) {
             drop_late_replies();
         }
-        if (!decoder.keys.empty()) {
-            const int key = decoder.keys.front();
-            decoder.keys.pop_front();
+        const int key = tty_keys_next();
+        if (key >= 0) {
             return key;
         }
         const int signals = tty_take_signals() | pending_signals;
@@ -282,27 +270,21 @@ int next_key(int* changes) {
         const int waited =
             tty_wait(wait_limit(changes != nullptr), changes != nullptr ? screen_watch_fd() : -1);
         if (waited == TTY_WAIT_INPUT) {
-            read_input();
-        } else if (key_decoder_waiting(decoder) && Clock::now() >= sequence_deadline &&
-                   !late_replies_due()) {
+            tty_keys_read();
+        } else if (!late_replies_due()) {
             // Nothing followed in time: a lone Esc, say. While answers are still due, an
             // unfinished sequence may be one of them, paused: it waits for its end.
-            key_decoder_timeout(decoder);
+            tty_keys_time_out();
         }
         // The watch (readable, or its debounce over) is drained at the top.
     }
 }
 
-// One key, or a change when changes is given. In text mode the key is read unechoed and the
-// modes are put back after it.
+// One key, or a change when changes is given and a picture is shown. In text mode the key
+// is read as the window display reads it there (tty_text_key): unechoed, the modes put back
+// after it.
 int read_one_key(int* changes) {
-    if (display_open) {
-        return next_key(changes);
-    }
-    tty_raw();
-    const int key = next_key(changes);
-    tty_cooked();
-    return key;
+    return display_open ? next_key(changes) : tty_text_key();
 }
 
 } // namespace

@@ -66,7 +66,7 @@ TT_PIDS=""
 # terminal's modes as before, and once the reader goes on, the last switch of screen it gets
 # is the one out.
 stuck_run() {
-    local what=$1 expected=$2 sig deadline viewer_pid script_pid reader_pid status call
+    local what=$1 expected=$2 deadline viewer_pid script_pid reader_pid
     shift 2
     WT_CONTEXT="stuck output, $what"
     rm -f "$WT_WORK"/{keys,out,pid,before,after,status,output}
@@ -86,12 +86,9 @@ stuck_run() {
     script_pid=$!
     TT_PIDS="$TT_PIDS $script_pid $reader_pid"
     exec 5>"$WT_WORK/keys"
+    tt_viewer_under_shell
+    viewer_pid=$TT_VIEWER
     deadline=$((SECONDS + WT_START_SECONDS))
-    until [ -s "$WT_WORK/pid" ] && viewer_pid=$(pgrep -P "$(cat "$WT_WORK/pid")"); do
-        wt_before "$deadline" || wt_fail "the viewer did not start under script"
-        sleep "$WT_POLL"
-    done
-    TT_PIDS="$TT_PIDS $viewer_pid"
     until LC_ALL=C grep -qaP '\xe2\x96[\x80\x84]' "$WT_WORK/output"; do
         wt_before "$deadline" || wt_fail "no prompt in half blocks"
         sleep "$WT_POLL"
@@ -105,28 +102,8 @@ stuck_run() {
         sleep 0.5
     done
     kill -STOP "$reader_pid"
-    # Waits until the viewer waits on its output: in write(), or in a poll() for one
-    # descriptor (its idle wait polls three). The numbers are x86-64's.
-    until read -r call _ nfds _ <"/proc/$viewer_pid/syscall" &&
-        { [ "$call" = 1 ] || { [ "$call" = 7 ] && [ "$((nfds))" = 1 ]; }; }; do
-        wt_before "$deadline" || wt_fail "the viewer never waited on its output"
-        kill -WINCH "$viewer_pid"
-        sleep 0.3
-    done
-    # Signals after the first come while the way out waits for the terminal.
-    for sig in "$@"; do
-        kill -"$sig" "$viewer_pid" 2>/dev/null
-        sleep 0.05
-    done
-    deadline=$((SECONDS + 3))
-    until [ -s "$WT_WORK/after" ]; do
-        wt_before "$deadline" || wt_fail "the viewer still runs 3 s after $what"
-        sleep "$WT_POLL"
-    done
-    status=$(cat "$WT_WORK/status")
-    [[ "|$expected|" == *"|$status|"* ]] || wt_fail "exit status $status, expected $expected"
-    cmp -s "$WT_WORK/before" "$WT_WORK/after" ||
-        wt_fail "the terminal's modes changed: $(cat "$WT_WORK/before") -> $(cat "$WT_WORK/after")"
+    tt_wait_output_stuck "$viewer_pid" WINCH
+    tt_end_stuck "$viewer_pid" "$what" "$expected" "$@"
     kill -CONT "$reader_pid"
     deadline=$((SECONDS + WT_START_SECONDS))
     until [ "$(LC_ALL=C grep -aoP '\x1b\[\?1049[hl]' "$WT_WORK/output" | tail -n 1)" = $'\e[?1049l' ]; do
@@ -136,7 +113,7 @@ stuck_run() {
     kill "$script_pid" 2>/dev/null
     wait "$script_pid" "$reader_pid" 2>/dev/null
     exec 5>&-
-    wt_note "ok stuck output, $what (status $status)"
+    wt_note "ok stuck output, $what (status $TT_STATUS)"
 }
 
 stuck_run "SIGTERM" 0 TERM

@@ -46,7 +46,8 @@ tt_cleanup() {
 # COLUMNS x ROWS, in DIR, without a desktop; the terminal's modes go to $WT_WORK/before and
 # (once it ended) $WT_WORK/after, its exit status to $WT_WORK/status, its process id to
 # $WT_WORK/pid. Waits until the viewer runs. Words in TT_WRAP go before the viewer (a
-# tracer, say); the process id is then the tracer's.
+# tracer, say); the process id is then the tracer's. Words in TT_STTY are stty settings the
+# pane's terminal is given first (its modes as the viewer finds them).
 tt_start() {
     local columns=$1 rows=$2 dir=$3 settings=$4
     shift 4
@@ -54,6 +55,7 @@ tt_start() {
     rm -f "$WT_WORK/before" "$WT_WORK/after" "$WT_WORK/status" "$WT_WORK/pid"
     {
         printf 'cd %q || exit 99\n' "$dir"
+        [ -n "${TT_STTY:-}" ] && printf 'stty %s || exit 98\n' "$TT_STTY"
         printf 'stty -g >%q\n' "$WT_WORK/before"
         # shellcheck disable=SC2016 # expanded by the inner shell
         printf 'sh -c %q sh %q env -u DISPLAY -u WAYLAND_DISPLAY %s %s %q' \
@@ -197,4 +199,54 @@ tt_wait_end() {
 tt_banner() {
     tt_text | grep -q '^Varkand 7.x Shapes Viewer ver 1.00' ||
         wt_fail "no banner on the terminal after $1; it shows: $(tt_text | tail -n 8)"
+}
+
+# tt_viewer_under_shell: waits until the shell whose process id is in $WT_WORK/pid runs the
+# viewer as its child; sets TT_VIEWER to the viewer's id and adds it to TT_PIDS.
+tt_viewer_under_shell() {
+    local deadline=$((SECONDS + WT_START_SECONDS))
+    until [ -s "$WT_WORK/pid" ] && TT_VIEWER=$(pgrep -P "$(cat "$WT_WORK/pid")"); do
+        wt_before "$deadline" || wt_fail "the viewer did not start under its shell"
+        sleep "$WT_POLL"
+    done
+    TT_PIDS="${TT_PIDS:-} $TT_VIEWER"
+}
+
+# tt_wait_output_stuck PID NUDGE: waits until the viewer PID waits on its output: in write(),
+# or in a poll() for one descriptor (its idle waits poll three). The numbers are x86-64's.
+# NUDGE, when not empty, is a signal sent between two looks (WINCH: draw everything again).
+tt_wait_output_stuck() {
+    local pid=$1 nudge=$2 call nfds deadline=$((SECONDS + WT_START_SECONDS))
+    until read -r call _ nfds _ <"/proc/$pid/syscall" &&
+        { [ "$call" = 1 ] || { [ "$call" = 7 ] && [ "$((nfds))" = 1 ]; }; }; do
+        wt_before "$deadline" || wt_fail "the viewer never waited on its output"
+        if [ -n "$nudge" ]; then
+            kill -"$nudge" "$pid"
+            sleep 0.3
+        else
+            sleep "$WT_POLL"
+        fi
+    done
+}
+
+# tt_end_stuck PID WHAT STATUS SIGNAL...: sends the viewer PID each SIGNAL in turn, 50 ms
+# apart (those after the first come while the way out waits for the terminal); the run must
+# end within 3 s with STATUS (one of several, as in 0|143) and the terminal's modes as before
+# ($WT_WORK/before, after and status, written by the shell that ran it). Sets TT_STATUS.
+tt_end_stuck() {
+    local pid=$1 what=$2 expected=$3 sig deadline
+    shift 3
+    for sig in "$@"; do
+        kill -"$sig" "$pid" 2>/dev/null
+        sleep 0.05
+    done
+    deadline=$((SECONDS + 3))
+    until [ -s "$WT_WORK/after" ]; do
+        wt_before "$deadline" || wt_fail "the viewer still runs 3 s after $what"
+        sleep "$WT_POLL"
+    done
+    TT_STATUS=$(cat "$WT_WORK/status")
+    [[ "|$expected|" == *"|$TT_STATUS|"* ]] || wt_fail "exit status $TT_STATUS, expected $expected"
+    cmp -s "$WT_WORK/before" "$WT_WORK/after" ||
+        wt_fail "the terminal's modes changed: $(cat "$WT_WORK/before") -> $(cat "$WT_WORK/after")"
 }

@@ -1,0 +1,175 @@
+// The writes to the terminal: every byte carried through partial writes and interrupted
+// calls, but a terminal that stopped reading never holds a way out. Each call here that a
+// signal handler makes uses only async-signal-safe calls (write, poll, fcntl, tcflush,
+// clock_gettime).
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "screen/term/tty.h"
+#include "screen/term/tty_internal.h"
+
+namespace tty_internal {
+
+volatile std::sig_atomic_t gone = 0;
+int quiet_output = -1;
+volatile long long end_deadline = 0;
+
+} // namespace tty_internal
+
+using namespace tty_internal;
+
+namespace {
+
+constexpr std::size_t FAREWELL_MAX = 1024;
+char farewell[FAREWELL_MAX];
+volatile std::size_t farewell_length = 0;
+
+// Where writes that must not wait go.
+int output_fd() {
+    return quiet_output >= 0 ? quiet_output : STDOUT_FILENO;
+}
+
+// One write() that never waits: through the non-blocking descriptor, or, without one, with
+// standard output non-blocking for the call only. Safe in a signal handler.
+ssize_t write_without_waiting(const char* text, std::size_t length) {
+    if (quiet_output >= 0) {
+        return write(quiet_output, text, length);
+    }
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0) {
+        return -1;
+    }
+    const bool toggled = (flags & O_NONBLOCK) == 0;
+    if (toggled) {
+        fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    }
+    const ssize_t n = write(STDOUT_FILENO, text, length);
+    const int saved_errno = errno;
+    if (toggled) {
+        fcntl(STDOUT_FILENO, F_SETFL, flags);
+    }
+    errno = saved_errno;
+    return n;
+}
+
+} // namespace
+
+namespace tty_internal {
+
+long long now_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// A terminal that is not standard output's (a pipe, a file, another user's terminal after
+// su) gives -1: the writes then make standard output non-blocking call by call.
+int open_quiet_output() {
+    constexpr int FLAGS = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    if (isatty(STDOUT_FILENO) == 0) {
+        return -1;
+    }
+    const char* name = ttyname(STDOUT_FILENO);
+    int fd = name != nullptr ? open(name, FLAGS) : -1;
+    if (fd < 0) {
+        fd = open("/proc/self/fd/1", FLAGS); // a terminal not under /dev here (a container's)
+    }
+    if (fd >= 0 && isatty(fd) == 0) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// A terminal that is gone (EIO, EPIPE or any other error) counts as gone from then on.
+bool write_by(const char* text, std::size_t length, long long deadline) {
+    while (length > 0 && gone == 0) {
+        const ssize_t n = write_without_waiting(text, length);
+        if (n > 0) {
+            text += n;
+            length -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const long long left = deadline - now_ms();
+            if (left <= 0) {
+                return false;
+            }
+            pollfd out{output_fd(), POLLOUT, 0};
+            poll(&out, 1, static_cast<int>(std::min(left, 1000LL)));
+            continue;
+        }
+        gone = 1;
+    }
+    return length == 0;
+}
+
+// When the terminal didn't take the bytes by deadline, its pending output (the rest of a
+// picture nobody will see) is dropped to make room and they go once more, without waiting;
+// what does not fit even then is lost, since nothing may hold a way out.
+void write_screen_switch(const char* text, std::size_t length, bool with_farewell,
+                         long long deadline) {
+    const auto put = [&](long long by) {
+        return (!with_farewell || write_by(farewell, farewell_length, by)) &&
+               write_by(text, length, by);
+    };
+    if (put(deadline) || gone != 0) {
+        return;
+    }
+    tcflush(STDOUT_FILENO, TCOFLUSH);
+    put(0);
+}
+
+bool write_farewell() {
+    return tty_write(farewell, farewell_length);
+}
+
+} // namespace tty_internal
+
+void tty_set_farewell(const std::string& bytes) {
+    if (bytes.size() > FAREWELL_MAX) {
+        return;
+    }
+    // Empty first, so that a handler running meanwhile writes nothing half made.
+    farewell_length = 0;
+    std::copy(bytes.begin(), bytes.end(), farewell);
+    farewell_length = bytes.size();
+}
+
+bool tty_write(const char* text, std::size_t length) {
+    while (length > 0 && gone == 0) {
+        if (ended != 0) {
+            return write_by(text, length, end_deadline);
+        }
+        const ssize_t n = write(STDOUT_FILENO, text, length);
+        if (n > 0) {
+            text += n;
+            length -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue; // a signal: the loop looks at whether input ended
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Output set non-blocking by someone else: wait until the terminal takes more.
+            pollfd out{STDOUT_FILENO, POLLOUT, 0};
+            poll(&out, 1, -1);
+            continue;
+        }
+        gone = 1; // EIO, EPIPE or worse: the terminal is no more
+    }
+    return gone == 0;
+}
+
+bool tty_write_without_waiting(const char* text, std::size_t length) {
+    return write_by(text, length, 0);
+}
