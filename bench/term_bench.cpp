@@ -267,7 +267,7 @@ void BM_SymbolsPresent(benchmark::State& state) {
     std::vector<double> ms;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        symbols_render(screen.image(), fit, columns, rows, SymbolColours::TRUE_COLOUR, nullptr,
+        symbols_render(screen.image(), fit, columns, rows, SymbolColours::true_colour, nullptr,
                        lines);
         out.clear();
         for (const std::string& line : lines) {

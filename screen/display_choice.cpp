@@ -33,9 +33,9 @@ const char* asked_display() {
     const Settings& s = settings();
     settings_tell(s.display_warning);
     switch (s.display) {
-    case DisplayAllowed::WINDOW:
+    case DisplayAllowed::window:
         return "window";
-    case DisplayAllowed::TERMINAL:
+    case DisplayAllowed::terminal:
         return "terminal";
     default:
         return nullptr;

@@ -25,9 +25,9 @@ void read_display(const char* value, Settings& s) {
         return;
     }
     if (std::strcmp(value, "window") == 0) {
-        s.display = DisplayAllowed::WINDOW;
+        s.display = DisplayAllowed::window;
     } else if (std::strcmp(value, "terminal") == 0) {
-        s.display = DisplayAllowed::TERMINAL;
+        s.display = DisplayAllowed::terminal;
     } else {
         s.display_warning = "morvel: MORVEL_DISPLAY=" + printable(value) +
                             " is neither window nor terminal; choosing the display";

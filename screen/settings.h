@@ -8,10 +8,10 @@
 constexpr int MAX_SCALE = 16;
 
 // Which displays may be tried (MORVEL_DISPLAY).
-enum class DisplayAllowed { ANY, WINDOW, TERMINAL };
+enum class DisplayAllowed { any, window, terminal };
 
 struct Settings {
-    DisplayAllowed display = DisplayAllowed::ANY; // MORVEL_DISPLAY
+    DisplayAllowed display = DisplayAllowed::any; // MORVEL_DISPLAY
     std::string display_warning;                  // a bad MORVEL_DISPLAY, for stderr; else empty
     int scale = 0;                                // MORVEL_SCALE, 1 to MAX_SCALE; 0: unset
     std::string scale_warning;                    // a bad MORVEL_SCALE, for stderr; else empty

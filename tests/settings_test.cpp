@@ -21,7 +21,7 @@ Settings settings_of(const Environment& env) {
 
 TEST(Settings, NothingSetGivesTheDefaults) {
     const Settings s = settings_of({});
-    EXPECT_EQ(s.display, DisplayAllowed::ANY);
+    EXPECT_EQ(s.display, DisplayAllowed::any);
     EXPECT_EQ(s.scale, 0);
     EXPECT_FALSE(s.fullscreen);
     EXPECT_FALSE(s.aspect_4_3);
@@ -38,12 +38,12 @@ struct DisplayCase {
 
 TEST(Settings, MorvelDisplay) {
     const DisplayCase cases[] = {
-        {"", DisplayAllowed::ANY, ""},
-        {"window", DisplayAllowed::WINDOW, ""},
-        {"terminal", DisplayAllowed::TERMINAL, ""},
-        {"Window", DisplayAllowed::ANY,
+        {"", DisplayAllowed::any, ""},
+        {"window", DisplayAllowed::window, ""},
+        {"terminal", DisplayAllowed::terminal, ""},
+        {"Window", DisplayAllowed::any,
          "morvel: MORVEL_DISPLAY=Window is neither window nor terminal; choosing the display"},
-        {"web\x1b]0;x\a", DisplayAllowed::ANY,
+        {"web\x1b]0;x\a", DisplayAllowed::any,
          "morvel: MORVEL_DISPLAY=web\\x1b]0;x\\x07 is neither window nor terminal; "
          "choosing the display"},
     };

@@ -59,7 +59,7 @@ bool iterm_like(const TermEnvironment& env) {
 bool takes_24_bit(const TermEnvironment& env) {
     return env.colorterm == "truecolor" || env.colorterm == "24bit" ||
            ends_with(env.term, "-direct") || env.term == "xterm-kitty" || env.kitty_window ||
-           iterm_like(env) || env.term_program == "vscode" || env.multiplexer == Multiplexer::TMUX;
+           iterm_like(env) || env.term_program == "vscode" || env.multiplexer == Multiplexer::tmux;
 }
 
 constexpr char KITTY_QUERY[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
@@ -79,9 +79,9 @@ TermEnvironment term_environment(const std::string& forced) {
     env.kitty_window = !env_text("KITTY_WINDOW_ID").empty();
     env.xterm_window = !env_text("XTERM_VERSION").empty();
     if (!env_text("TMUX").empty()) {
-        env.multiplexer = Multiplexer::TMUX;
+        env.multiplexer = Multiplexer::tmux;
     } else if (!env_text("STY").empty()) {
-        env.multiplexer = Multiplexer::SCREEN;
+        env.multiplexer = Multiplexer::screen;
     }
     env.forced = forced;
     return env;
@@ -131,19 +131,19 @@ void term_answers_add(TermAnswers& answers, const std::string& reply) {
 
 TermChoice choose_protocol(const TermEnvironment& env, const TermAnswers& answers) {
     TermChoice choice;
-    choice.colours = takes_24_bit(env) ? SymbolColours::TRUE_COLOUR : SymbolColours::PALETTE_256;
-    choice.glyphs = env.term == "linux" ? SymbolGlyphs::HALVES : SymbolGlyphs::BLOCKS;
+    choice.colours = takes_24_bit(env) ? SymbolColours::true_colour : SymbolColours::palette_256;
+    choice.glyphs = env.term == "linux" ? SymbolGlyphs::halves : SymbolGlyphs::blocks;
     bool chosen = false;
     if (!env.forced.empty()) {
         chosen = true;
         if (env.forced == "kitty") {
-            choice.protocol = TermProtocol::KITTY;
+            choice.protocol = TermProtocol::kitty;
         } else if (env.forced == "sixel") {
-            choice.protocol = TermProtocol::SIXEL;
+            choice.protocol = TermProtocol::sixel;
         } else if (env.forced == "iterm") {
-            choice.protocol = TermProtocol::ITERM;
+            choice.protocol = TermProtocol::iterm;
         } else if (env.forced == "symbols") {
-            choice.protocol = TermProtocol::SYMBOLS;
+            choice.protocol = TermProtocol::symbols;
         } else {
             chosen = false;
             choice.warning = "morvel: MORVEL_TERMINAL=" + printable(env.forced) +
@@ -152,14 +152,14 @@ TermChoice choose_protocol(const TermEnvironment& env, const TermAnswers& answer
     }
     if (!chosen) {
         if (answers.kitty_graphics) {
-            choice.protocol = TermProtocol::KITTY;
+            choice.protocol = TermProtocol::kitty;
         } else if (answers.sixel) {
-            choice.protocol = TermProtocol::SIXEL;
-        } else if (answers.answered && iterm_like(env) && env.multiplexer == Multiplexer::NONE) {
-            choice.protocol = TermProtocol::ITERM;
+            choice.protocol = TermProtocol::sixel;
+        } else if (answers.answered && iterm_like(env) && env.multiplexer == Multiplexer::none) {
+            choice.protocol = TermProtocol::iterm;
         }
     }
-    if (choice.protocol != TermProtocol::SYMBOLS) {
+    if (choice.protocol != TermProtocol::symbols) {
         choice.wrap = env.multiplexer;
     }
     return choice;
@@ -206,7 +206,7 @@ std::string term_queries(const TermEnvironment& env) {
         return std::string();
     }
     std::string queries;
-    if (env.multiplexer == Multiplexer::NONE) {
+    if (env.multiplexer == Multiplexer::none) {
         queries = std::string(KITTY_QUERY) + SIZE_QUERIES;
     } else {
         // Through the pass-through to the terminal outside; the multiplexer answers the
@@ -219,11 +219,11 @@ std::string term_queries(const TermEnvironment& env) {
 }
 
 int term_attribute_replies_due(const TermEnvironment& env) {
-    return env.multiplexer == Multiplexer::NONE ? 1 : 2;
+    return env.multiplexer == Multiplexer::none ? 1 : 2;
 }
 
 std::string term_sixel_queries(const TermEnvironment& env) {
-    if (env.multiplexer == Multiplexer::NONE) {
+    if (env.multiplexer == Multiplexer::none) {
         return std::string(SIXEL_LIMITS) + DEVICE_ATTRIBUTES;
     }
     return wrap_for_multiplexer(SIXEL_LIMITS, env.multiplexer) +
@@ -232,16 +232,16 @@ std::string term_sixel_queries(const TermEnvironment& env) {
 
 int term_query_budget_ms(const TermEnvironment& env) {
     const bool pictures_outside = env.kitty_window || env.xterm_window;
-    return env.multiplexer != Multiplexer::NONE && pictures_outside ? TERM_PASSTHROUGH_BUDGET_MS
+    return env.multiplexer != Multiplexer::none && pictures_outside ? TERM_PASSTHROUGH_BUDGET_MS
                                                                     : TERM_QUERY_BUDGET_MS;
 }
 
 std::string wrap_for_multiplexer(const std::string& bytes, Multiplexer multiplexer) {
-    if (multiplexer == Multiplexer::NONE || bytes.empty()) {
+    if (multiplexer == Multiplexer::none || bytes.empty()) {
         return bytes;
     }
     std::string out;
-    if (multiplexer == Multiplexer::TMUX) {
+    if (multiplexer == Multiplexer::tmux) {
         out.reserve(bytes.size() + bytes.size() / 8 + 16);
         out += "\x1bPtmux;";
         for (const char c : bytes) {

@@ -8,8 +8,8 @@
 
 #include "screen/term/symbols.h"
 
-enum class TermProtocol { SYMBOLS, KITTY, SIXEL, ITERM };
-enum class Multiplexer { NONE, TMUX, SCREEN };
+enum class TermProtocol { symbols, kitty, sixel, iterm };
+enum class Multiplexer { none, tmux, screen };
 
 // What the environment says about the terminal.
 struct TermEnvironment {
@@ -19,7 +19,7 @@ struct TermEnvironment {
     std::string lc_terminal;   // LC_TERMINAL (iTerm2 sets it, and ssh passes it on)
     bool kitty_window = false; // KITTY_WINDOW_ID is set
     bool xterm_window = false; // XTERM_VERSION is set (xterm sets it, a multiplexer keeps it)
-    Multiplexer multiplexer = Multiplexer::NONE; // TMUX, else STY
+    Multiplexer multiplexer = Multiplexer::none; // TMUX, else STY
     std::string forced;                          // MORVEL_TERMINAL
 };
 // The terminal's environment in this process, with forced (MORVEL_TERMINAL, from the settings)
@@ -45,10 +45,10 @@ struct TermAnswers {
 void term_answers_add(TermAnswers& answers, const std::string& reply);
 
 struct TermChoice {
-    TermProtocol protocol = TermProtocol::SYMBOLS;
-    SymbolColours colours = SymbolColours::PALETTE_256;
-    SymbolGlyphs glyphs = SymbolGlyphs::BLOCKS; // HALVES on the Linux console
-    Multiplexer wrap = Multiplexer::NONE;       // pixel bytes go through this multiplexer
+    TermProtocol protocol = TermProtocol::symbols;
+    SymbolColours colours = SymbolColours::palette_256;
+    SymbolGlyphs glyphs = SymbolGlyphs::blocks; // HALVES on the Linux console
+    Multiplexer wrap = Multiplexer::none;       // pixel bytes go through this multiplexer
     std::string warning; // a bad MORVEL_TERMINAL (made printable), for stderr; else empty
 };
 // The protocol: MORVEL_TERMINAL when it names one; else kitty when the terminal answered the

@@ -77,7 +77,7 @@ class RowWriter {
 
     std::uint32_t key(std::uint32_t argb) const {
         const std::uint32_t rgb = argb & 0xFFFFFFU;
-        return colours_ == SymbolColours::PALETTE_256 ? static_cast<std::uint32_t>(nearest_256(rgb))
+        return colours_ == SymbolColours::palette_256 ? static_cast<std::uint32_t>(nearest_256(rgb))
                                                       : rgb;
     }
 
@@ -86,7 +86,7 @@ class RowWriter {
 
     void colour(bool foreground, std::uint32_t value) {
         out_ += foreground ? "38;" : "48;";
-        if (colours_ == SymbolColours::PALETTE_256) {
+        if (colours_ == SymbolColours::palette_256) {
             out_ += "5;";
             append_number(out_, value);
             return;
@@ -308,7 +308,7 @@ void picture_cells(const ScreenPixels& pixel, int row, int step, int shown_colum
                 block[static_cast<std::size_t>(y) * step + x] = pixel(column * step + x, top_y + y);
             }
         }
-        const BlockGlyph glyph = block_glyph(block.data(), step, glyphs == SymbolGlyphs::BLOCKS);
+        const BlockGlyph glyph = block_glyph(block.data(), step, glyphs == SymbolGlyphs::blocks);
         cell.fg = keys.key(glyph.fg);
         cell.bg = keys.key(glyph.bg);
         cell.shape = glyph.shape;

@@ -38,11 +38,11 @@ struct TextCells {
     int cell_height = 8;
 };
 
-enum class SymbolColours { TRUE_COLOUR, PALETTE_256 };
+enum class SymbolColours { true_colour, palette_256 };
 // The glyphs a shrunk cell may be: the quadrant and eighth blocks too, or only space, the full
 // block and the half blocks (code page 437's, for the Linux console, whose fonts lack the
 // others).
-enum class SymbolGlyphs { BLOCKS, HALVES };
+enum class SymbolGlyphs { blocks, halves };
 
 // The terminal's rows for the screen img at fit on a terminal of term_columns x term_rows:
 // rows[i] holds the bytes that draw row i whole (its cursor placement included), the
@@ -50,6 +50,6 @@ enum class SymbolGlyphs { BLOCKS, HALVES };
 // font, text cells become characters in the screen's text colours.
 void symbols_render(const TermImage& img, const SymbolsFit& fit, int term_columns, int term_rows,
                     SymbolColours colours, const TextCells* text, std::vector<std::string>& rows,
-                    SymbolGlyphs glyphs = SymbolGlyphs::BLOCKS);
+                    SymbolGlyphs glyphs = SymbolGlyphs::blocks);
 // The index of the 256-colour palette nearest to an RGB colour (cube or grey ramp).
 int nearest_256(std::uint32_t rgb);

@@ -105,7 +105,7 @@ void choose_once() {
     }
     protocol_chosen = true;
     const TermEnvironment env = term_environment(settings().terminal);
-    const bool multiplexer = env.multiplexer != Multiplexer::NONE;
+    const bool multiplexer = env.multiplexer != Multiplexer::none;
     if (multiplexer && !term_queries(env).empty()) {
         // The multiplexer drops what passes through while it owes the pane a redraw (as after
         // entering the alternate screen); its own answer to the device attributes comes
@@ -121,7 +121,7 @@ void choose_once() {
         answers.height_px = 0;
     }
     choice = choose_protocol(env, answers);
-    if (complete && choice.protocol == TermProtocol::SIXEL) {
+    if (complete && choice.protocol == TermProtocol::sixel) {
         due += per_round;
         complete = query_terminal(term_sixel_queries(env), due, term_query_budget_ms(env));
     }
@@ -133,7 +133,7 @@ void choose_once() {
     if (!choice.warning.empty()) {
         std::fprintf(stderr, "%s\n", choice.warning.c_str());
     }
-    if (choice.protocol == TermProtocol::KITTY) {
+    if (choice.protocol == TermProtocol::kitty) {
         std::string farewell;
         kitty_delete_all(farewell);
         tty_set_farewell(wrap_for_multiplexer(farewell, choice.wrap));
@@ -193,7 +193,7 @@ std::string pixel_update(const TermImage& image) {
     }
     std::string out;
     if (redraw_all) {
-        out += choice.colours == SymbolColours::TRUE_COLOUR ? "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m"
+        out += choice.colours == SymbolColours::true_colour ? "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m"
                                                             : "\x1b[0;48;5;16m\x1b[2J\x1b[0m";
     }
     out += "\x1b[H";
@@ -201,10 +201,10 @@ std::string pixel_update(const TermImage& image) {
     int scale = pixel_scale_for(mode_width, mode_height, size.columns, size.rows, size.width_px,
                                 size.height_px, answers, scale_setting());
     switch (choice.protocol) {
-    case TermProtocol::KITTY:
+    case TermProtocol::kitty:
         encode_kitty(image, scale, kitty, picture);
         break;
-    case TermProtocol::SIXEL:
+    case TermProtocol::sixel:
         scale = sixel_scale_within_limits(mode_width, mode_height, scale, answers);
         encode_sixel(image, scale, picture,
                      answers.colour_registers > 0 ? answers.colour_registers : COLOUR_INDEX_MAX);
@@ -330,7 +330,7 @@ void term_present() {
     argb.resize(static_cast<std::size_t>(mode_width) * mode_height);
     screen_to_argb(argb.data(), mode_width);
     const TermImage image{argb.data(), mode_width, mode_height, mode_width};
-    const std::string out = choice.protocol == TermProtocol::SYMBOLS ? symbols_update(image, screen)
+    const std::string out = choice.protocol == TermProtocol::symbols ? symbols_update(image, screen)
                                                                      : pixel_update(image);
     if (!out.empty()) {
         tty_write(out);

@@ -24,7 +24,7 @@ TermAnswers answers_from(const std::string& input) {
 }
 
 TermEnvironment env_of(const std::string& term, const std::string& colorterm = "",
-                       Multiplexer mux = Multiplexer::NONE, const std::string& forced = "") {
+                       Multiplexer mux = Multiplexer::none, const std::string& forced = "") {
     TermEnvironment env;
     env.term = term;
     env.colorterm = colorterm;
@@ -54,42 +54,42 @@ TEST(ProtocolChoice, FromEnvironmentsAndAnswers) {
         Multiplexer wrap;
     };
     const Case cases[] = {
-        {"kitty answering", kitty, std::string(KITTY_OK) + KITTY_DA, TermProtocol::KITTY,
-         SymbolColours::TRUE_COLOUR, Multiplexer::NONE},
-        {"kitty never answering", kitty, "", TermProtocol::SYMBOLS, SymbolColours::TRUE_COLOUR,
-         Multiplexer::NONE},
-        {"xterm -ti vt340", env_of("xterm"), VT340_DA, TermProtocol::SIXEL,
-         SymbolColours::PALETTE_256, Multiplexer::NONE},
-        {"xterm without sixel", env_of("xterm-256color"), XTERM_DA, TermProtocol::SYMBOLS,
-         SymbolColours::PALETTE_256, Multiplexer::NONE},
+        {"kitty answering", kitty, std::string(KITTY_OK) + KITTY_DA, TermProtocol::kitty,
+         SymbolColours::true_colour, Multiplexer::none},
+        {"kitty never answering", kitty, "", TermProtocol::symbols, SymbolColours::true_colour,
+         Multiplexer::none},
+        {"xterm -ti vt340", env_of("xterm"), VT340_DA, TermProtocol::sixel,
+         SymbolColours::palette_256, Multiplexer::none},
+        {"xterm without sixel", env_of("xterm-256color"), XTERM_DA, TermProtocol::symbols,
+         SymbolColours::palette_256, Multiplexer::none},
         {"24-bit terminal without images", env_of("xterm-256color", "truecolor"), XTERM_DA,
-         TermProtocol::SYMBOLS, SymbolColours::TRUE_COLOUR, Multiplexer::NONE},
-        {"direct-colour TERM", env_of("xterm-direct"), XTERM_DA, TermProtocol::SYMBOLS,
-         SymbolColours::TRUE_COLOUR, Multiplexer::NONE},
-        {"iTerm2 answering", iterm, XTERM_DA, TermProtocol::ITERM, SymbolColours::TRUE_COLOUR,
-         Multiplexer::NONE},
-        {"iTerm2 over ssh", iterm_ssh, XTERM_DA, TermProtocol::ITERM, SymbolColours::TRUE_COLOUR,
-         Multiplexer::NONE},
-        {"iTerm2 never answering", iterm, "", TermProtocol::SYMBOLS, SymbolColours::TRUE_COLOUR,
-         Multiplexer::NONE},
-        {"Linux console", env_of("linux"), "", TermProtocol::SYMBOLS, SymbolColours::PALETTE_256,
-         Multiplexer::NONE},
-        {"tmux alone", env_of("tmux-256color", "", Multiplexer::TMUX), "\x1b[?1;2c",
-         TermProtocol::SYMBOLS, SymbolColours::TRUE_COLOUR, Multiplexer::NONE},
-        {"kitty through tmux's pass-through", env_of("tmux-256color", "", Multiplexer::TMUX),
-         std::string(KITTY_OK) + "\x1b[?1;2c", TermProtocol::KITTY, SymbolColours::TRUE_COLOUR,
-         Multiplexer::TMUX},
-        {"sixel through screen", env_of("screen", "", Multiplexer::SCREEN), VT340_DA,
-         TermProtocol::SIXEL, SymbolColours::PALETTE_256, Multiplexer::SCREEN},
-        {"forced symbols on kitty", env_of("xterm-kitty", "", Multiplexer::NONE, "symbols"),
-         std::string(KITTY_OK) + KITTY_DA, TermProtocol::SYMBOLS, SymbolColours::TRUE_COLOUR,
-         Multiplexer::NONE},
-        {"forced sixel without answers", env_of("xterm", "", Multiplexer::NONE, "sixel"), "",
-         TermProtocol::SIXEL, SymbolColours::PALETTE_256, Multiplexer::NONE},
-        {"forced kitty in tmux", env_of("tmux-256color", "", Multiplexer::TMUX, "kitty"), "",
-         TermProtocol::KITTY, SymbolColours::TRUE_COLOUR, Multiplexer::TMUX},
-        {"forced iterm", env_of("xterm", "", Multiplexer::NONE, "iterm"), "", TermProtocol::ITERM,
-         SymbolColours::PALETTE_256, Multiplexer::NONE},
+         TermProtocol::symbols, SymbolColours::true_colour, Multiplexer::none},
+        {"direct-colour TERM", env_of("xterm-direct"), XTERM_DA, TermProtocol::symbols,
+         SymbolColours::true_colour, Multiplexer::none},
+        {"iTerm2 answering", iterm, XTERM_DA, TermProtocol::iterm, SymbolColours::true_colour,
+         Multiplexer::none},
+        {"iTerm2 over ssh", iterm_ssh, XTERM_DA, TermProtocol::iterm, SymbolColours::true_colour,
+         Multiplexer::none},
+        {"iTerm2 never answering", iterm, "", TermProtocol::symbols, SymbolColours::true_colour,
+         Multiplexer::none},
+        {"Linux console", env_of("linux"), "", TermProtocol::symbols, SymbolColours::palette_256,
+         Multiplexer::none},
+        {"tmux alone", env_of("tmux-256color", "", Multiplexer::tmux), "\x1b[?1;2c",
+         TermProtocol::symbols, SymbolColours::true_colour, Multiplexer::none},
+        {"kitty through tmux's pass-through", env_of("tmux-256color", "", Multiplexer::tmux),
+         std::string(KITTY_OK) + "\x1b[?1;2c", TermProtocol::kitty, SymbolColours::true_colour,
+         Multiplexer::tmux},
+        {"sixel through screen", env_of("screen", "", Multiplexer::screen), VT340_DA,
+         TermProtocol::sixel, SymbolColours::palette_256, Multiplexer::screen},
+        {"forced symbols on kitty", env_of("xterm-kitty", "", Multiplexer::none, "symbols"),
+         std::string(KITTY_OK) + KITTY_DA, TermProtocol::symbols, SymbolColours::true_colour,
+         Multiplexer::none},
+        {"forced sixel without answers", env_of("xterm", "", Multiplexer::none, "sixel"), "",
+         TermProtocol::sixel, SymbolColours::palette_256, Multiplexer::none},
+        {"forced kitty in tmux", env_of("tmux-256color", "", Multiplexer::tmux, "kitty"), "",
+         TermProtocol::kitty, SymbolColours::true_colour, Multiplexer::tmux},
+        {"forced iterm", env_of("xterm", "", Multiplexer::none, "iterm"), "", TermProtocol::iterm,
+         SymbolColours::palette_256, Multiplexer::none},
     };
     for (const Case& c : cases) {
         const TermChoice choice = choose_protocol(c.env, answers_from(c.answers));
@@ -102,24 +102,24 @@ TEST(ProtocolChoice, FromEnvironmentsAndAnswers) {
 
 // The Linux console's fonts hold code page 437's block glyphs only: no quadrants or eighths.
 TEST(ProtocolChoice, HalfBlocksOnlyOnTheLinuxConsole) {
-    EXPECT_EQ(choose_protocol(env_of("linux"), TermAnswers{}).glyphs, SymbolGlyphs::HALVES);
+    EXPECT_EQ(choose_protocol(env_of("linux"), TermAnswers{}).glyphs, SymbolGlyphs::halves);
     for (const char* term : {"xterm-256color", "tmux-256color", "xterm-kitty", "screen"}) {
-        EXPECT_EQ(choose_protocol(env_of(term), TermAnswers{}).glyphs, SymbolGlyphs::BLOCKS)
+        EXPECT_EQ(choose_protocol(env_of(term), TermAnswers{}).glyphs, SymbolGlyphs::blocks)
             << term;
     }
 }
 
 TEST(ProtocolChoice, ABadForcedValueIsToldAndTheTerminalDecides) {
     const TermChoice choice =
-        choose_protocol(env_of("xterm", "", Multiplexer::NONE, "sixels"), answers_from(VT340_DA));
-    EXPECT_EQ(choice.protocol, TermProtocol::SIXEL);
+        choose_protocol(env_of("xterm", "", Multiplexer::none, "sixels"), answers_from(VT340_DA));
+    EXPECT_EQ(choice.protocol, TermProtocol::sixel);
     EXPECT_NE(choice.warning.find("MORVEL_TERMINAL=sixels"), std::string::npos) << choice.warning;
 }
 
 TEST(ProtocolChoice, ABadForcedValueIsToldPrintable) {
     const TermChoice choice =
-        choose_protocol(env_of("xterm", "", Multiplexer::NONE, "kitty\x1b[2J"), TermAnswers{});
-    EXPECT_EQ(choice.protocol, TermProtocol::SYMBOLS);
+        choose_protocol(env_of("xterm", "", Multiplexer::none, "kitty\x1b[2J"), TermAnswers{});
+    EXPECT_EQ(choice.protocol, TermProtocol::symbols);
     EXPECT_EQ(choice.warning, "morvel: MORVEL_TERMINAL=kitty\\x1b[2J is not kitty, sixel, iterm "
                               "or symbols; choosing from the terminal");
 }
@@ -147,14 +147,14 @@ TEST(ProtocolChoice, QueriesEndWithTheDeviceAttributes) {
     EXPECT_EQ(plain.rfind("\x1b[c"), plain.size() - 3);
     EXPECT_NE(plain.find("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"), std::string::npos);
     EXPECT_NE(plain.find("\x1b[16t"), std::string::npos);
-    const std::string tmux = term_queries(env_of("tmux-256color", "", Multiplexer::TMUX));
+    const std::string tmux = term_queries(env_of("tmux-256color", "", Multiplexer::tmux));
     EXPECT_NE(tmux.find("\x1bPtmux;\x1b\x1b_G"), std::string::npos);
     EXPECT_EQ(tmux.rfind("\x1b[c"), tmux.size() - 3);
     // No queries where they would show as text, or where nothing depends on them.
     EXPECT_TRUE(term_queries(env_of("linux")).empty());
     EXPECT_TRUE(term_queries(env_of("dumb")).empty());
     EXPECT_TRUE(term_queries(env_of("")).empty());
-    EXPECT_TRUE(term_queries(env_of("xterm-kitty", "", Multiplexer::NONE, "symbols")).empty());
+    EXPECT_TRUE(term_queries(env_of("xterm-kitty", "", Multiplexer::none, "symbols")).empty());
 }
 
 // Inside a multiplexer the device attributes come twice when the pass-through works: the
@@ -162,7 +162,7 @@ TEST(ProtocolChoice, QueriesEndWithTheDeviceAttributes) {
 // the pass-through queries are answered. The longer budget is for terminals the
 // environment names as ones with pictures.
 TEST(ProtocolChoice, ThroughAMultiplexerBothAnswersAreAwaited) {
-    const TermEnvironment tmux = env_of("tmux-256color", "", Multiplexer::TMUX);
+    const TermEnvironment tmux = env_of("tmux-256color", "", Multiplexer::tmux);
     EXPECT_EQ(term_attribute_replies_due(env_of("xterm")), 1);
     EXPECT_EQ(term_attribute_replies_due(tmux), 2);
     const TermAnswers own_only = answers_from("\x1b[?1;2c");
@@ -196,7 +196,7 @@ TEST(ProtocolChoice, SixelLimitsFromXtsmgraphics) {
     EXPECT_EQ(bad.sixel_max_height, 0);
     const std::string plain = term_sixel_queries(env_of("xterm"));
     EXPECT_EQ(plain, "\x1b[?1;1;0S\x1b[?2;1;0S\x1b[c");
-    const std::string tmux = term_sixel_queries(env_of("tmux-256color", "", Multiplexer::TMUX));
+    const std::string tmux = term_sixel_queries(env_of("tmux-256color", "", Multiplexer::tmux));
     EXPECT_EQ(tmux.find("\x1bPtmux;\x1b\x1b[?1;1;0S"), 0U);
     EXPECT_EQ(tmux.rfind("\x1b[c"), tmux.size() - 3);
     // The scale keeps the picture within the size told.
@@ -243,9 +243,9 @@ TEST(PixelFit, TheLargestWholeScaleThatFits) {
 
 TEST(Passthrough, TmuxDoublesEveryEsc) {
     const std::string inner = "\x1b_Ga=T;AAAA\x1b\\";
-    EXPECT_EQ(wrap_for_multiplexer(inner, Multiplexer::TMUX),
+    EXPECT_EQ(wrap_for_multiplexer(inner, Multiplexer::tmux),
               "\x1bPtmux;\x1b\x1b_Ga=T;AAAA\x1b\x1b\\\x1b\\");
-    EXPECT_EQ(wrap_for_multiplexer(inner, Multiplexer::NONE), inner);
+    EXPECT_EQ(wrap_for_multiplexer(inner, Multiplexer::none), inner);
 }
 
 // What GNU screen passes on of a run of DCS strings: each string's contents up to its ST,
@@ -283,7 +283,7 @@ TEST(Passthrough, ScreenInStringsOf768BytesCutAtEverySt) {
         "\x1b_Ga=T,m=1;" + std::string(900, 'A') + "\x1b\\\x1b_Gm=0;AA\x1b\\";
     for (const std::string& inner : {std::string(2000, 'q'), sixel_like, kitty_like}) {
         std::size_t longest = 0;
-        const std::string wrapped = wrap_for_multiplexer(inner, Multiplexer::SCREEN);
+        const std::string wrapped = wrap_for_multiplexer(inner, Multiplexer::screen);
         EXPECT_EQ(screen_passes_on(wrapped, longest), inner);
         EXPECT_LE(longest, 768U);
     }

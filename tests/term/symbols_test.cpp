@@ -71,7 +71,7 @@ TermScreen shown_at_step(const std::vector<std::uint32_t>& picture, int width, i
     EXPECT_EQ(fit.step, step);
     std::vector<std::string> out;
     const TermImage image{picture.data(), width, height, width};
-    symbols_render(image, fit, columns, rows, SymbolColours::TRUE_COLOUR, nullptr, out);
+    symbols_render(image, fit, columns, rows, SymbolColours::true_colour, nullptr, out);
     return term_screen_read(joined(out), columns, rows);
 }
 
@@ -112,7 +112,7 @@ TEST(Symbols, ExactAtOneColumnPerPixel) {
     const SymbolsFit fit = symbols_fit(width, height, columns, rows);
     ASSERT_EQ(fit.step, 1);
     std::vector<std::string> out;
-    symbols_render(image, fit, columns, rows, SymbolColours::TRUE_COLOUR, nullptr, out);
+    symbols_render(image, fit, columns, rows, SymbolColours::true_colour, nullptr, out);
     ASSERT_EQ(out.size(), static_cast<std::size_t>(rows));
     const TermScreen screen = term_screen_read(joined(out), columns, rows);
     const std::vector<std::uint32_t> seen = term_screen_pixels(screen, columns, rows);
@@ -139,7 +139,7 @@ TEST(Symbols, NearestPaletteEntryIn256Colours) {
     const std::vector<std::uint32_t> picture = random_picture(width, height, 11);
     const TermImage image{picture.data(), width, height, width};
     std::vector<std::string> out;
-    symbols_render(image, symbols_fit(width, height, 16, 4), 16, 4, SymbolColours::PALETTE_256,
+    symbols_render(image, symbols_fit(width, height, 16, 4), 16, 4, SymbolColours::palette_256,
                    nullptr, out);
     const std::string all = joined(out);
     EXPECT_EQ(all.find(";2;"), std::string::npos) << "24-bit colour in 256-colour output";
@@ -188,7 +188,7 @@ TEST(Symbols, ShrinksToTheBestGlyphOfEachBlock) {
     const SymbolsFit odd = symbols_fit(width, height, 14, 6);
     ASSERT_EQ(odd.step, 3);
     std::vector<std::string> out;
-    symbols_render(noisy, odd, 14, 6, SymbolColours::TRUE_COLOUR, nullptr, out);
+    symbols_render(noisy, odd, 14, 6, SymbolColours::true_colour, nullptr, out);
     const TermScreen shrunk = term_screen_read(joined(out), 14, 6);
     // The same cells as the top-left pixel of each half would show them.
     TermScreen sampled = shrunk;
@@ -208,8 +208,8 @@ TEST(Symbols, ShrinksToTheBestGlyphOfEachBlock) {
         ASSERT_TRUE(term_block_shape(cell.character).has_value()) << "not a block glyph";
     }
     // For the Linux console only code page 437's blocks, which show less.
-    symbols_render(noisy, odd, 14, 6, SymbolColours::TRUE_COLOUR, nullptr, out,
-                   SymbolGlyphs::HALVES);
+    symbols_render(noisy, odd, 14, 6, SymbolColours::true_colour, nullptr, out,
+                   SymbolGlyphs::halves);
     const TermScreen halves = term_screen_read(joined(out), 14, 6);
     const std::u32string cp437_blocks = U" \u2580\u2584\u258C\u2590\u2588";
     for (const TermCell& cell : halves.cells) {
@@ -254,11 +254,11 @@ TEST(Symbols, OnlyTheRowOfAChangedPixelDiffers) {
     const SymbolsFit fit = symbols_fit(width, height, 24, 12);
     std::vector<std::string> before;
     std::vector<std::string> after;
-    symbols_render(image, fit, 24, 12, SymbolColours::TRUE_COLOUR, nullptr, before);
-    symbols_render(image, fit, 24, 12, SymbolColours::TRUE_COLOUR, nullptr, after);
+    symbols_render(image, fit, 24, 12, SymbolColours::true_colour, nullptr, before);
+    symbols_render(image, fit, 24, 12, SymbolColours::true_colour, nullptr, after);
     EXPECT_EQ(before, after);
     picture[static_cast<std::size_t>(13) * width + 4] ^= 0x00FFFFFFU;
-    symbols_render(image, fit, 24, 12, SymbolColours::TRUE_COLOUR, nullptr, after);
+    symbols_render(image, fit, 24, 12, SymbolColours::true_colour, nullptr, after);
     for (std::size_t row = 0; row < before.size(); ++row) {
         EXPECT_EQ(before[row] != after[row], row == 6) << "row " << row;
     }
@@ -314,7 +314,7 @@ std::vector<std::string> terminal_rows(const ViewerScreen& s, int columns, int r
     std::vector<std::string> out;
     const TermImage image{s.argb.data(), s.width, s.height, s.width};
     symbols_render(image, symbols_fit(s.width, s.height, columns, rows), columns, rows,
-                   SymbolColours::TRUE_COLOUR, &s.text, out);
+                   SymbolColours::true_colour, &s.text, out);
     const TermScreen screen = term_screen_read(joined(out), columns, rows);
     std::vector<std::string> texts;
     texts.reserve(static_cast<std::size_t>(rows));
@@ -386,7 +386,7 @@ TEST(SymbolsText, CellsPaintedOverAreNoText) {
     text.rows = 1;
     const TermImage image{picture.data(), width, height, width};
     std::vector<std::string> out;
-    symbols_render(image, symbols_fit(width, height, 8, 2), 8, 2, SymbolColours::TRUE_COLOUR, &text,
+    symbols_render(image, symbols_fit(width, height, 8, 2), 8, 2, SymbolColours::true_colour, &text,
                    out);
     const TermScreen screen = term_screen_read(joined(out), 8, 2);
     EXPECT_EQ(screen.row_text(0).substr(0, 1), "A");
@@ -403,7 +403,7 @@ TEST(SymbolsBytes, AWholeDemoPictureOn200By60) {
         std::vector<std::string> rows;
         const TermImage image{s.argb.data(), s.width, s.height, s.width};
         symbols_render(image, symbols_fit(s.width, s.height, 200, 60), 200, 60,
-                       SymbolColours::TRUE_COLOUR, &s.text, rows);
+                       SymbolColours::true_colour, &s.text, rows);
         const std::size_t bytes = joined(rows).size();
         if (bytes > most) {
             most = bytes;
