@@ -19,8 +19,8 @@ int tty_keys_sequence_ms();
 // For a wait that ended without input: once that time is up, a lone Esc becomes the Esc key
 // and any other unfinished sequence is dropped. Does nothing before.
 void tty_keys_time_out();
-// One key in text mode, as backend_read_key gives it: a terminal on standard input is in raw
-// mode for the read (unechoed; Ctrl+C, Ctrl+Z and Ctrl+\ still raise their signals) and put
-// back after it; bytes from a pipe or a file are decoded the same way. -1 once SIGINT,
+// One key in text mode, as a display's read_key gives it (screen/display.h): a terminal on standard
+// input is in raw mode for the read (unechoed; Ctrl+C, Ctrl+Z and Ctrl+\ still raise their signals)
+// and put back after it; bytes from a pipe or a file are decoded the same way. -1 once SIGINT,
 // SIGTERM or SIGHUP came or standard input ended or failed, and from then on at once.
 int tty_text_key();
