@@ -282,7 +282,7 @@ void start_live_model(const ByteView& archive) {
     live.intro = palette_bytes(f.intro_state, f.intro);
 }
 
-// The change and its check, each run by the backend between two keys.
+// The change and its check, each run by the memory display between two keys.
 void push_file_change(std::uint8_t what) {
     script_changes_files = true;
     memory_push_file_change([what] { change_files(what); });

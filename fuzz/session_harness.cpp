@@ -144,7 +144,7 @@ int fuzz_session(const std::uint8_t* data, std::size_t size) {
         memory_set_video_memory(SESSION_SMALL_DISPLAY_KB);
     }
     memory_fail_detection(!run.has_display);
-    // Nothing here reads the backend's screen snapshots; taking one at every key read cost
+    // Nothing here reads the memory display's screen snapshots; taking one at every key read cost
     // most of the time of a run.
     memory_take_snapshots(false);
     script_changes_files = false;
@@ -182,7 +182,7 @@ int fuzz_session(const std::uint8_t* data, std::size_t size) {
     // The shape prompt and the wrap never leave a shape above the last one, except 0, which
     // the wrap gives when the last shape is negative.
     FUZZ_CHECK(viewer.shape <= std::max<std::int32_t>(viewer.last_shape, 0));
-    // What the backend kept of this run is let go now, so that each run frees what it
+    // What the memory display kept of this run is let go now, so that each run frees what it
     // allocated and libFuzzer's leak check has nothing to look into twice.
     memory_reset();
     return 0;

@@ -58,9 +58,9 @@ std::string_view path_line(std::uint8_t choice) {
     }
 }
 
-// An extended key: 0, then its scan code. Keys go into the queue one code at a time: the backend's
-// key helpers build a vector for each key, and under the address sanitizer an allocation costs
-// about as much as a key command.
+// An extended key: 0, then its scan code. Keys go into the queue one code at a time: the memory
+// display's key helpers build a vector for each key, and under the address sanitizer an allocation
+// costs about as much as a key command.
 void push_extended(int scan) {
     memory_push_key(0);
     memory_push_key(scan);

@@ -25,7 +25,7 @@ constexpr int scan_of_function_key(int n) {
     return n <= 10 ? SCAN_F1 + n - 1 : SCAN_F11 + n - 11;
 }
 
-// Key codes of the ordinary keys that backends produce themselves.
+// Key codes of the ordinary keys that displays produce themselves.
 constexpr int KEY_BACKSPACE = 8;
 constexpr int KEY_TAB = 9;
 constexpr int KEY_ENTER = 13;
