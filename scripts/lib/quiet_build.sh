@@ -16,7 +16,7 @@ quiet_build() {
     local pid=$!
     if [ -t 1 ]; then
         while kill -0 "$pid" 2>/dev/null; do
-            line=$(grep -o '^\[ *[0-9]*%\]' "$log" | tail -n 1 | tr -d '[] ')
+            line=$(grep -o '^\[ *[0-9]*%\]' "$log" | tail -n 1 | tr -d '[] ' || true)
             percent=${line:-0%}
             printf '\rBuilding %s: %s (%d s)' "${dir##*/}" "$percent" $((SECONDS - start))
             sleep 0.5
