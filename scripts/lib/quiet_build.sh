@@ -18,7 +18,7 @@ quiet_build() {
         while kill -0 "$pid" 2>/dev/null; do
             line=$(grep -o '^\[ *[0-9]*%\]' "$log" | tail -n 1 | tr -d '[] ' || true)
             percent=${line:-0%}
-            printf '\rBuilding %s: %s (%d s)' "${dir##*/}" "$percent" $((SECONDS - start))
+            printf '\rBuilding: %s (%d s)' "$percent" $((SECONDS - start))
             sleep 0.5
         done
         printf '\r\033[K'
