@@ -39,7 +39,10 @@ for run in "kitty on bottom" "kitty off bottom" "xterm on bottom" "xterm off bot
     [ "$terminal" = xterm ] && tolerance=2
     name=$terminal-tmux-passthrough-$passthrough-status-$position
     WT_CONTEXT=$name
+    # A server of its own for each run: one told to end still accepts on its socket for a
+    # moment, and a client that reaches it then is told "server exited unexpectedly".
     timeout 5 tmux -S "$SOCKET" kill-server >/dev/null 2>&1
+    SOCKET=$WT_WORK/tmux.${name}.sock
     rm -f "$WT_WORK"/{before,after,status,viewer.pid,stderr}
     printf '%s\n' 'set -g status on' "set -g status-position $position" \
         "set -g allow-passthrough $passthrough" 'set -g default-terminal tmux-256color' \
