@@ -99,6 +99,16 @@ for f in /etc/apt/trusted.gpg.d/* /etc/apt/apt.conf.d/*proxy*; do
   [ -f "$f" ] && cp "$f" "$root$f"
 done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# And its certificate authorities and npm's settings, where it has some of its own (a proxy of
+# the registries that signs with a local authority, say): ca-certificates takes the local
+# ones into the bundle when it is installed, and npm is pointed at that bundle.
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+fi
+for f in /etc/npmrc /usr/etc/npmrc; do
+  [ -f "$f" ] && mkdir -p "$root${f%/*}" && cp "$f" "$root$f"
+done
 
 echo "== a clean clone of $commit =="
 git clone -q --no-hardlinks "file://$repo" "$root/root/morvel"
