@@ -121,9 +121,16 @@ mount --make-rslave "$root/dev"
 in_root=(chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
   HOME=/root)
 
+# Runs a command in the background and waits for it, so that a signal to this script is acted
+# on at once (the clean-up ends what runs in the root) rather than after the command.
+waited() {
+  "$@" &
+  wait $!
+}
+
 if [ "$run_demo" = yes ]; then
   echo "== scripts/demo.sh under script(1) =="
-  python3 scripts/lib/demo_under_pty.py "${in_root[@]}" TERM=xterm-256color \
+  waited python3 scripts/lib/demo_under_pty.py "${in_root[@]}" TERM=xterm-256color \
     script -qec 'cd /root/morvel && stty -g >/tmp/stty.before && scripts/demo.sh;
       status=$?; stty -g >/tmp/stty.after; exit $status' /dev/null
   cmp -s "$root/tmp/stty.before" "$root/tmp/stty.after" ||
@@ -133,5 +140,5 @@ fi
 
 if [ "$run_tests" = yes ]; then
   echo "== scripts/test.sh =="
-  "${in_root[@]}" bash -c 'cd /root/morvel && scripts/test.sh'
+  waited "${in_root[@]}" bash -c 'cd /root/morvel && scripts/test.sh'
 fi
