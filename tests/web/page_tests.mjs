@@ -101,7 +101,7 @@ function fixtureFile(env, name) {
 }
 
 // --- hostile archives: FLX headers and records of the writer's layout, built here ----------
-function flx(count, records, body) {
+export function flx(count, records, body) {
   const header = Buffer.alloc(128 + 8 * records.length);
   header.fill(0x1a, 0, 84);
   header.writeUInt32LE(count >>> 0, 84);
@@ -112,7 +112,7 @@ function flx(count, records, body) {
   return Buffer.concat([header, body]);
 }
 
-function pseudoRandom(count, seed) {
+export function pseudoRandom(count, seed) {
   const bytes = Buffer.alloc(count);
   let x = seed;
   for (let i = 0; i < count; i++) {
