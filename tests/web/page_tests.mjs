@@ -123,7 +123,7 @@ export function pseudoRandom(count, seed) {
 }
 
 const TILE = Buffer.from(Array.from({ length: 64 }, (_, i) => 50 + i));
-const HOSTILE = [
+export const HOSTILE = [
   { name: 'count-2-to-the-31-minus-1', bytes: flx(0x7fffffff, [[136, 64]], TILE), keys: '0 Return Left End Home' },
   { name: 'offset-past-the-end', bytes: flx(2, [[144, 64], [100000, 64]], TILE), keys: '0 Return Right plus' },
   {

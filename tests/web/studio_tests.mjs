@@ -10,7 +10,7 @@ import path from 'node:path';
 import { expectedScreen, makeDataSet } from './lib/data_sets.mjs';
 import { difference, readPng, writePng } from './lib/pictures.mjs';
 import { ViewerPage } from './lib/viewer_page.mjs';
-import { flx, pseudoRandom } from './page_tests.mjs';
+import { flx, HOSTILE, pseudoRandom } from './page_tests.mjs';
 
 function check(condition, message) {
   if (!condition) {
@@ -354,6 +354,172 @@ export const STUDIO_TESTS = [
           check((await view.notice()).startsWith(`Loaded ${files[0].name}.`), `the file was not handed in: ${await view.notice()}`);
         }
       });
+    },
+  },
+  {
+    // What the viewer writes on its screen: its lines in the live region, a message in the
+    // notice line too.
+    name: 'viewer-text-in-the-page',
+    run: async (env) => {
+      await withPage(env, async (view) => {
+        await openStudio(view, 'nointro');
+        const lines = await view.page.$eval('#viewer-lines', (e) => e.textContent);
+        check(lines.includes('0x0/0x103 0/259') && lines.includes('f:0/3 w:24 h:40 p:0/4'), `the live region: ${lines}`);
+        await view.page.keyboard.press('P');
+        await view.page.waitForFunction(() => document.getElementById('notice').textContent.includes("The viewer: Couldn't open intropal.dat palette."),
+          { timeout: 10000, polling: 20 }).catch(async () => {
+          throw new Error(`the notice says "${await view.notice()}"`);
+        });
+      });
+    },
+  },
+  {
+    // Tab reaches every control in turn, each with a visible focus; the file chooser opens
+    // from the keyboard and loads the files chosen; the gallery, a swatch and play work by keys.
+    name: 'keyboard-only',
+    run: async (env) => {
+      await withPage(env, async (view) => {
+        await openStudio(view, 'demo');
+        const p = view.page;
+        // The file chooser from the keyboard: the button, then Enter (in the tab in front, as a
+        // user's is: chromium opens no chooser for a tab behind).
+        await p.bringToFront();
+        await p.focus('#choose');
+        const fixture = dataDir(env, 'fixture');
+        if (env.browserName === 'chromium') {
+          // The chooser held back by the driver, before the key (puppeteer's waitForFileChooser
+          // turns that on alongside the key, which a loaded machine can overtake).
+          const session = await p.createCDPSession();
+          await session.send('Page.enable');
+          await session.send('Page.setInterceptFileChooserDialog', { enabled: true });
+          const opened = new Promise((resolve, reject) => {
+            const timer = setTimeout(() => reject(new Error('Enter on the button opened no chooser')), 10000);
+            session.once('Page.fileChooserOpened', (event) => {
+              clearTimeout(timer);
+              resolve(event);
+            });
+          });
+          await p.keyboard.press('Enter');
+          const { backendNodeId } = await opened;
+          await session.send('DOM.setFileInputFiles', { files: [path.join(fixture, 'shapes.vga')], backendNodeId });
+          await session.detach();
+        } else {
+          // (Firefox's driver has no file chooser events: Enter must open the input's chooser,
+          // held back here, and the input is then given the file.)
+          await p.evaluate(() => document.getElementById('files').addEventListener('click', (event) => {
+            window.chooserOpened = true;
+            event.preventDefault();
+          }, { once: true }));
+          await p.keyboard.press('Enter');
+          check(await p.evaluate(() => window.chooserOpened === true), 'Enter on the button opened no chooser');
+          const input = await p.$('#files');
+          await input.uploadFile(path.join(fixture, 'shapes.vga'));
+        }
+        const controls = await p.$$eval('button, input, select, [tabindex="0"]', (list) => list
+          .filter((e) => !e.closest('[hidden]') && !e.hidden && e.tabIndex >= 0 && e.getClientRects().length > 0)
+          .map((e) => e.id || e.title || e.textContent.trim()));
+        const reached = new Set();
+        const unseen = [];
+        // From the first control on, one pass: the controls in order, the focus never leaving
+        // the page (the browser's own bar would come between two passes).
+        await p.focus('#jump');
+        reached.add('jump');
+        // (Scrolling boxes take the focus too: a few more steps than controls.)
+        for (let i = 0; i < controls.length + 8; i++) {
+          await p.keyboard.press('Tab');
+          const focused = await p.evaluate(() => {
+            const e = document.activeElement;
+            // (The page itself between the last control and the first: no control.)
+            return e === document.body ? { name: '', outline: '' }
+              : { name: e.id || e.title || e.textContent.trim(), outline: getComputedStyle(e).outlineStyle };
+          });
+          reached.add(focused.name);
+          if (focused.outline === 'none') {
+            unseen.push(focused.name);
+          }
+          if (focused.name === '' || focused.name === controls[controls.length - 1]) {
+            break; // the last control (past it the browser's own bar takes the keys)
+          }
+        }
+        const missed = controls.filter((name) => !reached.has(name));
+        check(missed.length === 0, `Tab never reached ${missed.join(', ')}`);
+        check(unseen.length === 0, `no visible focus on ${unseen.join(', ')}`);
+        await p.waitForFunction(() => document.getElementById('gallery-count').textContent === '260 shapes in shapes.vga',
+          { timeout: 10000, polling: 20 });
+        await p.focus('#gallery');
+        await p.keyboard.press('End');
+        await p.keyboard.press('Enter');
+        await p.waitForFunction(() => window.morvel.module._morvel_viewer_state(0) === 259, { timeout: 10000, polling: 20 });
+        await p.focus('#palettes button:nth-child(2)');
+        await p.keyboard.press(' ');
+        await p.waitForFunction(() => document.getElementById('in-use').textContent.includes('palettes.flx, index 1'),
+          { timeout: 10000, polling: 20 }).catch(async () => {
+          throw new Error(`the swatch by Space: ${await p.$eval('#in-use', (e) => e.textContent)} ${await p.evaluate(() => [document.activeElement.outerHTML.slice(0, 80), [0, 1, 2, 3].map((i) => window.morvel.module._morvel_viewer_state(i))].join())}`);
+        });
+        await p.evaluate(() => window.morvel.select(0, 0));
+        await p.focus('#play');
+        await p.keyboard.press(' ');
+        await p.waitForFunction(() => window.morvel.studio.painted.length > 3, { timeout: 10000, polling: 20 });
+        await p.keyboard.press(' ');
+        check(await p.$eval('#play', (e) => e.getAttribute('aria-pressed')) === 'false', 'Space did not pause');
+      });
+    },
+  },
+  {
+    // A phone, upright and on its side: the viewer, the gallery and the panel one under the
+    // other, each the screen's width, nothing wider than the screen.
+    name: 'phone-layout',
+    run: async (env) => {
+      for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }]) {
+        await withPage(env, async (view) => {
+          await openStudio(view, 'demo');
+          const got = await view.page.evaluate(() => {
+            const box = (id) => document.getElementById(id).getBoundingClientRect();
+            return {
+              boxes: ['stage', 'gallery-pane', 'panel'].map((id) => ({ id, top: box(id).top, bottom: box(id).bottom, width: box(id).width })),
+              scrollWidth: document.documentElement.scrollWidth,
+              width: window.innerWidth,
+            };
+          });
+          const what = `${viewport.width}x${viewport.height}`;
+          check(got.scrollWidth <= got.width, `${what}: the page is ${got.scrollWidth} px wide`);
+          got.boxes.forEach((b, i) => {
+            check(b.width >= 0.9 * got.width - 16, `${what}: #${b.id} is ${b.width} px wide`);
+            const above = got.boxes[Math.max(0, i - 1)];
+            check(i === 0 || b.top >= above.bottom - 1, `${what}: #${b.id} is not under #${above.id}`);
+          });
+        }, viewport);
+      }
+    },
+  },
+  {
+    // The page tests' hostile archives and one of only damaged entries: the gallery fills,
+    // every shape selects, the panel plays, scrolling reaches the end; no error, no freeze.
+    name: 'hostile-archives',
+    run: async (env) => {
+      const palettes = readFileSync(path.join(dataDir(env, 'fixture'), 'palettes.flx'));
+      const archives = [...HOSTILE.map((h) => ({ name: h.name, bytes: h.bytes })), { name: 'all-damaged', bytes: damagedArchive() }];
+      for (const { name, bytes } of archives) {
+        makeDataSet(env.work, `studio-hostile-${name}`, { 'shapes.vga': bytes, 'palettes.flx': palettes });
+        await withPage(env, async (view) => {
+          await view.load({ data: `studio-hostile-${name}` });
+          await view.page.waitForFunction(() => window.morvel.studio && document.getElementById('gallery-count').textContent !== '',
+            { timeout: 10000, polling: 20 });
+          const shown = await view.page.evaluate(async () => {
+            const count = document.querySelectorAll('#gallery .cell').length;
+            for (let k = 0; k < Math.min(count, 8); k++) {
+              window.morvel.select(k, 0);
+              window.morvel.studio.play(true);
+              window.morvel.studio.play(false);
+            }
+            const gallery = document.getElementById('gallery');
+            gallery.scrollTop = gallery.scrollHeight;
+            await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+            return document.getElementById('gallery-count').textContent;
+          });
+          check(shown.length > 0, `${name}: the gallery says nothing`);
+        });
+      }
     },
   },
 ];

@@ -94,6 +94,9 @@
       }
       window.dispatchEvent(new Event('morvel-present'));
     },
+    consoleLines(lines) {
+      window.dispatchEvent(new CustomEvent('morvel-lines', { detail: lines }));
+    },
     writeText(written) {
       terminal += written;
       text.textContent = terminal;

@@ -225,6 +225,24 @@
     }, 0);
   });
 
+  // --- the viewer's text ------------------------------------------------------------------------
+  // The lines on the viewer's screen: all of them (prompt, messages, status) in the live
+  // region for screen readers; a line that changed above the status lines (rows 23 and 24,
+  // as the viewer places them) in the notice line too.
+  const STATUS_ROW = 23;
+  let lastLines = [];
+  window.addEventListener('morvel-lines', (event) => {
+    const lines = event.detail.split('\n');
+    document.getElementById('viewer-lines').textContent = lines.filter((l) => l.trim()).join('\n');
+    const changed = lines.filter((line, row) => row < STATUS_ROW && line.trim() && line !== lastLines[row]);
+    lastLines = lines;
+    if (changed.length > 0) {
+      // After what the page said last, in place of what the viewer said before.
+      const before = notice.textContent.replace(/ ?The viewer: .*$/, '');
+      notice.textContent = [before, `The viewer: ${changed.map((l) => l.trim()).join(' ')}`].filter((m) => m).join(' ');
+    }
+  });
+
   // --- the gallery's tools ----------------------------------------------------------------------
   const jump = document.getElementById('jump');
   document.getElementById('gallery-tools').addEventListener('submit', (event) => {
