@@ -62,7 +62,7 @@ async function openStudio(view, data) {
 }
 
 // The pixels of the canvas the selector names: { width, height, rgba }.
-async function canvasPixels(view, selector) {
+export async function canvasPixels(view, selector) {
   const got = await view.page.$eval(selector, (canvas) => ({
     width: canvas.width, height: canvas.height,
     data: Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data),
@@ -71,7 +71,7 @@ async function canvasPixels(view, selector) {
 }
 
 // The PNG morvel-tool export writes for frame of shape with the palette (and --rotated).
-function exported(env, archive, { shape, frame, palette, rotated }) {
+export function exported(env, archive, { shape, frame, palette, rotated }) {
   const out = path.join(env.work, 'export');
   rmSync(out, { recursive: true, force: true });
   const [file, index] = palette;

@@ -228,7 +228,7 @@
   // --- the viewer's text ------------------------------------------------------------------------
   // The lines on the viewer's screen: all of them (prompt, messages, status) in the live
   // region for screen readers; a line that changed above the status lines (rows 23 and 24,
-  // as the viewer places them) in the notice line too.
+  // as the viewer places them) in the notice line too, unless the studio typed it.
   const STATUS_ROW = 23;
   let lastLines = [];
   window.addEventListener('morvel-lines', (event) => {
@@ -236,7 +236,8 @@
     document.getElementById('viewer-lines').textContent = lines.filter((l) => l.trim()).join('\n');
     const changed = lines.filter((line, row) => row < STATUS_ROW && line.trim() && line !== lastLines[row]);
     lastLines = lines;
-    if (changed.length > 0) {
+    // (Not the prompts the studio's own keys open, while it takes the viewer somewhere.)
+    if (changed.length > 0 && !goal) {
       // After what the page said last, in place of what the viewer said before.
       const before = notice.textContent.replace(/ ?The viewer: .*$/, '');
       notice.textContent = [before, `The viewer: ${changed.map((l) => l.trim()).join(' ')}`].filter((m) => m).join(' ');

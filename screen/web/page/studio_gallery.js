@@ -39,12 +39,13 @@ const morvelGallery = (() => {
       return info[k];
     }
 
+    // The cell's lines under the number: the box and kind, the frame count.
     function caption(k, e) {
       if (e.kind === 'empty' || e.kind === 'damaged' || e.kind === null) {
-        return e.kind || 'outside the table';
+        return [e.kind || 'outside the table', ''];
       }
       const frames = `${e.frames} frame${e.frames === 1 ? '' : 's'}`;
-      return `${e.width}\u00d7${e.height} \u00b7 ${frames}${e.kind === 'tile' ? ' \u00b7 tile' : ''}`;
+      return [`${e.width}\u00d7${e.height}${e.kind === 'tile' ? ' tile' : ''}`, frames];
     }
 
     function makeCell(k) {
@@ -55,7 +56,7 @@ const morvelGallery = (() => {
       cell.setAttribute('role', 'option');
       cell.dataset.index = String(k);
       cell.setAttribute('aria-selected', k === selected ? 'true' : 'false');
-      const label = `Shape ${k}: ${e.kind}${e.problem ? ` (${e.problem})` : ''}, ${caption(k, e)}`;
+      const label = `Shape ${k}: ${e.kind}${e.problem ? ` (${e.problem})` : ''}, ${caption(k, e).join(' ').trim()}`;
       cell.setAttribute('aria-label', label);
       cell.title = e.problem ? `${e.kind}: ${e.problem}` : label;
       const room = document.createElement('div');
@@ -64,10 +65,12 @@ const morvelGallery = (() => {
       const number = document.createElement('span');
       number.className = 'number';
       number.textContent = String(k);
-      const text = document.createElement('span');
-      text.className = 'caption';
-      text.textContent = caption(k, e);
-      cell.append(number, text);
+      cell.append(number, ...caption(k, e).map((line) => {
+        const text = document.createElement('span');
+        text.className = 'caption';
+        text.textContent = line;
+        return text;
+      }));
       if ((e.kind === 'span-coded' || e.kind === 'tile') && e.width > 0 && e.height > 0) {
         pending.push(cell);
       }
