@@ -198,14 +198,12 @@ EMSCRIPTEN_KEEPALIVE int studio_palette(const char* path, int index, int intro) 
     return 1;
 }
 
-// Draws frame of shape (transposed: rows as columns) into an image of its box. Returns 1 with
-// the image at studio_pixels and its width, height and hot spot in studio_image; 2 for a box
-// without pixels (nothing at studio_pixels); 0 when the entry is empty or damaged, or the
-// frame is not there or is damaged (the reason in studio_message).
-EMSCRIPTEN_KEEPALIVE int studio_draw(int shape, int frame, int transposed) {
+// The box and hot spot of frame of shape (transposed: the box turned) into studio_image.
+// Returns 1, or 0 when the entry is empty or damaged, the frame is not there or is damaged, or
+// the shape lies past what a draw can name (the reason in studio_message).
+EMSCRIPTEN_KEEPALIVE int studio_frame(int shape, int frame, int transposed) {
     Studio& s = studio();
     std::fill(std::begin(s.image), std::end(s.image), 0);
-    s.rgba.clear();
     s.message.clear();
     if (!s.open || shape < 0 || shape >= s.archive.listed || shape > INT16_MAX ||
         frame > INT16_MAX) {
@@ -216,12 +214,24 @@ EMSCRIPTEN_KEEPALIVE int studio_draw(int shape, int frame, int transposed) {
     if (info == nullptr) {
         return 0;
     }
-    const int width = transposed != 0 ? info->height : info->width;
-    const int height = transposed != 0 ? info->width : info->height;
-    s.image[0] = width;
-    s.image[1] = height;
+    s.image[0] = transposed != 0 ? info->height : info->width;
+    s.image[1] = transposed != 0 ? info->width : info->height;
     s.image[2] = transposed != 0 ? info->hot_y : info->hot_x;
     s.image[3] = transposed != 0 ? info->hot_x : info->hot_y;
+    return 1;
+}
+
+// Draws frame of shape (transposed: rows as columns) into an image of its box. Returns 1 with
+// the image at studio_pixels and its width, height and hot spot in studio_image; 2 for a box
+// without pixels (nothing at studio_pixels); 0 as studio_frame does.
+EMSCRIPTEN_KEEPALIVE int studio_draw(int shape, int frame, int transposed) {
+    Studio& s = studio();
+    s.rgba.clear();
+    if (studio_frame(shape, frame, transposed) == 0) {
+        return 0;
+    }
+    const int width = s.image[0];
+    const int height = s.image[1];
     if (width <= 0 || height <= 0) {
         return 2;
     }

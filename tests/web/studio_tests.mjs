@@ -493,12 +493,16 @@ export const STUDIO_TESTS = [
     },
   },
   {
-    // The page tests' hostile archives and one of only damaged entries: the gallery fills,
-    // every shape selects, the panel plays, scrolling reaches the end; no error, no freeze.
+    // The page tests' hostile archives, one of only damaged entries and one of a shape of
+    // 32,000 frames: the gallery fills, every shape selects, the panel plays, scrolling reaches
+    // the end; no error, no freeze.
     name: 'hostile-archives',
     run: async (env) => {
       const palettes = readFileSync(path.join(dataDir(env, 'fixture'), 'palettes.flx'));
-      const archives = [...HOSTILE.map((h) => ({ name: h.name, bytes: h.bytes })), { name: 'all-damaged', bytes: damagedArchive() }];
+      // (And a tile entry of 32,000 frames: the panel draws only the frames it shows.)
+      const tiles = Buffer.concat(Array.from({ length: 32000 }, () => TILE));
+      const archives = [...HOSTILE.map((h) => ({ name: h.name, bytes: h.bytes })), { name: 'all-damaged', bytes: damagedArchive() },
+        { name: 'tiles-32000', bytes: flx(1, [[136, tiles.length]], tiles) }];
       for (const { name, bytes } of archives) {
         makeDataSet(env.work, `studio-hostile-${name}`, { 'shapes.vga': bytes, 'palettes.flx': palettes });
         await withPage(env, async (view) => {

@@ -49,6 +49,13 @@ const morvelDraw = (() => {
         const at = module._studio_palette_rgb();
         return module.HEAPU8.slice(at, at + 768);
       },
+      // The box and hot spot of frame f of shape k: { width, height, hotX, hotY }, or
+      // { error } when it has none.
+      frame(k, f, transposed = false) {
+        const status = module._studio_frame(k, f, transposed ? 1 : 0);
+        const [width, height, hotX, hotY] = ints(module._studio_image(), 4);
+        return status === 0 ? { error: message() } : { width, height, hotX, hotY };
+      },
       // Frame f of shape k: { image (ImageData, null for a box without pixels), width, height,
       // hotX, hotY }, or { error } when it can't be drawn.
       draw(k, f, transposed = false) {

@@ -7,9 +7,10 @@
 
 const morvelPanel = (() => {
   const STRIP_MOST = 256; // frames shown in the strip
+  const IMAGES_KEPT = 64; // frames kept drawn
   const PAINTED_KEPT = 512;
 
-  function create(ids) {
+  function create() {
     const $ = (id) => document.getElementById(id);
     const frame = $('frame');
     const stage = $('frame-stage');
@@ -26,11 +27,11 @@ const morvelPanel = (() => {
       crosshair: $('show-crosshair'), box: $('show-box'), onionPrev: $('onion-prev'), onionNext: $('onion-next-on'),
       back: $('step-back'), on: $('step-on'),
     };
-    void ids;
 
     let draw = null;
     let shape = -1;
-    let frames = [];    // drawn frames of the shape: { image, width, height, hotX, hotY } or { error }
+    let frames = [];    // the shape's frames: { width, height, hotX, hotY } or { error }
+    let images = new Map(); // frame -> drawn: { image, width, height, hotX, hotY } or { error }
     let current = 0;
     let direction = 1;  // bouncing: 1 on, -1 back
     let playing = null; // the animation frame request while playing
@@ -40,6 +41,20 @@ const morvelPanel = (() => {
     const painted = []; // { shape, frame, t } of each frame painted
 
     const frameCount = () => frames.length;
+    // Frame f drawn (when it is first wanted: a shape of thousands of frames draws only those
+    // shown), the last few kept.
+    function drawn(f) {
+      let got = images.get(f);
+      if (!got) {
+        got = draw.draw(shape, f);
+        if (images.size >= IMAGES_KEPT) {
+          images.delete(images.keys().next().value);
+        }
+        images.set(f, got);
+      }
+      return got;
+    }
+    const widest = (side) => frames.reduce((most, g) => Math.max(most, g[side] || 0), 1);
     const range = () => {
       const n = frameCount();
       const first = Math.min(Math.max(0, Number(controls.first.value) || 0), Math.max(0, n - 1));
@@ -88,10 +103,10 @@ const morvelPanel = (() => {
         return;
       }
       current = f;
-      const got = frames[f];
+      const got = drawn(f);
       const z = zoom();
-      const width = controls.byHotSpot.checked ? bounds.right - bounds.left : Math.max(1, ...frames.map((g) => g.width || 0));
-      const height = controls.byHotSpot.checked ? bounds.bottom - bounds.top : Math.max(1, ...frames.map((g) => g.height || 0));
+      const width = controls.byHotSpot.checked ? bounds.right - bounds.left : widest('width');
+      const height = controls.byHotSpot.checked ? bounds.bottom - bounds.top : widest('height');
       stage.style.width = `${width * z}px`;
       stage.style.height = `${height * z}px`;
       paintCanvas(frame, got);
@@ -124,8 +139,8 @@ const morvelPanel = (() => {
         }
       };
       const n = frameCount();
-      onion(onionPrevious, controls.onionPrev.checked && n > 1, frames[(f - 1 + n) % n]);
-      onion(onionNext, controls.onionNext.checked && n > 1, frames[(f + 1) % n]);
+      onion(onionPrevious, controls.onionPrev.checked && n > 1, n > 1 && drawn((f - 1 + n) % n));
+      onion(onionNext, controls.onionNext.checked && n > 1, n > 1 && drawn((f + 1) % n));
       for (const item of strip.querySelectorAll('[aria-selected="true"]')) {
         item.setAttribute('aria-selected', 'false');
       }
@@ -148,7 +163,8 @@ const morvelPanel = (() => {
 
     function buildStrip() {
       strip.replaceChildren();
-      frames.slice(0, STRIP_MOST).forEach((got, f) => {
+      frames.slice(0, STRIP_MOST).forEach((_, f) => {
+        const got = drawn(f);
         const item = document.createElement('canvas');
         item.id = `strip-frame-${f}`;
         item.setAttribute('role', 'option');
@@ -238,16 +254,15 @@ const morvelPanel = (() => {
         shape = k;
         const e = draw.inspect(k);
         frames = [];
+        images = new Map();
         for (let i = 0; i < e.frames; i++) {
-          frames.push(draw.draw(k, i));
+          frames.push(draw.frame(k, i));
         }
-        const placed = frames.filter((g) => g.image || (g.width >= 0 && !g.error));
-        bounds = placed.length === 0 ? { left: 0, top: 0, right: 1, bottom: 1 } : {
-          left: Math.min(...placed.map((g) => -g.hotX)),
-          top: Math.min(...placed.map((g) => -g.hotY)),
-          right: Math.max(1, ...placed.map((g) => g.width - g.hotX)),
-          bottom: Math.max(1, ...placed.map((g) => g.height - g.hotY)),
-        };
+        // Every frame's box about the hot spot, and the hot spot itself.
+        bounds = frames.filter((g) => !g.error).reduce((b, g) => ({
+          left: Math.min(b.left, -g.hotX), top: Math.min(b.top, -g.hotY),
+          right: Math.max(b.right, g.width - g.hotX), bottom: Math.max(b.bottom, g.height - g.hotY),
+        }), { left: 0, top: 0, right: 1, bottom: 1 });
         if (!again) {
           controls.first.value = '0';
           controls.last.value = String(Math.max(0, frames.length - 1));
