@@ -253,6 +253,11 @@ export const STUDIO_TESTS = [
         await p.waitForFunction(() => window.morvel.module._morvel_viewer_state(3) === 1 &&
           window.morvel.module._morvel_viewer_state(2) === 0 && window.morvel.state === 'waiting' &&
           window.morvel.queue.length === 0, { timeout: 10000, polling: 20 });
+        // The last of 8 frames: reached from frame 0 backwards (by -), the viewer's own wrap.
+        await p.evaluate(() => window.morvel.select(4, 7));
+        await p.waitForFunction(() => window.morvel.module._morvel_viewer_state(0) === 4 &&
+          window.morvel.module._morvel_viewer_state(1) === 7 && window.morvel.state === 'waiting' &&
+          window.morvel.queue.length === 0, { timeout: 10000, polling: 20 });
       });
     },
   },

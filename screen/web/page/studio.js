@@ -20,9 +20,9 @@
   const notice = document.getElementById('notice');
 
   const panel = morvelPanel.create();
-  const gallery = morvelGallery.create(document.getElementById('gallery'), (shape, now) => {
+  const gallery = morvelGallery.create(document.getElementById('gallery'), (shape) => {
     panel.open(draw, shape, 0);
-    aim({ shape, frame: 0 }, now);
+    aim({ shape, frame: 0, frames: 1 });
   });
 
   // The archive the viewer starts on: -f NAME of the address's command line, else shapes.vga.
@@ -48,14 +48,17 @@
   const idleViewer = () => page.module && page.state === 'waiting' && page.browsing && page.queue.length === 0;
 
   // The viewer's next keys from its state towards the goal: a shape by G, its number and
-  // Enter, the frame by +; the palette file by P (alone: where P leaves the index is seen
+  // Enter, the frame by + from frame 0 or by - round from it (of frames, the fewer keys); the
+  // palette file by P (alone: where P leaves the index is seen
   // next), then its index by * or /. Empty when the viewer is there.
   function keysTo(state, target) {
     const keys = [];
     if (target.shape !== undefined && (target.shape !== state.shape || target.frame !== state.frame)) {
       keys.push(71, ...Array.from(String(target.shape), (c) => c.codePointAt(0)), 13);
-      for (let i = 0; i < target.frame; i++) {
-        keys.push(43);
+      const back = target.frame > target.frames / 2;
+      const steps = back ? target.frames - target.frame : target.frame;
+      for (let i = 0; i < steps; i++) {
+        keys.push(back ? 45 : 43);
       }
     }
     if (target.palette && target.palette.file !== state.file) {
@@ -286,7 +289,7 @@
       return false;
     }
     panel.open(draw, shape, frame);
-    aim({ shape, frame: panel.frame() });
+    aim({ shape, frame: panel.frame(), frames: Math.max(1, gallery.entry(shape).frames) });
     return true;
   };
   // Chooses palette index of file (palettes.flx or intropal.dat) as a swatch's click would.

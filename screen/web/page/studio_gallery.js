@@ -186,6 +186,7 @@ const morvelGallery = (() => {
     }
 
     // Selects shape (a shape outside the archive is ignored); tell false: onSelect not told.
+    // Returns whether it was selected.
     function select(shape, tell = true) {
       if (!draw || !Number.isInteger(shape) || shape < 0 || shape >= count) {
         return false;
@@ -231,7 +232,7 @@ const morvelGallery = (() => {
         move(Number.isFinite(step) ? step : step < 0 ? -shownCount() : shownCount());
       } else if (event.key === 'Enter' && selected >= 0) {
         event.preventDefault();
-        onSelect(selected, true);
+        onSelect(selected);
       }
     });
     element.addEventListener('click', (event) => {
