@@ -33,7 +33,7 @@ EM_JS(void, page_write_text, (const char* utf8, int length), {
 // clang-format on
 
 bool screen_open = false;
-std::string console_lines; // the text on the screen as last handed to the page
+std::string console_lines;       // the text on the screen as last handed to the page
 std::vector<std::uint32_t> rgba; // the screen as the canvas takes it: R, G, B, A bytes
 
 // The text written on the screen, row by row (a line each, empty rows too), handed to the page
