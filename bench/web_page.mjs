@@ -9,11 +9,11 @@
 //   node bench/web_page.mjs build-web/site [LOADS] [KEYS]
 // Needs tests/web/node_modules (scripts/web.sh --tests). Prints a table of median, 90th
 // percentile and maximum in ms.
-import { readdirSync, readFileSync, statSync, mkdtempSync, rmSync } from 'node:fs';
-import { gzipSync } from 'node:zlib';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launch } from '../tests/web/lib/browsers.mjs';
+import { allFiles, gzipped, stats } from './web_figures.mjs';
 import { startServer } from '../tests/web/lib/server.mjs';
 
 const [site, loads = '30', keys = '200'] = process.argv.slice(2);
@@ -22,26 +22,9 @@ if (!site) {
   process.exit(2);
 }
 
-function stats(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  return { median: at(0.5), p90: at(0.9), max: sorted[sorted.length - 1], n: sorted.length };
-}
-
 function row(name, s, limit) {
   const f = (v) => v.toFixed(2).padStart(8);
   console.log(`${name.padEnd(28)}${f(s.median)}${f(s.p90)}${f(s.max)}  n=${s.n}${limit ? `  limit ${limit}` : ''}`);
-}
-
-function gzipped(files) {
-  return files.reduce((sum, f) => sum + gzipSync(readFileSync(f), { level: 9 }).length, 0);
-}
-
-function allFiles(dir) {
-  return readdirSync(dir).flatMap((n) => {
-    const p = path.join(dir, n);
-    return statSync(p).isDirectory() ? allFiles(p) : [p];
-  });
 }
 
 const empty = mkdtempSync(path.join(tmpdir(), 'morvel-bench-'));
@@ -91,8 +74,9 @@ console.log(`${''.padEnd(28)}  median     p90     max   (ms)`);
 row('load to first picture', stats(loadTimes), '300');
 row('key to picture on canvas', stats(toPresent));
 row('key to next frame shown', stats(toFrame), '16');
-const code = ['morvel.wasm', 'morvel.js', 'page.js', 'page_keys.js', 'page_files.js', 'page.css', 'index.html']
+const code = ['morvel.wasm', 'morvel.js', 'page.js', 'page_keys.js', 'page_files.js', 'studio_draw.js',
+  'studio_gallery.js', 'studio_panel.js', 'studio.js', 'page.css', 'index.html']
   .map((f) => path.join(site, f));
-console.log(`module and scripts, gzipped: ${(gzipped(code.slice(0, 5)) / 1024).toFixed(1)} KB (limit 150 KB); ` +
+console.log(`module and scripts, gzipped: ${(gzipped(code.slice(0, 9)) / 1024).toFixed(1)} KB (limit 150 KB); ` +
   `with the page's HTML and CSS: ${(gzipped(code) / 1024).toFixed(1)} KB`);
 console.log(`whole site with the demo data, gzipped: ${(gzipped(allFiles(site)) / 1024).toFixed(1)} KB (limit 1024 KB)`);

@@ -21,7 +21,10 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fmt-only)
 file(CREATE_LINK ${MORVEL_FMT_HEADERS} ${CMAKE_BINARY_DIR}/fmt-only/fmt SYMBOLIC)
 add_library(morvel_fmt_header_only INTERFACE)
 target_include_directories(morvel_fmt_header_only SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/fmt-only)
-target_compile_definitions(morvel_fmt_header_only INTERFACE FMT_HEADER_ONLY=1)
+# A fixed thousands separator: {fmt} then never reaches for std::locale, whose facets would
+# otherwise more than double the module (no message of the page formats by locale).
+target_compile_definitions(morvel_fmt_header_only INTERFACE FMT_HEADER_ONLY=1
+  "FMT_STATIC_THOUSANDS_SEPARATOR=','")
 add_library(fmt::fmt ALIAS morvel_fmt_header_only)
 
 # Debian's emscripten finds its node modules (acorn) only with NODE_PATH set; every compile

@@ -53,7 +53,10 @@ struct EntryInfo {
 // which finds an unclosed list as it draws (one walk less).
 enum class SpanListCheck { walk, when_drawn };
 
-// The problem of a span list that has no closing header inside its entry.
+// The problem of a span list that has no closing header inside its entry. A constant (its
+// definition initializes it with a literal); the check can't see that from the declaration
+// for the wasm target.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 extern const char* const UNCLOSED_SPAN_LIST;
 
 // Fills in kind, frames and problems of entry from its n bytes at e (entry.length of them).

@@ -6,7 +6,7 @@
 #
 #   scripts/web.sh           build the site
 #   scripts/web.sh --tests   the same, and what the page's tests need: the native programs they
-#                            compare with, puppeteer-core (npm ci in tests/web/), the tests
+#                            compare with (morvel-tool's export among them), puppeteer-core (npm ci in tests/web/), the tests
 #                            in build-web/ (ctest --test-dir build-web)
 #   scripts/web.sh --serve   build it, then serve it on http://127.0.0.1:PORT/ (PORT=8080)
 set -euo pipefail
@@ -34,14 +34,14 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 # The programs that run at build time, and those the page's tests compare with.
 host_targets=(psf2c morvel-demo)
-[ "$tests" = yes ] && host_targets+=(morvel-memshot morvel-window-fixtures)
+[ "$tests" = yes ] && host_targets+=(morvel-memshot morvel-window-fixtures morvel-tool)
 # A native build that exists is used as it is configured (the test command passes build/);
 # a new one is made with only what is needed, and made again for the tests when it has none.
 if [ ! -f "$HOST/CMakeCache.txt" ] ||
-  { [ "$tests" = yes ] && grep -q '^MORVEL_BUILD_TESTS:BOOL=OFF' "$HOST/CMakeCache.txt"; }; then
+  { [ "$tests" = yes ] && grep -qE '^MORVEL_BUILD_(TESTS|TOOL):BOOL=OFF' "$HOST/CMakeCache.txt"; }; then
   host_options=(-DMORVEL_BUILD_BENCH=OFF -DMORVEL_BUILD_TOOL=OFF)
   if [ "$tests" = yes ]; then
-    host_options+=(-DMORVEL_BUILD_TESTS=ON -DMORVEL_BUILD_SDL=ON)
+    host_options=(-DMORVEL_BUILD_BENCH=OFF -DMORVEL_BUILD_TOOL=ON -DMORVEL_BUILD_TESTS=ON -DMORVEL_BUILD_SDL=ON)
   else
     host_options+=(-DMORVEL_BUILD_TESTS=OFF -DMORVEL_BUILD_SDL=OFF)
   fi

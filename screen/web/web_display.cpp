@@ -4,8 +4,11 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "screen/console_grid.h"
+#include "screen/cp437.h"
 #include "screen/framebuffer.h"
 #include "screen/web/web_ops.h"
 
@@ -21,13 +24,32 @@ EM_JS(void, page_close_screen, (), {
 EM_JS(void, page_show, (const std::uint8_t* rgba, int width, int height), {
     Module.morvelPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
+EM_JS(void, page_console_lines, (const char* utf8, int length), {
+    Module.morvelPage.consoleLines(UTF8ToString(utf8, length));
+});
 EM_JS(void, page_write_text, (const char* utf8, int length), {
     Module.morvelPage.writeText(UTF8ToString(utf8, length));
 });
 // clang-format on
 
 bool screen_open = false;
+std::string console_lines;       // the text on the screen as last handed to the page
 std::vector<std::uint32_t> rgba; // the screen as the canvas takes it: R, G, B, A bytes
+
+// The text written on the screen, row by row (a line each, empty rows too), handed to the page
+// when it changed: the page reads the viewer's prompts, messages and status lines out loud.
+void hand_console_lines() {
+    std::string lines;
+    for (int row = 0; row < console_rows(); ++row) {
+        const std::string text = console_row_text(row);
+        lines += cp437_to_utf8(text.data(), text.size());
+        lines += '\n';
+    }
+    if (lines != console_lines) {
+        console_lines = lines;
+        page_console_lines(lines.data(), static_cast<int>(lines.size()));
+    }
+}
 
 } // namespace
 
@@ -49,6 +71,7 @@ void web_ops::open_display(int width, int height) {
 
 void web_ops::close_display() {
     screen_open = false;
+    console_lines.clear();
     page_close_screen();
 }
 
@@ -67,4 +90,5 @@ void web_ops::present() {
     }
     page_show(reinterpret_cast<const std::uint8_t*>(rgba.data()), screen.width, screen.height);
     screen.dirty = false;
+    hand_console_lines();
 }

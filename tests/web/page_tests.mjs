@@ -101,7 +101,7 @@ function fixtureFile(env, name) {
 }
 
 // --- hostile archives: FLX headers and records of the writer's layout, built here ----------
-function flx(count, records, body) {
+export function flx(count, records, body) {
   const header = Buffer.alloc(128 + 8 * records.length);
   header.fill(0x1a, 0, 84);
   header.writeUInt32LE(count >>> 0, 84);
@@ -112,7 +112,7 @@ function flx(count, records, body) {
   return Buffer.concat([header, body]);
 }
 
-function pseudoRandom(count, seed) {
+export function pseudoRandom(count, seed) {
   const bytes = Buffer.alloc(count);
   let x = seed;
   for (let i = 0; i < count; i++) {
@@ -123,7 +123,7 @@ function pseudoRandom(count, seed) {
 }
 
 const TILE = Buffer.from(Array.from({ length: 64 }, (_, i) => 50 + i));
-const HOSTILE = [
+export const HOSTILE = [
   { name: 'count-2-to-the-31-minus-1', bytes: flx(0x7fffffff, [[136, 64]], TILE), keys: '0 Return Left End Home' },
   { name: 'offset-past-the-end', bytes: flx(2, [[144, 64], [100000, 64]], TILE), keys: '0 Return Right plus' },
   {

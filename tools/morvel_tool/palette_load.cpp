@@ -13,10 +13,10 @@
 
 #include "formats/archive_file.h"
 #include "formats/archive_inspect.h"
+#include "formats/archive_recognise.h"
 #include "formats/flx_file.h"
 #include "formats/palette_entry.h"
 #include "screen/framebuffer.h"
-#include "tools/morvel_tool/archive_recognise.h"
 
 namespace {
 

@@ -26,8 +26,11 @@
     lastPresent: null,
     exitStatus: null,
     runs: 0,
+    browsing: false,   // the viewer's last key wait was the browsing loop's (no prompt open)
   };
   window.morvel = page;
+  page.send = (values) => send(values); // the studio's way to the viewer's keys
+  page.tell = (message) => tell(message);
 
   let module = null;
   let waiter = null; // the viewer's pending key wait: { resolve, watch }
@@ -89,12 +92,17 @@
       if (page.firstPicture === null) {
         page.firstPicture = page.lastPresent;
       }
+      window.dispatchEvent(new Event('morvel-present'));
+    },
+    consoleLines(lines) {
+      window.dispatchEvent(new CustomEvent('morvel-lines', { detail: lines }));
     },
     writeText(written) {
       terminal += written;
       text.textContent = terminal;
     },
     nextKey(watch) {
+      page.browsing = watch; // only the browsing loop's wait also ends on a file handed in
       if (page.queue.length > 0) {
         return page.queue.shift();
       }
@@ -142,6 +150,9 @@
     }
     if (page.state === 'ended' || page.state === 'failed') {
       return; // the end screen's button has the keys
+    }
+    if (event.target.closest && event.target.closest('[data-own-keys]')) {
+      return; // the gallery and the shape panel keep their keys
     }
     const value = morvelKeys.valueOfEvent(event);
     if (value === null) {
@@ -228,6 +239,7 @@
       written.push(name);
     }
     showLoaded();
+    window.dispatchEvent(new CustomEvent('morvel-files', { detail: written }));
     const names = written.join(', ');
     tell([written.length > 0 ? `Loaded ${names}.` : '', ...refusals].filter((m) => m).join(' '));
     if (written.length > 0 && waiter && waiter.watch) {
@@ -238,6 +250,8 @@
   }
 
   const chooser = document.getElementById('files');
+  // The button is the control (reachable by Tab); the input it opens stays out of the way.
+  document.getElementById('choose').addEventListener('click', () => chooser.click());
   chooser.addEventListener('change', () => {
     const chosen = Array.from(chooser.files);
     chooser.value = '';
@@ -323,6 +337,8 @@
       ? Promise.reject(new Error('?data= must name a folder of this site'))
       : morvelFiles.fetchDataSet(folder)).then((got) => ({ got }), (error) => ({ error }));
     module = await createMorvel({ morvelPage: display });
+    // Not enumerable: the tests copy the page's state out of window.morvel, the module aside.
+    Object.defineProperty(page, 'module', { value: module, enumerable: false });
     module.FS.mkdir(FOLDER);
     module.FS.chdir(FOLDER);
     const { got, error } = await dataSet;
@@ -333,6 +349,7 @@
         writeFile(name, bytes);
       }
       showLoaded();
+      window.dispatchEvent(new CustomEvent('morvel-files', { detail: got.map((f) => f.name) }));
     }
     run();
   }

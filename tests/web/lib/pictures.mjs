@@ -72,8 +72,9 @@ function paeth(a, b, c) {
   return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-// { width, height, rgba } of an 8-bit RGB or RGBA PNG without interlacing (what browsers
-// write for a canvas); throws on anything else.
+// { width, height, rgba } of an 8-bit RGB, RGBA or indexed PNG without interlacing (what
+// browsers write for a canvas, what morvel-tool export writes); a colour its tRNS chunk makes
+// transparent reads as 0, 0, 0, 0. Throws on anything else.
 export function readPng(bytes) {
   if (bytes.readUInt32BE(0) !== 0x89504e47) {
     throw new Error('not a PNG');
@@ -82,6 +83,8 @@ export function readPng(bytes) {
   let width = 0;
   let height = 0;
   let channels = 0;
+  let palette = null;
+  let alphas = Buffer.alloc(0);
   const data = [];
   while (at + 8 <= bytes.length) {
     const length = bytes.readUInt32BE(at);
@@ -91,10 +94,14 @@ export function readPng(bytes) {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
       const [depth, colour, , , interlace] = body.subarray(8);
-      channels = { 2: 3, 6: 4 }[colour];
+      channels = { 2: 3, 3: 1, 6: 4 }[colour];
       if (depth !== 8 || !channels || interlace !== 0) {
         throw new Error(`PNG of depth ${depth}, colour type ${colour}: not read here`);
       }
+    } else if (type === 'PLTE') {
+      palette = body;
+    } else if (type === 'tRNS') {
+      alphas = body;
     } else if (type === 'IDAT') {
       data.push(body);
     }
@@ -115,6 +122,17 @@ export function readPng(bytes) {
     }
   }
   const rgba = Buffer.alloc(width * height * 4);
+  if (channels === 1) {
+    for (let i = 0; i < width * height; i++) {
+      const c = out[i];
+      const alpha = c < alphas.length ? alphas[c] : 255;
+      for (let k = 0; k < 3; k++) {
+        rgba[4 * i + k] = alpha === 0 ? 0 : palette[3 * c + k];
+      }
+      rgba[4 * i + 3] = alpha;
+    }
+    return { width, height, rgba };
+  }
   for (let i = 0; i < width * height; i++) {
     for (let k = 0; k < 4; k++) {
       rgba[4 * i + k] = k < channels ? out[channels * i + k] : 255;

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "formats/archive_file.h"
+#include "formats/archive_recognise.h"
 #include "formats/flx_file.h"
-#include "tools/morvel_tool/archive_recognise.h"
 #include "tools/morvel_tool/tests/tool_test_support.h"
 #include "writer/demo_data.h"
 #include "writer/flx_writer.h"

@@ -1,4 +1,4 @@
-#include "tools/morvel_tool/archive_recognise.h"
+#include "formats/archive_recognise.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "formats/flx_archive.h"
 #include "formats/flx_file.h"
 #include "formats/layout.h"
-#include "tools/morvel_tool/commands.h"
+#include "formats/printable.h"
 
 namespace {
 
@@ -102,14 +102,14 @@ std::string palette_length_mismatch(const std::string& file, std::int64_t k, std
     if (!intro && length == intro_size) {
         return fmt::format("{} holds intro palettes (its entry {} is 1536 bytes, 16-bit "
                            "components, as in intropal.dat): give it with --intro",
-                           shown_name(file), k);
+                           printable(file), k);
     }
     if (intro && length == main_size) {
         return fmt::format("{} holds main palettes (its entry {} is 768 bytes, as in "
                            "palettes.flx): give it without --intro (with --palette)",
-                           shown_name(file), k);
+                           printable(file), k);
     }
     return fmt::format("{} is not a palette file: its entry {} is {} bytes, where a palette has "
                        "768 (palettes.flx) or 1536 (intropal.dat)",
-                       shown_name(file), k, length);
+                       printable(file), k, length);
 }
