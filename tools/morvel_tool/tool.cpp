@@ -1,8 +1,10 @@
 #include "tools/morvel_tool/tool.h"
 
 #include <algorithm>
+#include <new>
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include "tools/morvel_tool/cli_messages.h"
 #include "tools/morvel_tool/commands.h"
@@ -388,7 +390,14 @@ int run_tool(int argc, const char* const* argv, ToolIo& io) {
     io.verbose = commands.common.verbose;
     io.json = commands.common.json;
     const CLI::App* command = parsed_command(app);
-    const int status = run_command(command, commands, io);
+    int status = EXIT_OK;
+    try {
+        status = run_command(command, commands, io);
+    } catch (const std::bad_alloc&) {
+        // Every reader is bounded; this is a limit (ulimit -v) below what even that needs.
+        report_error(io, fmt::format("{}: not enough memory", command->get_name()));
+        status = EXIT_DAMAGED;
+    }
     if (io.json && !io.json_written) {
         write_json_summary(command->get_name(), status, io);
     }
