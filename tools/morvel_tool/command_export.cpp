@@ -446,6 +446,19 @@ int run_export(const ExportOptions& options, ToolIo& io) {
         report_error(io, error);
         return EXIT_DAMAGED;
     }
+    // Held until the manifest is written: another export into the folder waits, then sees
+    // what this one wrote before it decides to refuse, or merges with it.
+    if (!lock_output_dir(
+            dir,
+            [&] {
+                report_note(io, fmt::format("waiting for another run writing into {}",
+                                            shown_name(options.out)));
+            },
+            error)) {
+        report_error(io, error);
+        close_output_dir(dir);
+        return EXIT_DAMAGED;
+    }
     if (would_replace(options, dir, plan.jobs, io)) {
         close_output_dir(dir);
         return EXIT_DAMAGED;
