@@ -56,6 +56,16 @@ refuse pack_leaves_entries_out 1 \
 refuse pack_over_the_archive_leaves_entries_out 1 \
   'edit/manifest.json: names 1 of the 124 entries|nothing written' \
   : "$tool" pack edit --out demo/shapes.vga --force
+# --out naming an input of the pack, --force or not: its manifest, a picture, its palette
+# (through a symbolic link to it too).
+for case in "manifest:edit/manifest.json:its manifest" \
+    "picture:edit/shape00015_frame000.png:the picture of shape 15 frame 0" \
+    "palette:demo/palettes.flx:the palette it reads" \
+    "linked_manifest:edit/../edit/manifest.json:its manifest"; do
+  IFS=: read -r name out what <<<"$case"
+  refuse "pack_over_its_input_$name" 1 "--out $out is $what|give another file|nothing written" \
+    : "$tool" pack edit --base demo/shapes.vga --out "$out" --force
+done
 # A palette the manifest names that is nowhere to be found: the field and every place tried.
 refuse pack_palette_not_found 1 \
   'edit/manifest.json: palette.file "gone/palettes.flx"|edit/gone/palettes.flx' \
