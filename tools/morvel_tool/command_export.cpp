@@ -117,9 +117,9 @@ json palette_json(const ToolPalette& palette, const std::string& out) {
     if (palette.file.empty()) {
         return {{"builtin", "grey"}};
     }
-    return {{"file", path_for_manifest(palette.file, out)},
-            {"index", palette.index},
-            {"format", palette.intro ? "intro" : "main"}};
+    json named = {{"index", palette.index}, {"format", palette.intro ? "intro" : "main"}};
+    put_manifest_path(named, "file", path_for_manifest(palette.file, out));
+    return named;
 }
 
 // What an export will do: the entries in range with their frames in range, one job per frame,
@@ -130,6 +130,7 @@ struct ExportPlan {
     json damaged = json::array();
     json entries_json = json::array(); // each entry's encoding and frame count, for pack
     std::int64_t listed = 0;           // the archive's entries (records inside the file)
+    std::string layout_hash;            // archive_layout_hash
     std::size_t problems = 0;
 };
 
@@ -139,6 +140,7 @@ struct ExportPlan {
 int plan_export(const ExportOptions& options, ShapeArchive& archive, ToolIo& io, ExportPlan& plan) {
     std::vector<std::uint8_t> bytes;
     plan.listed = archive.listed;
+    plan.layout_hash = archive_layout_hash(archive);
     const std::int64_t last = std::min(options.shapes.last(), archive.listed - 1);
     for (std::int64_t k = options.shapes.first(); k <= last; ++k) {
         if (!options.shapes.contains(k)) {
@@ -354,7 +356,8 @@ bool write_manifest(const ExportOptions& options, const std::string& path,
                     const ToolPalette& palette, json frames, const ExportPlan& plan,
                     const EarlierManifest& earlier, const OutputDir& dir, ToolIo& io) {
     json manifest;
-    manifest["archive"] = path_for_manifest(path, options.out);
+    put_manifest_path(manifest, "archive", path_for_manifest(path, options.out));
+    manifest["archive_layout"] = plan.layout_hash;
     manifest[MANIFEST_PATHS_FIELD] = MANIFEST_PATHS_RELATIVE;
     manifest["palette"] = palette_json(palette, options.out);
     manifest["rotated"] = options.transposed;
@@ -466,7 +469,8 @@ int run_export(const ExportOptions& options, ToolIo& io) {
     EarlierManifest earlier;
     const ExportHeader header{archive.path,   palette_json(palette, options.out),
                               palette.file,   options.transposed,
-                              options.opaque, plan.listed};
+                              options.opaque, plan.listed,
+                              plan.layout_hash};
     if (!read_earlier_manifest(
             options.out, header, [&](std::int64_t k) { return options.shapes.contains(k); },
             earlier, error)) {

@@ -36,6 +36,12 @@ bool open_shape_archive(const std::string& path, ShapeArchive& archive, std::str
 // The record of entry k as stored; (0, 0) for k outside 0 <= k < archive.listed.
 EntryRecord entry_record_at(ShapeArchive& archive, std::int64_t k);
 
+// What tells this archive from another: a hash (FNV-1a, 64 bits) of its entry count and each
+// entry's kind (span-coded, tile, neither) and frame count, as "fnv1a64:" and 16 hex digits.
+// An archive packed from an export of it has the same; frames edited don't change it. A file
+// that can no longer be read hashes what was read. Never fails.
+std::string archive_layout_hash(ShapeArchive& archive);
+
 // Entry k (0 <= k < archive.listed) with its kind, frames and problems. bytes receives the
 // entry's bytes (none for an empty or damaged entry), which render_frame draws from.
 EntryInfo inspect_entry(ShapeArchive& archive, std::int64_t k, std::vector<std::uint8_t>& bytes,

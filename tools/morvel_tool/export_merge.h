@@ -29,6 +29,7 @@ struct ExportHeader {
     bool rotated = false;
     bool opaque = false;
     std::int64_t entry_count = 0;
+    std::string layout_hash; // archive_layout_hash of the archive
 };
 
 // Reads dir/manifest.json (MAX_MANIFEST_BYTES at most) and keeps the items of the shapes that

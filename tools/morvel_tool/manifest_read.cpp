@@ -127,7 +127,7 @@ bool read_palette(const json& doc, PackManifest& manifest, std::string& field_er
         return false;
     }
     PaletteChoice choice;
-    choice.file = *file;
+    choice.file = manifest_path_of(*it, "file").value_or(*file);
     choice.index = *index;
     choice.intro = format && *format == "intro";
     manifest.palette = choice;
