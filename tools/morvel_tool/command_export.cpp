@@ -377,6 +377,11 @@ bool write_manifest(const ExportOptions& options, const std::string& path,
                                     shown_name(options.out), earlier.kept.size() == 1 ? "" : "s",
                                     shape_list(earlier.kept)));
     }
+    if (earlier.link) {
+        report_note(io, fmt::format("{}/manifest.json was a symbolic link: replaced by a file{}",
+                                    shown_name(options.out),
+                                    earlier.present ? " that keeps what it listed" : ""));
+    }
     if (earlier.unreadable) {
         report_note(io, fmt::format("{}/manifest.json was not a manifest this tool can read: "
                                     "replaced",

@@ -110,8 +110,11 @@ bool read_earlier_manifest(const std::string& dir, const ExportHeader& header,
     earlier.kept.clear();
     const std::string path = dir + "/manifest.json";
     std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
-        return true; // none, or a link or something else export replaces as before
+    // A symbolic link is read through, as pack reads it, so that its entries are kept; it is
+    // then replaced by a file (write_output_file never writes through a link).
+    earlier.link = fs::is_symlink(fs::symlink_status(path, ec));
+    if (!fs::is_regular_file(fs::status(path, ec))) {
+        return true; // none, a link to nothing, or something export refuses to replace
     }
     std::ifstream in(path, std::ios::binary);
     std::string text;

@@ -15,6 +15,7 @@
 struct EarlierManifest {
     bool present = false;    // there is one that can be merged
     bool unreadable = false; // there is one, but not a manifest: it is replaced
+    bool link = false;       // manifest.json is a symbolic link: read through, then replaced
     nlohmann::json frames = nlohmann::json::array(); // items kept, in its order
     nlohmann::json entries = nlohmann::json::array();
     nlohmann::json damaged = nlohmann::json::array();

@@ -156,6 +156,23 @@ TEST_F(ExportMerge, ANameThatIsNotUtf8IsKeptExactly) {
     EXPECT_EQ(pack.err, "");
 }
 
+// A manifest.json that is a symbolic link is read through: its shapes are kept, and the link
+// replaced by a file is told.
+TEST_F(ExportMerge, AManifestThatIsALinkKeepsItsShapes) {
+    ASSERT_EQ(export_shapes("0", false).status, 0);
+    fs::rename(edit_ + "/manifest.json", dir_.file("elsewhere.json"));
+    fs::create_symlink(dir_.file("elsewhere.json"), edit_ + "/manifest.json");
+    const ToolRun run = export_shapes("3", true);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("keeps shape 0 of the export before"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("manifest.json was a symbolic link: replaced by a file that keeps "
+                           "what it listed"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::is_symlink(edit_ + "/manifest.json"));
+    EXPECT_EQ(shapes_of(manifest()["frames"]), (std::vector<std::int64_t>{0, 0, 3}));
+}
+
 TEST_F(ExportMerge, UnreadableManifestIsReplacedWithANote) {
     ASSERT_EQ(export_shapes("0", false).status, 0);
     dir_.write("edit/manifest.json", {'{', 'x'});
