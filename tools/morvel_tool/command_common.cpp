@@ -96,8 +96,14 @@ void report_note(ToolIo& io, const std::string& message) {
 }
 
 void report_warning(ToolIo& io, const std::string& message) {
-    if (!io.quiet) {
-        io.err << "morvel-tool: warning: " << printable_lines(message) << '\n';
+    io.err << "morvel-tool: warning: " << printable_lines(message) << '\n';
+}
+
+void report_default_palette(ToolIo& io, const ToolPalette& palette, const std::string& note) {
+    if (palette.file.empty()) {
+        report_warning(io, note);
+    } else {
+        report_note(io, note);
     }
 }
 
@@ -171,7 +177,7 @@ bool resolve_palette(const std::optional<PaletteChoice>& choice, const std::stri
     if (!choice) {
         std::string note;
         palette = default_palette(archive_path, note);
-        report_note(io, note);
+        report_default_palette(io, palette, note);
         return true;
     }
     std::string error;

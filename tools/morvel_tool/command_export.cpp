@@ -1,5 +1,9 @@
 // export: one indexed PNG per frame and a manifest.json, on every core.
+#include <sys/statvfs.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -219,6 +223,46 @@ bool would_replace(const ExportOptions& options, const OutputDir& dir, const std
                                                  existing.size() == 2 ? "" : "s");
     report_error(io, fmt::format("{}/{}{} already: nothing written (--force replaces them)",
                                  options.out, existing.front(), others));
+    return true;
+}
+
+// Whether the folder has room for what the jobs write, reckoned from their pixels (one byte
+// each, which compressed PNG files stay below but for a few bytes a file): a small archive
+// whose table repeats a large entry can ask for many gigabytes. Large exports are told before
+// they start. Returns false with the error told; a file system that can't tell its free space
+// imposes no bound.
+bool room_for_export(const ExportOptions& options, const ExportPlan& plan, const OutputDir& dir,
+                     ToolIo& io) {
+    constexpr std::uint64_t PER_FILE = 1024; // headers, palette and manifest item of a file
+    constexpr std::uint64_t TOLD = std::uint64_t{1} << 30U;
+    std::uint64_t bytes = 0;
+    std::uint64_t files = 0;
+    for (const Job& job : plan.jobs) {
+        if (!job.file.empty()) {
+            const FrameInfo& frame = plan.entries[job.entry].frames[job.frame];
+            bytes += static_cast<std::uint64_t>(std::max(0, frame.width)) *
+                         static_cast<std::uint64_t>(std::max(0, frame.height)) +
+                     PER_FILE;
+            ++files;
+        }
+    }
+    struct statvfs room {};
+    if (::fstatvfs(dir.fd, &room) != 0) {
+        return true;
+    }
+    const std::uint64_t free = static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize;
+    if (bytes > free) {
+        report_error(io, fmt::format("{}: {}: the {} frames to export hold up to {} MB, and {} MB "
+                                     "are free there: nothing written; export fewer shapes at a "
+                                     "time with --shapes",
+                                     shown_name(options.out), std::strerror(ENOSPC), files,
+                                     (bytes + (1U << 20U) - 1) >> 20U, free >> 20U));
+        return false;
+    }
+    if (bytes > TOLD) {
+        report_note(io, fmt::format("{} frames to export into {}: up to {} MB", files,
+                                    shown_name(options.out), bytes >> 20U));
+    }
     return true;
 }
 
@@ -480,6 +524,10 @@ int run_export(const ExportOptions& options, ToolIo& io) {
             options.out, header, [&](std::int64_t k) { return options.shapes.contains(k); },
             earlier, error)) {
         report_error(io, error);
+        close_output_dir(dir);
+        return EXIT_DAMAGED;
+    }
+    if (!room_for_export(options, plan, dir, io)) {
         close_output_dir(dir);
         return EXIT_DAMAGED;
     }

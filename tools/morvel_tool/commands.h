@@ -105,9 +105,13 @@ int run_demo(const DemoOptions& options, ToolIo& io);
 std::string shown_name(const std::string& name);
 // An error line on io.err, prefixed with the program name, and kept in io.errors.
 void report_error(ToolIo& io, const std::string& message);
-// A note or a warning on io.err, unless quiet.
+// A note on io.err, unless quiet.
 void report_note(ToolIo& io, const std::string& message);
+// A warning on io.err, quiet or not: something the user may not have meant (a picture left
+// out, colours from a grey ramp) is not a note.
 void report_warning(ToolIo& io, const std::string& message);
+// The note of default_palette: a warning when it fell back to the grey ramp.
+void report_default_palette(ToolIo& io, const ToolPalette& palette, const std::string& note);
 // Writes a PNG to path through the safe writer, or with path "-" to io.out. Returns false with
 // a reason.
 bool write_png_output(ToolIo& io, const std::string& path, const std::vector<std::uint8_t>& png,

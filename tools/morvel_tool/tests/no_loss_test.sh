@@ -154,6 +154,18 @@ if mount -t tmpfs -o size=4m tmpfs "$work/small" 2>/dev/null; then
     limited "$name on a full disk" "$dir" "$command" ":" "No space left on device"
     rm -rf "$dir"
   done
+  # An export whose pixels pass the free space is refused before its first file.
+  mkdir "$work/small/room"
+  dd if=/dev/zero of="$work/small/room/filler" bs=1M count=3 2>/dev/null
+  "$tool" export "$base/demo/shapes.vga" --out "$work/small/room/all" \
+    --palette "$base/demo/palettes.flx" >/dev/null 2>"$work/err"
+  got=$?
+  [[ $got == 1 ]] || fail "export beyond the free space: status $got: $(cat "$work/err")"
+  grep -qE "No space left on device: the [0-9]+ frames to export hold up to [0-9]+ MB, and [0-9]+ MB are free there: nothing written" \
+    "$work/err" || fail "export beyond the free space: $(cat "$work/err")"
+  [[ -z $(ls -A "$work/small/room/all") ]] ||
+    fail "export beyond the free space wrote $(ls -A "$work/small/room/all" | head -n 3)"
+  rm -rf "$work/small/room"
 else
   echo "no tmpfs (not root?): the full-disk cases are skipped" >&2
   skipped=1
