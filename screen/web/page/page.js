@@ -319,9 +319,11 @@
   async function start() {
     const folder = morvelFiles.startFolder(new URLSearchParams(window.location.search));
     // Fetched while the module loads; a failure is told once the viewer can start.
+    const refused = [];
     const dataSet = (folder === null
       ? Promise.reject(new Error('?data= must name a folder of this site'))
-      : morvelFiles.fetchDataSet(folder)).then((got) => ({ got }), (error) => ({ error }));
+      : morvelFiles.fetchDataSet(folder, (m) => refused.push(m)))
+      .then((got) => ({ got }), (error) => ({ error }));
     module = await createMorvel({ morvelPage: display });
     module.FS.mkdir(FOLDER);
     module.FS.chdir(FOLDER);
@@ -333,6 +335,9 @@
         writeFile(name, bytes);
       }
       showLoaded();
+      if (refused.length > 0) {
+        tell(refused.join(' '));
+      }
     }
     run();
   }
