@@ -34,8 +34,8 @@ struct PathFolder {
 };
 
 struct Watched {
-    std::string path;   // as given
-    std::string name;   // the file's name in its folder
+    std::string path;                // as given
+    std::string name;                // the file's name in its folder
     std::vector<PathFolder> folders; // the file's folder first, then each one above it
 };
 

@@ -137,20 +137,19 @@ TEST_F(LiveReload, FolderRemovedAndMadeAgainIsFollowed) {
         std::filesystem::create_directories(c.folder);
         dir.write(archive, tile_archive(5, 10));
         int step = 0;
-        const RunResult result = run_session(
-            {"-f", archive}, keys::line("3"), 1024, [&] {
-                for (int i = 0; i < 4; ++i) {
-                    memory_push_file_change([&] {
-                        if (step++ % 2 == 0) {
-                            std::filesystem::remove_all(c.removed);
-                        } else {
-                            std::filesystem::create_directories(c.folder);
-                            dir.write(archive, tile_archive(5, step == 2 ? 100 : 200));
-                        }
-                    });
-                }
-                memory_push_key(keys::ESC);
-            });
+        const RunResult result = run_session({"-f", archive}, keys::line("3"), 1024, [&] {
+            for (int i = 0; i < 4; ++i) {
+                memory_push_file_change([&] {
+                    if (step++ % 2 == 0) {
+                        std::filesystem::remove_all(c.removed);
+                    } else {
+                        std::filesystem::create_directories(c.folder);
+                        dir.write(archive, tile_archive(5, step == 2 ? 100 : 200));
+                    }
+                });
+            }
+            memory_push_key(keys::ESC);
+        });
         ASSERT_GE(result.screens.size(), 3U);
         // The last two waits: gone (the picture stays), and back with new colours.
         const KeySnapshot& gone = result.screens[result.screens.size() - 2];

@@ -44,7 +44,7 @@ struct MatchedPicture {
     std::vector<std::uint8_t> pixels;  // colour indices, row by row
     std::vector<std::uint8_t> covered; // 1 where a span covers the pixel
     std::int64_t approximated = 0;     // covered pixels given the nearest colour, not their own
-    std::int64_t faded = 0; // pixels partly transparent (alpha 1 to 127), left uncovered
+    std::int64_t faded = 0;            // pixels partly transparent (alpha 1 to 127), left uncovered
     std::vector<ColourSubstitution> substitutions; // their colours, most pixels first
     const std::uint8_t* palette_rgb = nullptr;     // the target palette
     bool kept_indices = false;                     // the picture's palette was the target's

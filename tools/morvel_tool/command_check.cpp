@@ -84,9 +84,9 @@ int run_check(const CheckOptions& options, ToolIo& io) {
             status = EXIT_DAMAGED;
         }
         nlohmann::json result = {{"archive", path},
-                                  {"ok", problems == 0},
-                                  {"entries", archive.listed},
-                                  {"damaged_entries", findings.damaged_entries}};
+                                 {"ok", problems == 0},
+                                 {"entries", archive.listed},
+                                 {"damaged_entries", findings.damaged_entries}};
         if (problems > findings.listed.size()) {
             result["problem_count"] = problems; // more than are listed
         }

@@ -2,10 +2,10 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -134,7 +134,7 @@ struct ExportPlan {
     json damaged = json::array();
     json entries_json = json::array(); // each entry's encoding and frame count, for pack
     std::int64_t listed = 0;           // the archive's entries (records inside the file)
-    std::string layout_hash;            // archive_layout_hash
+    std::string layout_hash;           // archive_layout_hash
     std::size_t problems = 0;
 };
 
@@ -475,6 +475,39 @@ int export_to_standard_output(const ExportOptions& options, ShapeArchive& archiv
     return plan.problems > 0 ? EXIT_DAMAGED : EXIT_OK;
 }
 
+// The output folder opened and locked (held until the manifest is written: another export
+// into it waits, then sees what this one wrote before it decides to refuse, or merges with
+// it), and everything that refuses the export decided before a file is written: files it
+// would replace without --force, an earlier manifest it can't merge with, too little room.
+// Returns false with the error told; dir is left for the caller to close.
+bool prepare_output(const ExportOptions& options, const ShapeArchive& archive,
+                    const ToolPalette& palette, const ExportPlan& plan, OutputDir& dir,
+                    EarlierManifest& earlier, ToolIo& io) {
+    std::string error;
+    const auto waiting = [&] {
+        report_note(
+            io, fmt::format("waiting for another run writing into {}", shown_name(options.out)));
+    };
+    if (!open_output_dir(options.out, dir, error) || !lock_output_dir(dir, waiting, error)) {
+        report_error(io, error);
+        return false;
+    }
+    if (would_replace(options, dir, plan.jobs, io)) {
+        return false;
+    }
+    const ExportHeader header{archive.path,    palette_json(palette, options.out),
+                              palette.file,    options.transposed,
+                              options.opaque,  plan.listed,
+                              plan.layout_hash};
+    if (!read_earlier_manifest(
+            options.out, header, [&](std::int64_t k) { return options.shapes.contains(k); },
+            earlier, error)) {
+        report_error(io, error);
+        return false;
+    }
+    return room_for_export(options, plan, dir, io);
+}
+
 } // namespace
 
 int run_export(const ExportOptions& options, ToolIo& io) {
@@ -493,41 +526,8 @@ int run_export(const ExportOptions& options, ToolIo& io) {
         return export_to_standard_output(options, archive, palette, plan, io);
     }
     OutputDir dir;
-    std::string error;
-    if (!open_output_dir(options.out, dir, error)) {
-        report_error(io, error);
-        return EXIT_DAMAGED;
-    }
-    // Held until the manifest is written: another export into the folder waits, then sees
-    // what this one wrote before it decides to refuse, or merges with it.
-    if (!lock_output_dir(
-            dir,
-            [&] {
-                report_note(io, fmt::format("waiting for another run writing into {}",
-                                            shown_name(options.out)));
-            },
-            error)) {
-        report_error(io, error);
-        close_output_dir(dir);
-        return EXIT_DAMAGED;
-    }
-    if (would_replace(options, dir, plan.jobs, io)) {
-        close_output_dir(dir);
-        return EXIT_DAMAGED;
-    }
     EarlierManifest earlier;
-    const ExportHeader header{archive.path,   palette_json(palette, options.out),
-                              palette.file,   options.transposed,
-                              options.opaque, plan.listed,
-                              plan.layout_hash};
-    if (!read_earlier_manifest(
-            options.out, header, [&](std::int64_t k) { return options.shapes.contains(k); },
-            earlier, error)) {
-        report_error(io, error);
-        close_output_dir(dir);
-        return EXIT_DAMAGED;
-    }
-    if (!room_for_export(options, plan, dir, io)) {
+    if (!prepare_output(options, archive, palette, plan, dir, earlier, io)) {
         close_output_dir(dir);
         return EXIT_DAMAGED;
     }

@@ -91,9 +91,9 @@ bool check_output_is_no_input(const PackContext& ctx, std::string& error) {
     for (const ManifestFrame& frame : ctx.manifest.frames) {
         for (const std::string* name : {&frame.file, &frame.mask}) {
             if (!name->empty()) {
-                inputs.emplace_back(ctx.dir_real + "/" + *name,
-                                    fmt::format("the picture of shape {} frame {}", frame.shape,
-                                                frame.frame));
+                inputs.emplace_back(
+                    ctx.dir_real + "/" + *name,
+                    fmt::format("the picture of shape {} frame {}", frame.shape, frame.frame));
             }
         }
     }

@@ -127,8 +127,8 @@ std::vector<std::string> entry_problem_lines(const EntryInfo& entry);
 class RepeatedRecords {
   public:
     struct First {
-        std::int64_t index = 0;    // the first entry of this record
-        std::size_t problems = 0;  // the problem lines it gave
+        std::int64_t index = 0;   // the first entry of this record
+        std::size_t problems = 0; // the problem lines it gave
     };
     // The first entry of record, or null for a record not met yet or an empty one.
     [[nodiscard]] const First* earlier(const EntryRecord& record) const;

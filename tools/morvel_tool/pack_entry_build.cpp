@@ -24,7 +24,8 @@ bool fits_i16(long long v) {
 // tile frames as their 64 bytes.
 class EntryEncoder {
   public:
-    EntryEncoder(PackContext& ctx, std::int64_t k, EntryKind kind) : ctx_(ctx), k_(k), kind_(kind) {}
+    EntryEncoder(PackContext& ctx, std::int64_t k, EntryKind kind)
+        : ctx_(ctx), k_(k), kind_(kind) {}
 
     // Adds frame f. Returns false with a message for a box or hot spot beyond the 16-bit
     // extents of a frame, a tile frame that isn't 8x8, or frames that would pass 2 GB.

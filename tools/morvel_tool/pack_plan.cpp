@@ -28,9 +28,9 @@ std::size_t entry_cost(PackContext& ctx, std::int64_t k,
     std::set<std::int64_t> given;
     for (const ManifestFrame* frame : listed) {
         const auto pixels = static_cast<std::size_t>(frame->width) * frame->height;
-        const std::size_t read = (KEPT + OLD + READING + (frame->mask.empty() ? 0 : MASK)) * pixels +
-                                 file_size_inside(ctx, frame->file) +
-                                 file_size_inside(ctx, frame->mask);
+        const std::size_t read =
+            (KEPT + OLD + READING + (frame->mask.empty() ? 0 : MASK)) * pixels +
+            file_size_inside(ctx, frame->file) + file_size_inside(ctx, frame->mask);
         peak = std::max(peak, read);
         given.insert(frame->frame);
     }

@@ -152,8 +152,8 @@ bool link_unnamed(int fd, int dir_fd, const std::string& name) {
 // Puts the finished unnamed file fd at name in dir_fd: linked there directly when nothing
 // may be replaced, else linked under a temporary name (armed for the signal handlers) and
 // renamed over it. Returns false with the reason.
-bool place_unnamed(int fd, int dir_fd, const std::string& name, bool replace, const std::string& path,
-                   std::string& error) {
+bool place_unnamed(int fd, int dir_fd, const std::string& name, bool replace,
+                   const std::string& path, std::string& error) {
     if (!replace) {
         if (!link_unnamed(fd, dir_fd, name)) {
             error = fmt::format("can't create {}: {}", path, std::strerror(errno));
@@ -267,8 +267,8 @@ bool write_named(int dir_fd, const std::string& name, mode_t mode, const void* d
     bool ok = false;
     if (!written || !closed) {
         error = fmt::format("can't write {}: {}", path, std::strerror(written ? errno : saved));
-    } else if (!replace && ::renameat2(dir_fd, temp.c_str(), dir_fd, name.c_str(),
-                                       RENAME_NOREPLACE) != 0) {
+    } else if (!replace &&
+               ::renameat2(dir_fd, temp.c_str(), dir_fd, name.c_str(), RENAME_NOREPLACE) != 0) {
         error = fmt::format("can't create {}: {}", path, std::strerror(errno));
     } else if (replace && ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) {
         error = fmt::format("can't replace {}: {}", path, std::strerror(errno));

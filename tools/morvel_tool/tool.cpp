@@ -72,8 +72,8 @@ struct CommonFlags {
 };
 
 void add_common_options(CLI::App* command, CommonFlags& flags, bool reports) {
-    CLI::Option* quiet = command->add_flag("-q,--quiet", flags.quiet,
-                                           "Errors and warnings only: no notes, summaries or progress");
+    CLI::Option* quiet = command->add_flag(
+        "-q,--quiet", flags.quiet, "Errors and warnings only: no notes, summaries or progress");
     command->add_flag("-v,--verbose", flags.verbose, "Every detail notes would shorten")
         ->excludes(quiet);
     if (reports) {

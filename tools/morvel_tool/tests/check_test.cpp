@@ -120,12 +120,11 @@ TEST(Check, ARepeatedRecordIsOneFinding) {
     EXPECT_EQ(run.status, 1);
     const std::string unclosed =
         "span list runs past the end of the entry without its closing 0 header";
-    EXPECT_EQ(lines_of(run.out),
-              (std::vector<std::string>{
-                  small + ": entry 0 frames 0-4: " + unclosed + " (5 frames)",
-                  small + ": entry 1: the same bytes as entry 0: its 1 problem",
-                  small + ": entry 2: the same bytes as entry 0: its 1 problem",
-                  small + ": 3 problems in 3 of 3 entries"}));
+    EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{
+                                     small + ": entry 0 frames 0-4: " + unclosed + " (5 frames)",
+                                     small + ": entry 1: the same bytes as entry 0: its 1 problem",
+                                     small + ": entry 2: the same bytes as entry 0: its 1 problem",
+                                     small + ": 3 problems in 3 of 3 entries"}));
 
     // 200 records of 32,767 frames: a finding for each record, not for each frame it claims.
     const std::string large = dir.write("large.vga", repeated_record_archive(200, 32767));

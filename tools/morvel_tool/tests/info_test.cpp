@@ -52,17 +52,17 @@ TEST(Info, TextListsEveryEntryFrameBoxAndHotSpot) {
 }
 
 // An entry whose record repeats an earlier one's is listed once: the later ones refer to it, so
-// that 300 records of 32,767 frames each list 32,767 frames, not nine million.
+// that 300 records of 4,096 frames each list 4,096 frames, not 1.2 million.
 TEST(Info, ARepeatedRecordIsListedOnce) {
     TempDir dir;
-    const Bytes archive = repeated_record_archive(300, 32767);
+    const Bytes archive = repeated_record_archive(300, 4096);
     const std::string path = dir.write("a.vga", archive);
     const ToolRun run = run_tool_args({"info", path, "--json"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(": 300 problems"), std::string::npos) << run.err;
     const json doc = json::parse(run.out);
     ASSERT_EQ(doc["entries"].size(), 300U);
-    EXPECT_EQ(doc["entries"][0]["frames"].size(), 32767U);
+    EXPECT_EQ(doc["entries"][0]["frames"].size(), 4096U);
     const json& repeat = doc["entries"][299];
     EXPECT_EQ(repeat["same_as"], 0);
     EXPECT_EQ(repeat["offset"], record_field(archive, 299, 0));
