@@ -14,7 +14,7 @@ half=$((last / 2))
 
 # unlisted DIR: the frame PNGs in DIR that its manifest doesn't name, one a line.
 unlisted() {
-    comm -23 <(cd "$1" && ls shape*_frame???.png | sort) \
+    comm -23 <(cd "$1" && find . -maxdepth 1 -name 'shape*_frame???.png' -printf '%f\n' | sort) \
         <(grep -o '"file": "[^"]*"' "$1/manifest.json" | sed 's/"file": "\(.*\)"/\1/' | sort)
 }
 

@@ -164,7 +164,7 @@ if mount -t tmpfs -o size=4m tmpfs "$work/small" 2>/dev/null; then
   grep -qE "No space left on device: the [0-9]+ frames to export hold up to [0-9]+ MB, and [0-9]+ MB are free there: nothing written" \
     "$work/err" || fail "export beyond the free space: $(cat "$work/err")"
   [[ -z $(ls -A "$work/small/room/all") ]] ||
-    fail "export beyond the free space wrote $(ls -A "$work/small/room/all" | head -n 3)"
+    fail "export beyond the free space wrote $(find "$work/small/room/all" -mindepth 1 | head -n 3)"
   rm -rf "$work/small/room"
 else
   echo "no tmpfs (not root?): the full-disk cases are skipped" >&2
