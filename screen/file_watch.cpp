@@ -22,6 +22,7 @@ constexpr std::uint32_t EVENTS =
 // In the folders above: a folder of the path made, removed or renamed.
 constexpr std::uint32_t PATH_EVENTS = IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM;
 constexpr int TARGETS = 3;
+constexpr std::size_t MAX_PATH_FOLDERS = 3;
 
 // One folder of a watched file's path: the file's own, or one above it, watched so that the
 // path is followed when a folder on it is removed and made again (rm -rf data; mkdir data:
@@ -167,7 +168,12 @@ void screen_watch_file(int target, const char* path) {
     file.path = path;
     file.name = name_of(file.path);
     std::string child = file.name;
-    for (std::string folder = parent_of(file.path); !folder.empty(); folder = parent_of(folder)) {
+    // The file's folder and at most two above it (rm -rf build/demo, or build with it), never
+    // the root: every folder watched wakes the viewer for what is made or removed in it.
+    for (std::string folder = parent_of(file.path);
+         !folder.empty() && file.folders.size() < MAX_PATH_FOLDERS &&
+         (folder != "/" || file.folders.empty());
+         folder = parent_of(folder)) {
         file.folders.push_back(PathFolder{folder, child, -1});
         child = name_of(folder);
     }
