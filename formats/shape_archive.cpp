@@ -54,6 +54,16 @@ bool open_shape_archive(const std::string& path, ShapeArchive& archive, std::str
     return true;
 }
 
+EntryRecord entry_record_at(ShapeArchive& archive, std::int64_t k) {
+    // The record at 128 + 8k, read as the viewer reads it, with an index not limited to 16 bits.
+    std::uint8_t record_bytes[FLX_RECORD_SIZE] = {};
+    if (k >= 0 && k < archive.listed) {
+        archive_seek(archive.file, flx_record_position(k));
+        archive_read(archive.file, record_bytes, sizeof record_bytes);
+    }
+    return flx_record_of(record_bytes);
+}
+
 EntryInfo inspect_entry(ShapeArchive& archive, std::int64_t k, std::vector<std::uint8_t>& bytes,
                         SpanListCheck check) {
     EntryInfo entry;
@@ -64,11 +74,7 @@ EntryInfo inspect_entry(ShapeArchive& archive, std::int64_t k, std::vector<std::
         entry.problems.emplace_back("entry record lies outside the file");
         return entry;
     }
-    // The record at 128 + 8k, read as the viewer reads it, with an index not limited to 16 bits.
-    std::uint8_t record_bytes[FLX_RECORD_SIZE];
-    archive_seek(archive.file, flx_record_position(k));
-    archive_read(archive.file, record_bytes, sizeof record_bytes);
-    const EntryRecord record = flx_record_of(record_bytes);
+    const EntryRecord record = entry_record_at(archive, k);
     entry.offset = record.offset;
     entry.length = record.length;
     if (entry.offset == 0) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/archive_file.h"
+#include "formats/flx_archive.h"
 #include "formats/shape_inspect.h"
 
 // An open shape archive, read through the viewer's bounded reader: entries are read one at a
@@ -30,6 +31,9 @@ struct ShapeArchive {
 // with a reason when it can't be opened, is too large for an archive, or is recognised as no
 // shape archive (a palette file, a file that is no archive at all: not_a_shape_archive).
 bool open_shape_archive(const std::string& path, ShapeArchive& archive, std::string& error);
+
+// The record of entry k as stored; (0, 0) for k outside 0 <= k < archive.listed.
+EntryRecord entry_record_at(ShapeArchive& archive, std::int64_t k);
 
 // Entry k (0 <= k < archive.listed) with its kind, frames and problems. bytes receives the
 // entry's bytes (none for an empty or damaged entry), which render_frame draws from.

@@ -1,6 +1,7 @@
 #include "formats/shape_inspect.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -108,14 +109,22 @@ void inspect_span_coded(const std::uint8_t* e, std::size_t n, SpanListCheck chec
                         offset0, table_end));
     }
     entry.frames.resize(static_cast<std::size_t>(frames));
+    // Frames read at the same offset are the same frame: each offset is inspected once, so
+    // that a table of 32,768 offsets to one frame costs one walk of its span list, not 32,768.
+    std::unordered_map<std::int64_t, std::size_t> first_at;
     for (std::int64_t k = 0; k < frames; ++k) {
         FrameInfo& frame = entry.frames[static_cast<std::size_t>(k)];
-        frame.index = k;
         const std::int64_t at =
             k == 0 ? table_end
                    : static_cast<std::int32_t>(
                          le_u32(e + static_cast<std::size_t>(span_offset_position(k))));
-        inspect_span_frame(e, n, at, check, frame);
+        const auto [seen, added] = first_at.try_emplace(at, static_cast<std::size_t>(k));
+        if (added) {
+            inspect_span_frame(e, n, at, check, frame);
+        } else {
+            frame = entry.frames[seen->second];
+        }
+        frame.index = k;
     }
 }
 

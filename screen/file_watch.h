@@ -1,9 +1,10 @@
 // Watching the files the viewer shows, so that a change made by another program (written in
 // place, or replaced by a rename as editors and morvel-tool pack do) can be shown without a key.
 // The folder of each file is watched (inotify), so a file replaced by a rename or missing for a
-// moment is still followed by its name. Key waits add screen_watch_fd() to what they wait for
-// and call screen_watch_drain() when it turns readable or screen_watch_timeout_ms() passes.
-// MORVEL_WATCH=0 in the environment turns the watch off.
+// moment is still followed by its name; so are the two folders above it, so that a folder
+// removed and made again (rm -rf data; mkdir data) is watched again. Key waits add
+// screen_watch_fd() to what they wait for and call screen_watch_drain() when it turns readable or
+// screen_watch_timeout_ms() passes. MORVEL_WATCH=0 in the environment turns the watch off.
 #pragma once
 
 // What a watched file is to the viewer; the bits screen_watch_drain returns.

@@ -40,9 +40,11 @@ void read_scale(const char* value, Settings& s) {
     if (is_empty(value)) {
         return;
     }
+    // strtol would skip leading blanks and take a sign: digits only, from the first byte.
     char* end = nullptr;
-    const long scale = std::strtol(value, &end, 10);
-    if (*end != '\0' || scale < 1 || scale > MAX_SCALE) {
+    const bool digits = *value >= '0' && *value <= '9';
+    const long scale = digits ? std::strtol(value, &end, 10) : 0;
+    if (!digits || *end != '\0' || scale < 1 || scale > MAX_SCALE) {
         s.scale_warning = "morvel: MORVEL_SCALE=" + printable(value) +
                           " is not a whole number from 1 to " + std::to_string(MAX_SCALE) +
                           "; using the default scale";

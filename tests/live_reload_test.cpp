@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "screen/file_watch.h"
 #include "screen/memory/memory_backend.h"
@@ -116,6 +117,47 @@ TEST_F(LiveReload, MissingFileKeepsThePictureUntilItComesBack) {
     EXPECT_FALSE(gone.repainted);
     EXPECT_EQ(pixel_at(gone, 0, 0), 40);
     EXPECT_EQ(pixel_at(back, 0, 0), 230);
+}
+
+// The archive's folder removed and made again (rm -rf data; mkdir data; cp ...), once and
+// then a second time, and also two levels at once: the watch follows the path each time.
+TEST_F(LiveReload, FolderRemovedAndMadeAgainIsFollowed) {
+    struct Case {
+        const char* name;
+        const char* removed; // the folder removed, holding the archive's folder
+        const char* folder;  // the archive's folder
+    };
+    const std::vector<Case> cases = {
+        {"its own folder", "data", "data"},
+        {"the folder above it too", "top", "top/data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string archive = std::string(c.folder) + "/shapes.vga";
+        std::filesystem::create_directories(c.folder);
+        dir.write(archive, tile_archive(5, 10));
+        int step = 0;
+        const RunResult result = run_session({"-f", archive}, keys::line("3"), 1024, [&] {
+            for (int i = 0; i < 4; ++i) {
+                memory_push_file_change([&] {
+                    if (step++ % 2 == 0) {
+                        std::filesystem::remove_all(c.removed);
+                    } else {
+                        std::filesystem::create_directories(c.folder);
+                        dir.write(archive, tile_archive(5, step == 2 ? 100 : 200));
+                    }
+                });
+            }
+            memory_push_key(keys::ESC);
+        });
+        ASSERT_GE(result.screens.size(), 3U);
+        // The last two waits: gone (the picture stays), and back with new colours.
+        const KeySnapshot& gone = result.screens[result.screens.size() - 2];
+        const KeySnapshot& back = result.screens.back();
+        EXPECT_FALSE(gone.repainted);
+        EXPECT_EQ(pixel_at(back, 0, 0), 230);
+        std::filesystem::remove_all(c.removed);
+    }
 }
 
 TEST_F(LiveReload, WithoutDebounceTheChangeIsShownAtTheNextWait) {

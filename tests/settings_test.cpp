@@ -71,6 +71,8 @@ TEST(Settings, MorvelScale) {
         {"-2", 0, true},
         {"2x", 0, true},
         {" 2 ", 0, true},
+        {" 2", 0, true},
+        {"+2", 0, true},
         {"two", 0, true},
         {"99999999999999999999", 0, true},
     };

@@ -279,6 +279,43 @@ export const PAGE_TESTS = [
     }),
   },
   {
+    // A file of ?data= over 64 MB is refused from its size, told on the page; the other files
+    // of the data set are loaded.
+    name: 'data-file-over-64-mb-refused',
+    run: (env) => withPage(env, async (view) => {
+      makeDataSet(env.work, 'large', {
+        'shapes.vga': Buffer.alloc(64 * 1024 * 1024 + 1), 'palettes.flx': fixtureFile(env, 'palettes.flx'),
+      });
+      await view.page.goto(`${env.url}index.html?data=cases/large`);
+      await view.settled();
+      const notice = await view.notice();
+      check(notice === 'shapes.vga is 64.0 MB: the page takes files of at most 64 MB.', `notice: ${JSON.stringify(notice)}`);
+      const text = await view.page.$eval('#text', (e) => e.textContent);
+      check(text === "Couldn't open shapes.vga file.\n", `text screen ${JSON.stringify(text)}`);
+    }),
+  },
+  {
+    // Chosen files stop at the same 256 as dropped ones, told on the page: 300 archives chosen
+    // give 256 keys at most, not 300.
+    name: 'files-chosen-over-the-limit',
+    run: (env) => withPage(env, async (view) => {
+      await view.load({ data: 'fixture' });
+      const many = {};
+      for (let i = 0; i < 300; ++i) {
+        many[`f${String(i).padStart(3, '0')}.vga`] = fixtureFile(env, 'other.vga');
+      }
+      const dir = makeDataSet(env.work, 'many', many);
+      const input = await view.page.$('#files');
+      await input.uploadFile(...Object.keys(many).map((n) => path.join(dir, n)));
+      await view.page.waitForFunction(() => document.getElementById('notice').textContent !== '', { timeout: 20000 });
+      const notice = await view.notice();
+      check(notice.includes('Only the first 256 files were taken: the page takes 256 at a time.'), `notice: ${notice}`);
+      const keys = await view.page.$$eval('#touch-keys button.file',
+        (b) => b.filter((k) => /^f\d{3}\.vga$/.test(k.textContent)).length);
+      check(keys === 256, `${keys} keys for the chosen files, not 256`);
+    }),
+  },
+  {
     // The on-screen keys give the same commands as the keyboard.
     name: 'on-screen-keys',
     run: (env) => withPage(env, async (view) => {

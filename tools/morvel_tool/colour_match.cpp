@@ -103,9 +103,17 @@ MatchedPicture match_picture(const PngPicture& picture, PaletteMatcher& matcher,
             hole[k] =
                 (static_cast<int>(k) == transparent_index || picture.alpha[k] < HALF_ALPHA) ? 1 : 0;
         }
+        std::uint8_t faded[256] = {};
+        for (std::size_t k = 0; k < picture.alpha.size(); ++k) {
+            faded[k] = static_cast<int>(k) != transparent_index && picture.alpha[k] > 0 &&
+                               picture.alpha[k] < HALF_ALPHA
+                           ? 1
+                           : 0;
+        }
         out.pixels = picture.indices;
         for (std::size_t i = 0; i < n; ++i) {
             out.covered[i] = hole[picture.indices[i]] != 0 ? 0 : 1;
+            out.faded += faded[picture.indices[i]];
         }
         return out;
     }
@@ -131,6 +139,7 @@ MatchedPicture match_picture(const PngPicture& picture, PaletteMatcher& matcher,
         float distance = 0;
         out.pixels[i] = matcher.index_of(r, g, b, exact, distance);
         out.covered[i] = a < HALF_ALPHA ? 0 : 1;
+        out.faded += a > 0 && a < HALF_ALPHA ? 1 : 0;
         if (!exact && out.covered[i] != 0) {
             ++out.approximated;
             const std::uint32_t rgb =
@@ -154,6 +163,7 @@ bool apply_mask(const PngPicture& mask, MatchedPicture& matched) {
         return false;
     }
     const std::size_t n = matched.covered.size();
+    matched.faded = 0;
     for (std::size_t i = 0; i < n; ++i) {
         int sum = 0;
         int a = 0;

@@ -44,6 +44,7 @@ struct MatchedPicture {
     std::vector<std::uint8_t> pixels;  // colour indices, row by row
     std::vector<std::uint8_t> covered; // 1 where a span covers the pixel
     std::int64_t approximated = 0;     // covered pixels given the nearest colour, not their own
+    std::int64_t faded = 0;            // pixels partly transparent (alpha 1 to 127), left uncovered
     std::vector<ColourSubstitution> substitutions; // their colours, most pixels first
     const std::uint8_t* palette_rgb = nullptr;     // the target palette
     bool kept_indices = false;                     // the picture's palette was the target's
@@ -56,5 +57,6 @@ MatchedPicture match_picture(const PngPicture& picture, PaletteMatcher& matcher,
                              const std::uint8_t* target_rgb, int transparent_index);
 
 // Coverage from a mask picture of the same size: covered where the mask is light (red, green
-// and blue averaging half or more) and opaque. Returns false when the sizes differ.
+// and blue averaging half or more) and opaque; the picture's own alpha then counts for nothing
+// (faded is 0). Returns false when the sizes differ.
 bool apply_mask(const PngPicture& mask, MatchedPicture& matched);

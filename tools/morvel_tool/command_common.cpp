@@ -96,8 +96,14 @@ void report_note(ToolIo& io, const std::string& message) {
 }
 
 void report_warning(ToolIo& io, const std::string& message) {
-    if (!io.quiet) {
-        io.err << "morvel-tool: warning: " << printable_lines(message) << '\n';
+    io.err << "morvel-tool: warning: " << printable_lines(message) << '\n';
+}
+
+void report_default_palette(ToolIo& io, const ToolPalette& palette, const std::string& note) {
+    if (palette.file.empty()) {
+        report_warning(io, note);
+    } else {
+        report_note(io, note);
     }
 }
 
@@ -127,13 +133,43 @@ std::vector<std::string> entry_problem_lines(const EntryInfo& entry) {
     for (const std::string& problem : entry.problems) {
         lines.push_back(fmt::format("entry {}: {}", entry.index, problem));
     }
-    for (const FrameInfo& frame : entry.frames) {
-        if (frame.damaged) {
-            lines.push_back(
-                fmt::format("entry {} frame {}: {}", entry.index, frame.index, frame.problem));
+    // A run of frames read at the same place with the same fault is one finding: told once,
+    // with the frames it covers, so that a table of one frame's offset repeated gives one line.
+    const std::vector<FrameInfo>& frames = entry.frames;
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        if (!frames[f].damaged) {
+            continue;
         }
+        std::size_t last = f;
+        while (last + 1 < frames.size() && frames[last + 1].damaged &&
+               frames[last + 1].data_offset == frames[f].data_offset &&
+               frames[last + 1].problem == frames[f].problem) {
+            ++last;
+        }
+        lines.push_back(last == f ? fmt::format("entry {} frame {}: {}", entry.index,
+                                                frames[f].index, frames[f].problem)
+                                  : fmt::format("entry {} frames {}-{}: {} ({} frames)",
+                                                entry.index, frames[f].index, frames[last].index,
+                                                frames[f].problem, last - f + 1));
+        f = last;
     }
     return lines;
+}
+
+const RepeatedRecords::First* RepeatedRecords::earlier(const EntryRecord& record) const {
+    const auto found = first_.find({record.offset, record.length});
+    return record.offset == 0 || found == first_.end() ? nullptr : &found->second;
+}
+
+void RepeatedRecords::remember(const EntryRecord& record, std::int64_t k, std::size_t problems) {
+    if (record.offset != 0) {
+        first_.try_emplace({record.offset, record.length}, First{k, problems});
+    }
+}
+
+std::string repeated_record_line(std::int64_t k, const RepeatedRecords::First& first) {
+    return fmt::format("entry {}: the same bytes as entry {}: its {} problem{}", k, first.index,
+                       first.problems, first.problems == 1 ? "" : "s");
 }
 
 bool resolve_palette(const std::optional<PaletteChoice>& choice, const std::string& archive_path,
@@ -141,7 +177,7 @@ bool resolve_palette(const std::optional<PaletteChoice>& choice, const std::stri
     if (!choice) {
         std::string note;
         palette = default_palette(archive_path, note);
-        report_note(io, note);
+        report_default_palette(io, palette, note);
         return true;
     }
     std::string error;

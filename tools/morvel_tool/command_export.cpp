@@ -1,7 +1,11 @@
 // export: one indexed PNG per frame and a manifest.json, on every core.
+#include <sys/statvfs.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -117,9 +121,9 @@ json palette_json(const ToolPalette& palette, const std::string& out) {
     if (palette.file.empty()) {
         return {{"builtin", "grey"}};
     }
-    return {{"file", path_for_manifest(palette.file, out)},
-            {"index", palette.index},
-            {"format", palette.intro ? "intro" : "main"}};
+    json named = {{"index", palette.index}, {"format", palette.intro ? "intro" : "main"}};
+    put_manifest_path(named, "file", path_for_manifest(palette.file, out));
+    return named;
 }
 
 // What an export will do: the entries in range with their frames in range, one job per frame,
@@ -130,6 +134,7 @@ struct ExportPlan {
     json damaged = json::array();
     json entries_json = json::array(); // each entry's encoding and frame count, for pack
     std::int64_t listed = 0;           // the archive's entries (records inside the file)
+    std::string layout_hash;           // archive_layout_hash
     std::size_t problems = 0;
 };
 
@@ -139,6 +144,7 @@ struct ExportPlan {
 int plan_export(const ExportOptions& options, ShapeArchive& archive, ToolIo& io, ExportPlan& plan) {
     std::vector<std::uint8_t> bytes;
     plan.listed = archive.listed;
+    plan.layout_hash = archive_layout_hash(archive);
     const std::int64_t last = std::min(options.shapes.last(), archive.listed - 1);
     for (std::int64_t k = options.shapes.first(); k <= last; ++k) {
         if (!options.shapes.contains(k)) {
@@ -217,6 +223,46 @@ bool would_replace(const ExportOptions& options, const OutputDir& dir, const std
                                                  existing.size() == 2 ? "" : "s");
     report_error(io, fmt::format("{}/{}{} already: nothing written (--force replaces them)",
                                  options.out, existing.front(), others));
+    return true;
+}
+
+// Whether the folder has room for what the jobs write, reckoned from their pixels (one byte
+// each, which compressed PNG files stay below but for a few bytes a file): a small archive
+// whose table repeats a large entry can ask for many gigabytes. Large exports are told before
+// they start. Returns false with the error told; a file system that can't tell its free space
+// imposes no bound.
+bool room_for_export(const ExportOptions& options, const ExportPlan& plan, const OutputDir& dir,
+                     ToolIo& io) {
+    constexpr std::uint64_t PER_FILE = 1024; // headers, palette and manifest item of a file
+    constexpr std::uint64_t TOLD = std::uint64_t{1} << 30U;
+    std::uint64_t bytes = 0;
+    std::uint64_t files = 0;
+    for (const Job& job : plan.jobs) {
+        if (!job.file.empty()) {
+            const FrameInfo& frame = plan.entries[job.entry].frames[job.frame];
+            bytes += static_cast<std::uint64_t>(std::max(0, frame.width)) *
+                         static_cast<std::uint64_t>(std::max(0, frame.height)) +
+                     PER_FILE;
+            ++files;
+        }
+    }
+    struct statvfs room {};
+    if (::fstatvfs(dir.fd, &room) != 0) {
+        return true;
+    }
+    const std::uint64_t free = static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize;
+    if (bytes > free) {
+        report_error(io, fmt::format("{}: {}: the {} frames to export hold up to {} MB, and {} MB "
+                                     "are free there: nothing written; export fewer shapes at a "
+                                     "time with --shapes",
+                                     shown_name(options.out), std::strerror(ENOSPC), files,
+                                     (bytes + (1U << 20U) - 1) >> 20U, free >> 20U));
+        return false;
+    }
+    if (bytes > TOLD) {
+        report_note(io, fmt::format("{} frames to export into {}: up to {} MB", files,
+                                    shown_name(options.out), bytes >> 20U));
+    }
     return true;
 }
 
@@ -354,7 +400,8 @@ bool write_manifest(const ExportOptions& options, const std::string& path,
                     const ToolPalette& palette, json frames, const ExportPlan& plan,
                     const EarlierManifest& earlier, const OutputDir& dir, ToolIo& io) {
     json manifest;
-    manifest["archive"] = path_for_manifest(path, options.out);
+    put_manifest_path(manifest, "archive", path_for_manifest(path, options.out));
+    manifest["archive_layout"] = plan.layout_hash;
     manifest[MANIFEST_PATHS_FIELD] = MANIFEST_PATHS_RELATIVE;
     manifest["palette"] = palette_json(palette, options.out);
     manifest["rotated"] = options.transposed;
@@ -373,6 +420,11 @@ bool write_manifest(const ExportOptions& options, const std::string& path,
         report_note(io, fmt::format("{}/manifest.json keeps shape{} {} of the export before",
                                     shown_name(options.out), earlier.kept.size() == 1 ? "" : "s",
                                     shape_list(earlier.kept)));
+    }
+    if (earlier.link) {
+        report_note(io, fmt::format("{}/manifest.json was a symbolic link: replaced by a file{}",
+                                    shown_name(options.out),
+                                    earlier.present ? " that keeps what it listed" : ""));
     }
     if (earlier.unreadable) {
         report_note(io, fmt::format("{}/manifest.json was not a manifest this tool can read: "
@@ -423,6 +475,39 @@ int export_to_standard_output(const ExportOptions& options, ShapeArchive& archiv
     return plan.problems > 0 ? EXIT_DAMAGED : EXIT_OK;
 }
 
+// The output folder opened and locked (held until the manifest is written: another export
+// into it waits, then sees what this one wrote before it decides to refuse, or merges with
+// it), and everything that refuses the export decided before a file is written: files it
+// would replace without --force, an earlier manifest it can't merge with, too little room.
+// Returns false with the error told; dir is left for the caller to close.
+bool prepare_output(const ExportOptions& options, const ShapeArchive& archive,
+                    const ToolPalette& palette, const ExportPlan& plan, OutputDir& dir,
+                    EarlierManifest& earlier, ToolIo& io) {
+    std::string error;
+    const auto waiting = [&] {
+        report_note(
+            io, fmt::format("waiting for another run writing into {}", shown_name(options.out)));
+    };
+    if (!open_output_dir(options.out, dir, error) || !lock_output_dir(dir, waiting, error)) {
+        report_error(io, error);
+        return false;
+    }
+    if (would_replace(options, dir, plan.jobs, io)) {
+        return false;
+    }
+    const ExportHeader header{archive.path,    palette_json(palette, options.out),
+                              palette.file,    options.transposed,
+                              options.opaque,  plan.listed,
+                              plan.layout_hash};
+    if (!read_earlier_manifest(
+            options.out, header, [&](std::int64_t k) { return options.shapes.contains(k); },
+            earlier, error)) {
+        report_error(io, error);
+        return false;
+    }
+    return room_for_export(options, plan, dir, io);
+}
+
 } // namespace
 
 int run_export(const ExportOptions& options, ToolIo& io) {
@@ -441,23 +526,8 @@ int run_export(const ExportOptions& options, ToolIo& io) {
         return export_to_standard_output(options, archive, palette, plan, io);
     }
     OutputDir dir;
-    std::string error;
-    if (!open_output_dir(options.out, dir, error)) {
-        report_error(io, error);
-        return EXIT_DAMAGED;
-    }
-    if (would_replace(options, dir, plan.jobs, io)) {
-        close_output_dir(dir);
-        return EXIT_DAMAGED;
-    }
     EarlierManifest earlier;
-    const ExportHeader header{archive.path,   palette_json(palette, options.out),
-                              palette.file,   options.transposed,
-                              options.opaque, plan.listed};
-    if (!read_earlier_manifest(
-            options.out, header, [&](std::int64_t k) { return options.shapes.contains(k); },
-            earlier, error)) {
-        report_error(io, error);
+    if (!prepare_output(options, archive, palette, plan, dir, earlier, io)) {
         close_output_dir(dir);
         return EXIT_DAMAGED;
     }

@@ -101,8 +101,28 @@ std::int64_t list_archive(const InfoOptions& options, const std::string& path, T
     }
     std::int64_t problems = static_cast<std::int64_t>(archive.problems.size());
     std::vector<std::uint8_t> bytes;
+    RepeatedRecords seen;
     const std::int64_t last = std::min(options.shapes.last(), archive.listed - 1);
-    // Entry by entry, so that memory stays that of one entry whatever the archive holds.
+    // Entry by entry, so that memory stays that of one entry whatever the archive holds; an
+    // entry whose record repeats an earlier one's refers to it rather than being listed again.
+    const auto each_entry = [&](const auto& list, const auto& list_repeat) {
+        for (std::int64_t k = options.shapes.first(); k <= last; ++k) {
+            if (!options.shapes.contains(k)) {
+                continue;
+            }
+            const EntryRecord record = entry_record_at(archive, k);
+            if (const RepeatedRecords::First* first = seen.earlier(record); first != nullptr) {
+                problems += first->problems > 0 ? 1 : 0;
+                list_repeat(k, record, first->index);
+                continue;
+            }
+            const EntryInfo entry = inspect_entry(archive, k, bytes);
+            const std::size_t lines = entry_problem_lines(entry).size();
+            problems += static_cast<std::int64_t>(lines);
+            seen.remember(record, k, lines);
+            list(entry);
+        }
+    };
     if (io.json) {
         json head;
         head["archive"] = archive.path;
@@ -113,15 +133,19 @@ std::int64_t list_archive(const InfoOptions& options, const std::string& path, T
         text.pop_back(); // the closing brace: the entries follow inside the same object
         io.out << text << ",\"entries\":[";
         bool first = true;
-        for (std::int64_t k = options.shapes.first(); k <= last; ++k) {
-            if (!options.shapes.contains(k)) {
-                continue;
-            }
-            const EntryInfo entry = inspect_entry(archive, k, bytes);
-            problems += static_cast<std::int64_t>(entry_problem_lines(entry).size());
-            io.out << (first ? "\n" : ",\n") << dump(entry_json(entry, options.frames));
-            first = false;
-        }
+        each_entry(
+            [&](const EntryInfo& entry) {
+                io.out << (first ? "\n" : ",\n") << dump(entry_json(entry, options.frames));
+                first = false;
+            },
+            [&](std::int64_t k, const EntryRecord& record, std::int64_t same_as) {
+                io.out << (first ? "\n" : ",\n")
+                       << dump({{"index", k},
+                                {"offset", record.offset},
+                                {"length", record.length},
+                                {"same_as", same_as}});
+                first = false;
+            });
         io.out << "\n]}";
     } else {
         io.out << fmt::format("{}: {} entries, {} bytes\n", shown_name(archive.path),
@@ -129,14 +153,12 @@ std::int64_t list_archive(const InfoOptions& options, const std::string& path, T
         for (const std::string& problem : archive.problems) {
             io.out << "problem: " << printable(problem) << '\n';
         }
-        for (std::int64_t k = options.shapes.first(); k <= last; ++k) {
-            if (!options.shapes.contains(k)) {
-                continue;
-            }
-            const EntryInfo entry = inspect_entry(archive, k, bytes);
-            problems += static_cast<std::int64_t>(entry_problem_lines(entry).size());
-            print_entry_text(entry, options.frames, io.out);
-        }
+        each_entry([&](const EntryInfo& entry) { print_entry_text(entry, options.frames, io.out); },
+                   [&](std::int64_t k, const EntryRecord& record, std::int64_t same_as) {
+                       io.out << fmt::format("entry {}: offset {}, length {}, the same bytes as "
+                                             "entry {}\n",
+                                             k, record.offset, record.length, same_as);
+                   });
     }
     if (problems > 0) {
         report_error(io, fmt::format("{}: {} problem{} (morvel-tool check lists them)",

@@ -65,6 +65,51 @@ bool check_output(const PackOptions& options, std::string& error) {
     return true;
 }
 
+// Whether path names the file at out: out's own directory entry (a hard link or another path
+// to it), or the file a symbolic link at path leads to. False when either can't be looked at.
+bool is_at(const struct stat& out, const std::string& path) {
+    struct stat own {};
+    struct stat led {};
+    const auto same = [&](const struct stat& st) {
+        return st.st_dev == out.st_dev && st.st_ino == out.st_ino;
+    };
+    return (::lstat(path.c_str(), &own) == 0 && same(own)) ||
+           (::stat(path.c_str(), &led) == 0 && same(led));
+}
+
+// --out naming a file this run reads (the manifest, a frame's PNG or mask, the palette) is
+// refused, --force or not: the archive would take the place of its own input. The base is
+// the one input --out may name on purpose (check_output). Returns false with a message.
+bool check_output_is_no_input(const PackContext& ctx, std::string& error) {
+    const PackOptions& options = ctx.options;
+    struct stat out {};
+    if (::lstat(options.out.c_str(), &out) != 0) {
+        return true; // a new file is no input
+    }
+    std::vector<std::pair<std::string, std::string>> inputs = {
+        {ctx.dir_real + "/manifest.json", "its manifest"}};
+    for (const ManifestFrame& frame : ctx.manifest.frames) {
+        for (const std::string* name : {&frame.file, &frame.mask}) {
+            if (!name->empty()) {
+                inputs.emplace_back(
+                    ctx.dir_real + "/" + *name,
+                    fmt::format("the picture of shape {} frame {}", frame.shape, frame.frame));
+            }
+        }
+    }
+    if (!ctx.palette.file.empty()) {
+        inputs.emplace_back(ctx.palette.file, "the palette it reads");
+    }
+    for (const auto& [path, what] : inputs) {
+        if (is_at(out, path)) {
+            error = fmt::format("--out {} is {} ({}): give another file", shown_name(options.out),
+                                what, shown_name(path));
+            return false;
+        }
+    }
+    return true;
+}
+
 // The folder resolved into ctx.dir_real, and its manifest.json read and parsed into manifest
 // (the one ctx refers to). Returns false with a message when the folder is none, or its
 // manifest can't be read or is no manifest.
@@ -221,7 +266,7 @@ int pack(const PackOptions& options, ToolIo& io) {
     PackContext ctx{options, io, {}, manifest, {}, nullptr, nullptr, {}};
     std::string error;
     if (!check_output(options, error) || !read_manifest(ctx, manifest, error) ||
-        !packing::choose_palette(ctx, error)) {
+        !packing::choose_palette(ctx, error) || !check_output_is_no_input(ctx, error)) {
         return fail(io, error);
     }
     PaletteMatcher matcher(ctx.palette.rgb);

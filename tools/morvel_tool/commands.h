@@ -1,10 +1,13 @@
 // The subcommands of morvel-tool, each on options already parsed from the command line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/morvel_tool/entry_inspect.h"
@@ -102,17 +105,44 @@ int run_demo(const DemoOptions& options, ToolIo& io);
 std::string shown_name(const std::string& name);
 // An error line on io.err, prefixed with the program name, and kept in io.errors.
 void report_error(ToolIo& io, const std::string& message);
-// A note or a warning on io.err, unless quiet.
+// A note on io.err, unless quiet.
 void report_note(ToolIo& io, const std::string& message);
+// A warning on io.err, quiet or not: something the user may not have meant (a picture left
+// out, colours from a grey ramp) is not a note.
 void report_warning(ToolIo& io, const std::string& message);
+// The note of default_palette: a warning when it fell back to the grey ramp.
+void report_default_palette(ToolIo& io, const ToolPalette& palette, const std::string& note);
 // Writes a PNG to path through the safe writer, or with path "-" to io.out. Returns false with
 // a reason.
 bool write_png_output(ToolIo& io, const std::string& path, const std::vector<std::uint8_t>& png,
                       bool force, std::string& error);
 // The summary line of a command on io.out, unless quiet or json.
 void report_summary(ToolIo& io, const std::string& line);
-// Every problem of one entry as "entry K: ..." or "entry K frame F: ...".
+// Every problem of one entry as "entry K: ...", "entry K frame F: ..." or, for a run of frames
+// read at the same place with the same fault, "entry K frames F-G: ... (N frames)".
 std::vector<std::string> entry_problem_lines(const EntryInfo& entry);
+// The entries of one archive met so far by their records: an entry whose record is that of an
+// earlier one is the same bytes, inspected and told once, so that time and output follow the
+// file's bytes rather than how often its table repeats a record.
+class RepeatedRecords {
+  public:
+    struct First {
+        std::int64_t index = 0;   // the first entry of this record
+        std::size_t problems = 0; // the problem lines it gave
+    };
+    // The first entry of record, or null for a record not met yet or an empty one.
+    [[nodiscard]] const First* earlier(const EntryRecord& record) const;
+    // Keeps entry k (of record, with its problem lines) as the first of its record.
+    void remember(const EntryRecord& record, std::int64_t k, std::size_t problems);
+
+  private:
+    std::map<std::pair<std::int32_t, std::int32_t>, First> first_;
+};
+
+// "entry K: the same bytes as entry J: its N problems", for an entry whose record repeats
+// that of an earlier damaged one.
+std::string repeated_record_line(std::int64_t k, const RepeatedRecords::First& first);
+
 // Loads the chosen palette, or the default one with a note on io.err.
 bool resolve_palette(const std::optional<PaletteChoice>& choice, const std::string& archive_path,
                      ToolPalette& palette, ToolIo& io);

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
+#include "formats/archive_file.h"
+#include "formats/layout.h"
+#include "formats/shape_entry.h"
 #include "formats/span_decoder.h"
 #include "raster/canvas.h"
 
@@ -11,6 +16,44 @@ namespace {
 constexpr std::uint8_t UNCOVERED = 1;
 
 } // namespace
+
+std::string archive_layout_hash(ShapeArchive& archive) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto add = [&](std::uint64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            hash = (hash ^ ((value >> (8 * i)) & 0xffU)) * 1099511628211ULL;
+        }
+    };
+    add(static_cast<std::uint64_t>(archive.listed));
+    // Each entry by its record and its first eight bytes only: the kind and the frame count,
+    // without walking a frame, so that the cost follows the number of records.
+    for (std::int64_t k = 0; k < archive.listed; ++k) {
+        const EntryRecord record = entry_record_at(archive, k);
+        std::uint64_t kind = 0;
+        std::uint64_t frames = 0;
+        if (record.offset > 0 && record.length >= 8 &&
+            static_cast<std::int64_t>(record.offset) + record.length <= archive.size) {
+            std::uint8_t head[8] = {};
+            archive_seek(archive.file, record.offset);
+            archive_read(archive.file, head, sizeof head);
+            const auto offset0 = static_cast<std::int32_t>(le_u32(head + 4));
+            if (shape_kind_of(le_u32(head), record.length) == ShapeKind::span_coded) {
+                kind = offset0 >= SPAN_TABLE_START ? 1 : 0;
+                frames = kind != 0 ? static_cast<std::uint64_t>(span_last_frame(offset0)) + 1 : 0;
+            } else {
+                kind = 2;
+                frames = static_cast<std::uint64_t>(record.length) / TILE_BYTES;
+            }
+        } else if (record.offset > 0 && record.length >= TILE_BYTES &&
+                   static_cast<std::int64_t>(record.offset) + record.length <= archive.size) {
+            kind = 2;
+            frames = static_cast<std::uint64_t>(record.length) / TILE_BYTES;
+        }
+        add(kind);
+        add(frames);
+    }
+    return fmt::format("fnv1a64:{:016x}", hash);
+}
 
 RenderResult render_frame(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry,
                           const FrameInfo& frame, bool transposed, FrameImage& image) {

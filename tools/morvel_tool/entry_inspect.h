@@ -10,6 +10,12 @@
 #include "formats/shape_archive.h"
 #include "formats/shape_inspect.h"
 
+// What tells this archive from another: a hash (FNV-1a, 64 bits) of its entry count and each
+// entry's kind (span-coded, tile, neither) and frame count, as "fnv1a64:" and 16 hex digits.
+// An archive packed from an export of it has the same; frames edited don't change it. A file
+// that can no longer be read hashes what was read. Never fails.
+std::string archive_layout_hash(ShapeArchive& archive);
+
 // One frame drawn into an image of its box (transposed: the box turned about its diagonal).
 struct FrameImage {
     int width = 0;

@@ -28,8 +28,8 @@ std::int64_t frame_of(const json& item) {
 }
 
 // Whether text, a path the earlier manifest gives, and path, the one this export was given,
-// are the same file. A file that can't be found any more is taken for the same: a moved folder
-// still merges.
+// are the same file. A file that can't be found any more is taken for the same: a moved
+// folder still merges.
 bool same_named_file(const std::string& text, const std::string& dir, bool relative,
                      const std::string& path) {
     std::string resolved;
@@ -39,6 +39,26 @@ bool same_named_file(const std::string& text, const std::string& dir, bool relat
     }
     std::error_code ec;
     return fs::equivalent(resolved, path, ec) || ec;
+}
+
+// Whether the archive the earlier manifest names is this export's. By its path while that
+// leads to a file; else (moved, renamed) by the hash of its layout (entry kinds and frame
+// counts), when the manifest has one: without it a later pack --base could write another
+// archive's frames in its place.
+bool same_archive(const json& doc, const std::string& dir, bool relative,
+                  const ExportHeader& header) {
+    const std::optional<std::string> named = manifest_path_of(doc, "archive");
+    if (!named) {
+        return true; // an older manifest without the field
+    }
+    const auto hash = doc.find("archive_layout");
+    const bool hashed = hash != doc.end() && hash->is_string();
+    std::string resolved;
+    std::vector<std::string> tried;
+    if (!resolve_manifest_path(*named, dir, relative, resolved, tried) && hashed) {
+        return hash->get<std::string>() == header.layout_hash;
+    }
+    return same_named_file(*named, dir, relative, header.archive);
 }
 
 // The first header field in which the earlier manifest differs from this export, as "field
@@ -60,11 +80,10 @@ std::string differing_field(const json& doc, const std::string& dir, const Expor
         count->get<std::int64_t>() != header.entry_count) {
         return fmt::format("entry_count ({} there, {} here)", count->dump(), header.entry_count);
     }
-    const auto archive = doc.find("archive");
-    if (archive != doc.end() && archive->is_string() &&
-        !same_named_file(archive->get<std::string>(), dir, relative, header.archive)) {
+    if (!same_archive(doc, dir, relative, header)) {
         return fmt::format("archive (\"{}\" there, {} here)",
-                           shown_name(archive->get<std::string>()), shown_name(header.archive));
+                           shown_name(manifest_path_of(doc, "archive").value_or("")),
+                           shown_name(header.archive));
     }
     const json palette = doc.value("palette", json());
     const bool same_palette =
@@ -73,8 +92,8 @@ std::string differing_field(const json& doc, const std::string& dir, const Expor
              ? palette.contains("builtin")
              : palette.value("index", json()) == header.palette["index"] &&
                    palette.value("format", json("main")) == header.palette["format"] &&
-                   palette.contains("file") && palette["file"].is_string() &&
-                   same_named_file(palette["file"].get<std::string>(), dir, relative,
+                   manifest_path_of(palette, "file") &&
+                   same_named_file(*manifest_path_of(palette, "file"), dir, relative,
                                    header.palette_file));
     if (!same_palette) {
         return fmt::format("palette ({} there, {} here)", shown_name(palette.dump()),
@@ -91,8 +110,11 @@ bool read_earlier_manifest(const std::string& dir, const ExportHeader& header,
     earlier.kept.clear();
     const std::string path = dir + "/manifest.json";
     std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
-        return true; // none, or a link or something else export replaces as before
+    // A symbolic link is read through, as pack reads it, so that its entries are kept; it is
+    // then replaced by a file (write_output_file never writes through a link).
+    earlier.link = fs::is_symlink(fs::symlink_status(path, ec));
+    if (!fs::is_regular_file(fs::status(path, ec))) {
+        return true; // none, a link to nothing, or something export refuses to replace
     }
     std::ifstream in(path, std::ios::binary);
     std::string text;

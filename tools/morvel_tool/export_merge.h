@@ -15,6 +15,7 @@
 struct EarlierManifest {
     bool present = false;    // there is one that can be merged
     bool unreadable = false; // there is one, but not a manifest: it is replaced
+    bool link = false;       // manifest.json is a symbolic link: read through, then replaced
     nlohmann::json frames = nlohmann::json::array(); // items kept, in its order
     nlohmann::json entries = nlohmann::json::array();
     nlohmann::json damaged = nlohmann::json::array();
@@ -29,6 +30,7 @@ struct ExportHeader {
     bool rotated = false;
     bool opaque = false;
     std::int64_t entry_count = 0;
+    std::string layout_hash; // archive_layout_hash of the archive
 };
 
 // Reads dir/manifest.json (MAX_MANIFEST_BYTES at most) and keeps the items of the shapes that

@@ -127,7 +127,7 @@ bool read_palette(const json& doc, PackManifest& manifest, std::string& field_er
         return false;
     }
     PaletteChoice choice;
-    choice.file = *file;
+    choice.file = manifest_path_of(*it, "file").value_or(*file);
     choice.index = *index;
     choice.intro = format && *format == "intro";
     manifest.palette = choice;
@@ -389,11 +389,32 @@ bool within_limits(std::string_view text, std::string& why) {
     return true;
 }
 
-// The fields of a parsed document (discarded: the text was no JSON).
-bool parse_document(const json& doc, const std::string& shown, PackManifest& manifest,
-                    std::string& error) {
+// Where text stops being JSON, as "line L, column C" (counted from 1, columns in bytes); empty
+// when the parser gives no place.
+std::string where_not_json(std::string_view text) {
+    try {
+        const json parsed = json::parse(text.begin(), text.end());
+        static_cast<void>(parsed.is_discarded()); // parsed after all: no place to give
+    } catch (const json::parse_error& e) {
+        const std::size_t at = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
+        const std::string_view before = text.substr(0, at);
+        const std::size_t line_start = before.rfind('\n');
+        const auto line = std::count(before.begin(), before.end(), '\n') + 1;
+        const std::size_t column =
+            at - (line_start == std::string_view::npos ? 0 : line_start + 1) + 1;
+        return fmt::format("line {}, column {}", line, column);
+    } catch (const json::exception&) {
+    }
+    return {};
+}
+
+// The fields of a parsed document (discarded: text was no JSON).
+bool parse_document(const json& doc, std::string_view text, const std::string& shown,
+                    PackManifest& manifest, std::string& error) {
     if (doc.is_discarded()) {
-        error = fmt::format("{}: not JSON", shown);
+        const std::string where = where_not_json(text);
+        error = where.empty() ? fmt::format("{}: not JSON", shown)
+                              : fmt::format("{}: not JSON at {}", shown, where);
         return false;
     }
     if (!doc.is_object()) {
@@ -461,7 +482,7 @@ bool parse_manifest(std::string_view text, const std::string& shown, PackManifes
         return false;
     }
     try {
-        return parse_document(json::parse(text.begin(), text.end(), nullptr, false), shown,
+        return parse_document(json::parse(text.begin(), text.end(), nullptr, false), text, shown,
                               manifest, error);
     } catch (const std::bad_alloc&) {
         manifest = PackManifest{};

@@ -1,6 +1,7 @@
 #include "tools/morvel_tool/output_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +71,27 @@ void close_output_dir(OutputDir& dir) {
         ::close(dir.fd);
     }
     dir.fd = -1;
+}
+
+bool lock_output_dir(const OutputDir& dir, const std::function<void()>& waiting,
+                     std::string& error) {
+    if (::flock(dir.fd, LOCK_EX | LOCK_NB) == 0) {
+        return true;
+    }
+    if (errno == EWOULDBLOCK) {
+        waiting();
+        int result = 0;
+        while ((result = ::flock(dir.fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (result == 0) {
+            return true;
+        }
+    }
+    if (errno == ENOLCK || errno == EOPNOTSUPP) {
+        return true; // no locks on this file system
+    }
+    error = fmt::format("can't lock directory {}: {}", dir.path, std::strerror(errno));
+    return false;
 }
 
 bool output_exists(const OutputDir& dir, const std::string& name) {

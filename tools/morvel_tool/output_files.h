@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 struct OutputDir {
@@ -18,7 +19,15 @@ bool write_all_bytes(int fd, const void* data, std::size_t size);
 // Opens path as the output directory, creating it and its parents when missing. Returns false
 // with a reason when it can't be made or is not a directory.
 bool open_output_dir(const std::string& path, OutputDir& dir, std::string& error);
+// Closes the directory, releasing its lock.
 void close_output_dir(OutputDir& dir);
+
+// Takes the directory's lock (flock, exclusive) for as long as it is open, so that two runs
+// writing into one folder never interleave reading and rewriting its manifest; waits for a run
+// that holds it, telling so through waiting first. A file system without locks goes on
+// unlocked. Returns false with a reason when the lock can't be taken otherwise.
+bool lock_output_dir(const OutputDir& dir, const std::function<void()>& waiting,
+                     std::string& error);
 
 // Whether the directory holds an entry of this name (a file, a link, anything).
 bool output_exists(const OutputDir& dir, const std::string& name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include <fmt/format.h>
 
@@ -18,67 +19,113 @@ bool fits_i16(long long v) {
     return v >= SHRT_MIN && v <= SHRT_MAX;
 }
 
-// A span-coded entry of these frames, each span encoded in the fewest bytes. Returns false
-// with a message for a box or hot spot beyond the 16-bit extents of a frame, or an entry that
-// would pass 2 GB.
-bool encode_span_entry(const std::vector<UprightFrame>& frames, std::int64_t k, Bytes& out,
-                       std::string& error) {
-    std::vector<Bytes> encoded;
-    for (std::size_t f = 0; f < frames.size(); ++f) {
-        const UprightFrame& u = frames[f];
+// An entry's frames encoded as they come, one at a time, so that only the frame being read is
+// held as pixels however many frames the entry has: span-coded frames as their encoded bytes,
+// tile frames as their 64 bytes.
+class EntryEncoder {
+  public:
+    EntryEncoder(PackContext& ctx, std::int64_t k, EntryKind kind)
+        : ctx_(ctx), k_(k), kind_(kind) {}
+
+    // Adds frame f. Returns false with a message for a box or hot spot beyond the 16-bit
+    // extents of a frame, a tile frame that isn't 8x8, or frames that would pass 2 GB.
+    bool add(const UprightFrame& u, std::int64_t f, std::string& error) {
+        return kind_ == EntryKind::tile ? add_tile(u, f, error) : add_spans(u, f, error);
+    }
+
+    // The whole entry; transparent pixels of tiles are told in ctx.notes. Returns false with a
+    // message for an entry that would pass 2 GB or a first tile whose bytes would read as a
+    // span-coded entry.
+    bool finish(Bytes& out, std::string& error) {
+        if (kind_ == EntryKind::tile) {
+            return finish_tiles(out, error);
+        }
+        out = encode_span_shape_from(encoded_);
+        if (out.empty()) {
+            error = fmt::format("shape {}: the entry would pass 2 GB", k_);
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    // The entry's length field is signed 32-bit: frames past it are refused as they come.
+    static constexpr std::size_t MAX_ENTRY_BYTES = INT32_MAX;
+
+    bool add_spans(const UprightFrame& u, std::int64_t f, std::string& error) {
         if (!fits_i16(u.hot_x) || !fits_i16(u.hot_y) || !fits_i16(u.width - u.hot_x) ||
             !fits_i16(u.height - u.hot_y) || !fits_i16(-static_cast<long long>(u.hot_x)) ||
             !fits_i16(-static_cast<long long>(u.hot_y))) {
             error = fmt::format("shape {} frame {}: a box of {}x{} with its hot spot at ({}, {}) "
                                 "is too wide or high for the 16-bit extents of a frame",
-                                k, f, u.width, u.height, u.hot_x, u.hot_y);
+                                k_, f, u.width, u.height, u.hot_x, u.hot_y);
             return false;
         }
         const Frame frame = frame_from_image(
             u.width, u.height, u.pixels.empty() ? nullptr : u.pixels.data(), u.hot_x, u.hot_y, -1,
             false, u.covered.empty() ? nullptr : u.covered.data());
-        encoded.push_back(encode_frame_optimal(frame));
+        encoded_.push_back(encode_frame_optimal(frame));
+        bytes_ += encoded_.back().size() + 4; // and its offset in the table
+        if (bytes_ > MAX_ENTRY_BYTES) {
+            error = fmt::format("shape {}: the entry would pass 2 GB at frame {}", k_, f);
+            return false;
+        }
+        return true;
     }
-    out = encode_span_shape_from(encoded);
-    if (out.empty()) {
-        error = fmt::format("shape {}: the entry would pass 2 GB", k);
-        return false;
-    }
-    return true;
-}
 
-// A tile entry of these frames, one 8x8 tile each; transparent pixels keep their colour, told
-// in ctx.notes. Returns false with a message for a frame of another size, or a first tile whose
-// bytes would read as a span-coded entry.
-bool encode_tile_entry(PackContext& ctx, const std::vector<UprightFrame>& frames, std::int64_t k,
-                       Bytes& out, std::string& error) {
-    std::vector<Tile> tiles;
-    std::int64_t uncovered = 0;
-    for (std::size_t f = 0; f < frames.size(); ++f) {
-        const UprightFrame& u = frames[f];
+    bool add_tile(const UprightFrame& u, std::int64_t f, std::string& error) {
         if (u.width != 8 || u.height != 8) {
-            error = fmt::format("shape {} frame {}: a tile frame must be 8x8, not {}x{}", k, f,
+            error = fmt::format("shape {} frame {}: a tile frame must be 8x8, not {}x{}", k_, f,
                                 u.width, u.height);
             return false;
         }
         Tile tile{};
         std::copy(u.pixels.begin(), u.pixels.end(), tile.begin());
-        uncovered += std::count(u.covered.begin(), u.covered.end(), 0);
-        tiles.push_back(tile);
+        uncovered_ += std::count(u.covered.begin(), u.covered.end(), 0);
+        tiles_.push_back(tile);
+        return true;
     }
-    if (uncovered > 0) {
-        ctx.notes.push_back(fmt::format("shape {}: {} transparent pixel{} in its tiles keep their "
-                                        "colour (tiles cover every pixel)",
-                                        k, uncovered, uncovered == 1 ? "" : "s"));
+
+    bool finish_tiles(Bytes& out, std::string& error) {
+        if (uncovered_ > 0) {
+            ctx_.notes.push_back(fmt::format("shape {}: {} transparent pixel{} in its tiles keep "
+                                             "their colour (tiles cover every pixel)",
+                                             k_, uncovered_, uncovered_ == 1 ? "" : "s"));
+        }
+        out = encode_tile_shape(tiles_);
+        if (out.empty()) {
+            error = fmt::format("shape {}: the first four bytes of tile 0 read as the entry's "
+                                "length, so it would read as span-coded: change a pixel of its "
+                                "first row",
+                                k_);
+            return false;
+        }
+        return true;
     }
-    out = encode_tile_shape(tiles);
-    if (out.empty()) {
-        error = fmt::format("shape {}: the first four bytes of tile 0 read as the entry's length, "
-                            "so it would read as span-coded: change a pixel of its first row",
-                            k);
-        return false;
+
+    PackContext& ctx_;
+    std::int64_t k_;
+    EntryKind kind_;
+    std::vector<Bytes> encoded_;
+    std::size_t bytes_ = 8; // the length field and frame 0's offset
+    std::vector<Tile> tiles_;
+    std::int64_t uncovered_ = 0;
+};
+
+// Adds frame f to the encoder, and first the frames before it that were skipped while they
+// matched the base (taken from the base again, one at a time). Returns false with the
+// encoder's message.
+bool encode_so_far(PackContext& ctx, std::int64_t k, std::int64_t f, const UprightFrame& frame,
+                   EntryEncoder& encoder, std::int64_t& encoded, std::string& error) {
+    for (; encoded < f; ++encoded) {
+        UprightFrame same;
+        base_frame(*ctx.base, k, encoded, same);
+        if (!encoder.add(same, encoded, error)) {
+            return false;
+        }
     }
-    return true;
+    ++encoded;
+    return encoder.add(frame, f, error);
 }
 
 // What entry k of the output holds; frames lists what the manifest gives for it.
@@ -142,11 +189,12 @@ bool build_entry(PackContext& ctx, std::int64_t k, const std::vector<const Manif
         plan.encoding == ManifestEncoding::tile ? EntryKind::tile : EntryKind::span_coded;
     const bool base_alike = base != nullptr && base->kind == kind &&
                             static_cast<std::int64_t>(base->frames.size()) == plan.frames;
-    std::vector<UprightFrame> frames(static_cast<std::size_t>(plan.frames));
+    EntryEncoder encoder(ctx, k, kind);
+    std::int64_t encoded = 0; // frames before it are in the encoder
     bool unchanged = base_alike;
     std::size_t next = 0;
     for (std::int64_t f = 0; f < plan.frames; ++f) {
-        UprightFrame& frame = frames[static_cast<std::size_t>(f)];
+        UprightFrame frame;
         const bool given = next < listed.size() && listed[next]->frame == f;
         if (given) {
             const ManifestFrame& given_frame = *listed[next++];
@@ -161,7 +209,6 @@ bool build_entry(PackContext& ctx, std::int64_t k, const std::vector<const Manif
             // taken from the base as it is
         } else if (ctx.manifest.damaged_frames.count({k, f}) != 0) {
             // Damaged when exported: an empty frame stands in for it.
-            frame = UprightFrame{};
             ctx.notes.push_back(fmt::format("shape {} frame {} was damaged and is not in the "
                                             "base: written as an empty frame",
                                             k, f));
@@ -169,6 +216,9 @@ bool build_entry(PackContext& ctx, std::int64_t k, const std::vector<const Manif
             error = fmt::format("manifest.json: shape {} frame {} is missing (not listed, and no "
                                 "--base holds it)",
                                 k, f);
+            return false;
+        }
+        if (!unchanged && !encode_so_far(ctx, k, f, frame, encoder, encoded, error)) {
             return false;
         }
     }
@@ -180,8 +230,7 @@ bool build_entry(PackContext& ctx, std::int64_t k, const std::vector<const Manif
         return true;
     }
     ++tally.packed;
-    return kind == EntryKind::tile ? encode_tile_entry(ctx, frames, k, out, error)
-                                   : encode_span_entry(frames, k, out, error);
+    return encoder.finish(out, error);
 }
 
 } // namespace packing

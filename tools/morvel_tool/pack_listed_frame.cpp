@@ -70,6 +70,12 @@ bool listed_frame(PackContext& ctx, const ManifestFrame& listed, UprightFrame& o
             return false;
         }
     }
+    if (matched.faded > 0) {
+        ctx.notes.push_back(fmt::format("shape {} frame {} ({}): {} pixel{} of alpha below one "
+                                        "half made wholly transparent",
+                                        listed.shape, listed.frame, shown_name(listed.file),
+                                        matched.faded, matched.faded == 1 ? "" : "s"));
+    }
     if (matched.approximated > 0) {
         const std::string what =
             fmt::format("shape {} frame {} ({}): {} pixel{} given the "

@@ -41,7 +41,7 @@ bool choose_palette(PackContext& ctx, std::string& error) {
     }
     std::string note;
     ctx.palette = default_palette(ctx.options.base.value_or(ctx.options.out), note);
-    report_note(ctx.io, note);
+    report_default_palette(ctx.io, ctx.palette, note);
     return true;
 }
 

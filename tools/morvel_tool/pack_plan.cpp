@@ -11,39 +11,40 @@ namespace packing {
 
 namespace {
 
-// What building entry k may hold at its peak, in bytes, reckoned from the boxes: every frame
-// upright (its pixels and their coverage) and encoded, three bytes a pixel, until the entry is
-// done; and on top, while the largest listed frame is read, its PNG file and its mask's, its
+// What building entry k may hold at its peak, in bytes, reckoned from the boxes. Its frames
+// are encoded one at a time, so the peak is that of the largest frame: upright (its pixels and
+// their coverage) and encoded, three bytes a pixel, beside the base's frame it is compared
+// with (two more); and, for a listed frame, while it is read, its PNG file and its mask's, its
 // pixels as RGBA, matched and turned (eight bytes a pixel), and the mask's RGBA (four more).
 // Frames the base gives count by their boxes in the base. A PNG of another size than its box
 // is refused before it is decoded, so the boxes hold.
 std::size_t entry_cost(PackContext& ctx, std::int64_t k,
                        const std::vector<const ManifestFrame*>& listed) {
     constexpr std::size_t KEPT = 3;
+    constexpr std::size_t OLD = 2;
     constexpr std::size_t READING = 8;
     constexpr std::size_t MASK = 4;
-    std::size_t kept = 0;
-    std::size_t reading = 0;
+    std::size_t peak = 0;
     std::set<std::int64_t> given;
     for (const ManifestFrame* frame : listed) {
         const auto pixels = static_cast<std::size_t>(frame->width) * frame->height;
-        kept += KEPT * pixels;
-        const std::size_t read = (READING + (frame->mask.empty() ? 0 : MASK)) * pixels +
-                                 file_size_inside(ctx, frame->file) +
-                                 file_size_inside(ctx, frame->mask);
-        reading = std::max(reading, read);
+        const std::size_t read =
+            (KEPT + OLD + READING + (frame->mask.empty() ? 0 : MASK)) * pixels +
+            file_size_inside(ctx, frame->file) + file_size_inside(ctx, frame->mask);
+        peak = std::max(peak, read);
         given.insert(frame->frame);
     }
     const EntryInfo* base = ctx.base != nullptr ? ctx.base->entry_at(k) : nullptr;
     if (base != nullptr) {
         for (const FrameInfo& frame : base->frames) {
             if (given.count(frame.index) == 0 && frame.header_read) {
-                kept += KEPT * static_cast<std::size_t>(std::max(0, frame.width)) *
-                        static_cast<std::size_t>(std::max(0, frame.height));
+                peak = std::max(peak, (KEPT + OLD) *
+                                          static_cast<std::size_t>(std::max(0, frame.width)) *
+                                          static_cast<std::size_t>(std::max(0, frame.height)));
             }
         }
     }
-    return kept + reading;
+    return peak;
 }
 
 // The entries below count that the manifest doesn't name.

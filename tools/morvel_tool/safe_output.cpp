@@ -1,5 +1,6 @@
 #include "tools/morvel_tool/safe_output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +13,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -132,6 +135,152 @@ int create_temp(int dir_fd, const std::string& target, std::string& name) {
     return -1;
 }
 
+// Gives the unnamed file fd (O_TMPFILE) the name name in dir_fd: through /proc/self/fd, or by
+// AT_EMPTY_PATH where /proc is missing (which takes CAP_DAC_READ_SEARCH). Returns false with
+// errno; EEXIST when name exists.
+bool link_unnamed(int fd, int dir_fd, const std::string& name) {
+    const std::string self = fmt::format("/proc/self/fd/{}", fd);
+    if (::linkat(AT_FDCWD, self.c_str(), dir_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return true;
+    }
+    if (errno != ENOENT) {
+        return false;
+    }
+    return ::linkat(fd, "", dir_fd, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Puts the finished unnamed file fd at name in dir_fd: linked there directly when nothing
+// may be replaced, else linked under a temporary name (armed for the signal handlers) and
+// renamed over it. Returns false with the reason.
+bool place_unnamed(int fd, int dir_fd, const std::string& name, bool replace,
+                   const std::string& path, std::string& error) {
+    if (!replace) {
+        if (!link_unnamed(fd, dir_fd, name)) {
+            error = fmt::format("can't create {}: {}", path, std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temp = temp_name_for(dir_fd, name, random());
+        TempFileGuard::arm(dir_fd, temp);
+        if (!link_unnamed(fd, dir_fd, temp)) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            error = fmt::format("can't replace {}: {}", path, std::strerror(errno));
+            return false;
+        }
+        if (::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) {
+            error = fmt::format("can't replace {}: {}", path, std::strerror(errno));
+            ::unlinkat(dir_fd, temp.c_str(), 0);
+            return false;
+        }
+        return true;
+    }
+    error = fmt::format("can't replace {}: {}", path, std::strerror(EEXIST));
+    return false;
+}
+
+// A temporary file of this tool's pattern for target (temp_name_for) that no run has touched
+// for an hour: left by a run that was killed between naming it and renaming it.
+bool stale_temp(int dir_fd, const std::string& entry, const std::string& target) {
+    const std::string probe = temp_name_for(dir_fd, target, 0);
+    const std::size_t prefix = probe.size() - 16; // ".NAME." before the 12 digits and ".tmp"
+    if (entry.size() != probe.size() || entry.compare(0, prefix, probe, 0, prefix) != 0 ||
+        entry.compare(entry.size() - 4, 4, ".tmp") != 0 ||
+        entry.find_first_not_of("0123456789abcdef", prefix) != entry.size() - 4) {
+        return false;
+    }
+    constexpr long STALE_SECONDS = 3600;
+    struct stat st {};
+    return ::fstatat(dir_fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == ::geteuid() && std::time(nullptr) - st.st_mtime > STALE_SECONDS;
+}
+
+// Removes the stale temporary files of target in dir_fd. A folder that can't be listed is
+// left as it is.
+void clear_stale_temps(int dir_fd, const std::string& target) {
+    const int list_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = list_fd >= 0 ? ::fdopendir(list_fd) : nullptr;
+    if (dir == nullptr) {
+        if (list_fd >= 0) {
+            ::close(list_fd);
+        }
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        if (stale_temp(dir_fd, entry->d_name, target)) {
+            stale.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) {
+        ::unlinkat(dir_fd, name.c_str(), 0);
+    }
+}
+
+// Writes the bytes into fd with mode, flushed to the disk. Returns false with errno set.
+bool write_flushed(int fd, mode_t mode, const void* data, std::size_t size) {
+    return ::fchmod(fd, mode) == 0 && write_all_bytes(fd, data, size) && ::fsync(fd) == 0;
+}
+
+// The bytes written to an unnamed file (O_TMPFILE) in dir_fd and then given its name. Returns
+// false with errno EOPNOTSUPP (or another of O_TMPFILE's refusals) and nothing done when the
+// file system can't make one, else false with the reason when the write fails.
+bool write_unnamed(int dir_fd, const std::string& name, mode_t mode, const void* data,
+                   std::size_t size, bool replace, const std::string& path, bool& made,
+                   std::string& error) {
+    const int fd = ::openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    made = fd >= 0;
+    if (!made) {
+        return false;
+    }
+    bool ok = write_flushed(fd, mode, data, size);
+    if (!ok) {
+        error = fmt::format("can't write {}: {}", path, std::strerror(errno));
+    } else {
+        ok = place_unnamed(fd, dir_fd, name, replace, path, error);
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The bytes written to a named temporary file in dir_fd and renamed to name. Returns false
+// with the reason, the temporary file removed.
+bool write_named(int dir_fd, const std::string& name, mode_t mode, const void* data,
+                 std::size_t size, bool replace, const std::string& path, std::string& error) {
+    std::string temp;
+    const int fd = create_temp(dir_fd, name, temp);
+    if (fd < 0) {
+        const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+        error = fmt::format("can't create a temporary file in {}: {}",
+                            parent.empty() ? "." : parent.string(), std::strerror(errno));
+        return false;
+    }
+    const bool written = write_flushed(fd, mode, data, size);
+    const int saved = errno;
+    const bool closed = ::close(fd) == 0;
+    bool ok = false;
+    if (!written || !closed) {
+        error = fmt::format("can't write {}: {}", path, std::strerror(written ? errno : saved));
+    } else if (!replace &&
+               ::renameat2(dir_fd, temp.c_str(), dir_fd, name.c_str(), RENAME_NOREPLACE) != 0) {
+        error = fmt::format("can't create {}: {}", path, std::strerror(errno));
+    } else if (replace && ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) {
+        error = fmt::format("can't replace {}: {}", path, std::strerror(errno));
+    } else {
+        ok = true;
+    }
+    if (!ok) {
+        ::unlinkat(dir_fd, temp.c_str(), 0);
+    }
+    return ok;
+}
+
 } // namespace
 
 bool replaceable_path(const std::string& path, std::string& error) {
@@ -176,35 +325,20 @@ bool write_file_safely(const std::string& path, const void* data, std::size_t si
             return false;
         }
     }
-    std::string temp;
+    clear_stale_temps(dir_fd, name);
     bool ok = false;
     {
-        // Signals are caught from before the file exists until it is renamed or removed.
+        // Signals are caught from before a named file exists until it is renamed or removed.
         const TempFileGuard guard;
-        const int fd = create_temp(dir_fd, name, temp);
-        if (fd < 0) {
-            error = fmt::format("can't create a temporary file in {}: {}", parent,
-                                std::strerror(errno));
-        } else {
-            const bool written =
-                ::fchmod(fd, mode) == 0 && write_all_bytes(fd, data, size) && ::fsync(fd) == 0;
-            const int saved = errno;
-            const bool closed = ::close(fd) == 0;
-            if (!written || !closed) {
-                error =
-                    fmt::format("can't write {}: {}", path, std::strerror(written ? errno : saved));
-            } else if (!replace && ::renameat2(dir_fd, temp.c_str(), dir_fd, name.c_str(),
-                                               RENAME_NOREPLACE) != 0) {
-                error = fmt::format("can't create {}: {}", path, std::strerror(errno));
-            } else if (replace && ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) {
-                error = fmt::format("can't replace {}: {}", path, std::strerror(errno));
-            } else {
-                ok = true;
-                ::fsync(dir_fd); // the rename itself reaches the disk
-            }
-            if (!ok) {
-                ::unlinkat(dir_fd, temp.c_str(), 0);
-            }
+        // Unnamed where the file system allows (O_TMPFILE), so that even SIGKILL leaves
+        // nothing behind: a name is given only once the bytes are on the disk.
+        bool unnamed = false;
+        ok = write_unnamed(dir_fd, name, mode, data, size, replace, path, unnamed, error);
+        if (!unnamed) {
+            ok = write_named(dir_fd, name, mode, data, size, replace, path, error);
+        }
+        if (ok) {
+            ::fsync(dir_fd); // the new name itself reaches the disk
         }
     }
     ::close(dir_fd);

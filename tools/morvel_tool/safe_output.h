@@ -1,7 +1,8 @@
 // A file replaced whole or not at all: the new bytes go to a temporary file in the target's
-// folder, are flushed to the disk, and only then renamed over the target. A full disk, a failed
-// write or a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) on the way leaves the old file as it was
-// and removes the temporary file.
+// folder (unnamed, O_TMPFILE, where the file system allows), are flushed to the disk, and only
+// then named and renamed over the target. A full disk, a failed write or a signal (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT; SIGKILL too while the file is unnamed) on the way leaves the old
+// file as it was and no temporary file; one of the tool's own left for an hour is cleared.
 #pragma once
 
 #include <cstddef>

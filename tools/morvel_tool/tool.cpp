@@ -1,8 +1,10 @@
 #include "tools/morvel_tool/tool.h"
 
 #include <algorithm>
+#include <new>
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include "tools/morvel_tool/cli_messages.h"
 #include "tools/morvel_tool/commands.h"
@@ -70,8 +72,8 @@ struct CommonFlags {
 };
 
 void add_common_options(CLI::App* command, CommonFlags& flags, bool reports) {
-    CLI::Option* quiet = command->add_flag("-q,--quiet", flags.quiet,
-                                           "Errors only: no notes, summaries or progress");
+    CLI::Option* quiet = command->add_flag(
+        "-q,--quiet", flags.quiet, "Errors and warnings only: no notes, summaries or progress");
     command->add_flag("-v,--verbose", flags.verbose, "Every detail notes would shorten")
         ->excludes(quiet);
     if (reports) {
@@ -388,7 +390,14 @@ int run_tool(int argc, const char* const* argv, ToolIo& io) {
     io.verbose = commands.common.verbose;
     io.json = commands.common.json;
     const CLI::App* command = parsed_command(app);
-    const int status = run_command(command, commands, io);
+    int status = EXIT_OK;
+    try {
+        status = run_command(command, commands, io);
+    } catch (const std::bad_alloc&) {
+        // Every reader is bounded; this is a limit (ulimit -v) below what even that needs.
+        report_error(io, fmt::format("{}: not enough memory", command->get_name()));
+        status = EXIT_DAMAGED;
+    }
     if (io.json && !io.json_written) {
         write_json_summary(command->get_name(), status, io);
     }

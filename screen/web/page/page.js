@@ -333,9 +333,11 @@
   async function start() {
     const folder = morvelFiles.startFolder(new URLSearchParams(window.location.search));
     // Fetched while the module loads; a failure is told once the viewer can start.
+    const refused = [];
     const dataSet = (folder === null
       ? Promise.reject(new Error('?data= must name a folder of this site'))
-      : morvelFiles.fetchDataSet(folder)).then((got) => ({ got }), (error) => ({ error }));
+      : morvelFiles.fetchDataSet(folder, (m) => refused.push(m)))
+      .then((got) => ({ got }), (error) => ({ error }));
     module = await createMorvel({ morvelPage: display });
     // Not enumerable: the tests copy the page's state out of window.morvel, the module aside.
     Object.defineProperty(page, 'module', { value: module, enumerable: false });
@@ -350,6 +352,9 @@
       }
       showLoaded();
       window.dispatchEvent(new CustomEvent('morvel-files', { detail: got.map((f) => f.name) }));
+      if (refused.length > 0) {
+        tell(refused.join(' '));
+      }
     }
     run();
   }

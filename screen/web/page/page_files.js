@@ -35,9 +35,47 @@ const morvelFiles = (() => {
     return safe ? segments.join('/') : null;
   }
 
+  // The bytes of a response, or null when it holds more than MAX_FILE_BYTES: refused from its
+  // Content-Length before the body is read, else once the body read passes the limit, so that
+  // a large file is never downloaded whole.
+  async function cappedBytes(response) {
+    const length = Number(response.headers.get('Content-Length'));
+    if (length > MAX_FILE_BYTES) {
+      response.body?.cancel();
+      return { size: length };
+    }
+    if (!response.body) {
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      return bytes.length > MAX_FILE_BYTES ? { size: bytes.length } : { bytes };
+    }
+    const reader = response.body.getReader();
+    const chunks = [];
+    let total = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) {
+        break;
+      }
+      total += value.length;
+      if (total > MAX_FILE_BYTES) {
+        reader.cancel();
+        return { size: total };
+      }
+      chunks.push(value);
+    }
+    const bytes = new Uint8Array(total);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return { bytes };
+  }
+
   // Fetches the data set of folder: its files.json names the files. Missing files are left
-  // out; so is any file over the limit. Resolves to [{name, bytes}], rejects with a message.
-  async function fetchDataSet(folder) {
+  // out; so is any file over the limit, told to refuse(message). Resolves to [{name, bytes}],
+  // rejects with a message.
+  async function fetchDataSet(folder, refuse = () => {}) {
     const list = await fetch(`${folder}/files.json`);
     if (!list.ok) {
       throw new Error(`the data set ${folder}/ has no files.json`);
@@ -52,14 +90,18 @@ const morvelFiles = (() => {
       if (!response.ok) {
         return null;
       }
-      const bytes = new Uint8Array(await response.arrayBuffer());
-      return tooLarge(name, bytes.length) ? null : { name, bytes };
+      const { bytes, size } = await cappedBytes(response);
+      if (!bytes) {
+        refuse(tooLarge(name, size));
+        return null;
+      }
+      return { name, bytes };
     }));
     return files.filter((f) => f !== null);
   }
 
   // The File objects of a drop: its files, and the files of its folders (by their own
-  // names), up to the limits.
+  // names), up to the limits; one file more than MAX_FILES tells readFiles there were more.
   async function filesOfDrop(dataTransfer) {
     const entries = [];
     for (const item of Array.from(dataTransfer.items || [])) {
@@ -69,11 +111,11 @@ const morvelFiles = (() => {
       }
     }
     if (entries.length === 0) {
-      return Array.from(dataTransfer.files || []).slice(0, MAX_FILES);
+      return Array.from(dataTransfer.files || []).slice(0, MAX_FILES + 1);
     }
     const files = [];
     async function visit(entry, depth) {
-      if (files.length >= MAX_FILES) {
+      if (files.length > MAX_FILES) {
         return;
       }
       if (entry.isFile) {
@@ -82,7 +124,7 @@ const morvelFiles = (() => {
         const reader = entry.createReader();
         for (;;) {
           const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
-          if (batch.length === 0 || files.length >= MAX_FILES) {
+          if (batch.length === 0 || files.length > MAX_FILES) {
             break;
           }
           for (const child of batch) {
@@ -98,11 +140,16 @@ const morvelFiles = (() => {
   }
 
   // Reads File objects into [{name, bytes}], refusing what is too large; refusals are
-  // passed to refuse(message). The bytes of one hand-in stay under MAX_TOTAL_BYTES.
+  // passed to refuse(message). The first MAX_FILES are taken, chosen or dropped alike, and
+  // their bytes stay under MAX_TOTAL_BYTES.
   async function readFiles(fileList, refuse) {
     const read = [];
     let total = 0;
-    for (const file of fileList) {
+    const all = Array.from(fileList);
+    if (all.length > MAX_FILES) {
+      refuse(`Only the first ${MAX_FILES} files were taken: the page takes ${MAX_FILES} at a time.`);
+    }
+    for (const file of all.slice(0, MAX_FILES)) {
       if (!isPlainName(file.name)) {
         refuse(`${file.name} can't be used: its name is not a plain file name.`);
         continue;

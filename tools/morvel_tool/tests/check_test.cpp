@@ -5,6 +5,8 @@
 #include <functional>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "tools/morvel_tool/tests/tool_test_support.h"
 #include "writer/flx_writer.h"
 
@@ -109,6 +111,31 @@ TEST(Check, SeveralArchivesAndOneMissing) {
         EXPECT_EQ(lines_of(run.out), c.lines);
         EXPECT_EQ(run.err.find("missing.vga") != std::string::npos, c.err_names_missing) << run.err;
     }
+}
+
+TEST(Check, ARepeatedRecordIsOneFinding) {
+    TempDir dir;
+    const std::string small = dir.write("small.vga", repeated_record_archive(3, 5));
+    const ToolRun run = run_tool_args({"check", small});
+    EXPECT_EQ(run.status, 1);
+    const std::string unclosed =
+        "span list runs past the end of the entry without its closing 0 header";
+    EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{
+                                     small + ": entry 0 frames 0-4: " + unclosed + " (5 frames)",
+                                     small + ": entry 1: the same bytes as entry 0: its 1 problem",
+                                     small + ": entry 2: the same bytes as entry 0: its 1 problem",
+                                     small + ": 3 problems in 3 of 3 entries"}));
+
+    // 200 records of 32,767 frames: a finding for each record, not for each frame it claims.
+    const std::string large = dir.write("large.vga", repeated_record_archive(200, 32767));
+    const ToolRun json = run_tool_args({"check", large, "--json"});
+    EXPECT_EQ(json.status, 1);
+    const nlohmann::json summary = nlohmann::json::parse(json.out);
+    const nlohmann::json& archive = summary["archives"][0];
+    EXPECT_EQ(archive["damaged_entries"], 200);
+    ASSERT_EQ(archive["problems"].size(), 200U);
+    EXPECT_EQ(archive["problems"][0], "entry 0 frames 0-32766: " + unclosed + " (32767 frames)");
+    EXPECT_FALSE(archive.contains("problem_count"));
 }
 
 } // namespace

@@ -119,6 +119,15 @@ TEST_F(Conventions, ShortOptionsAndQuiet) {
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out, "");
     }
+    // Warnings stay: a palette that falls back to the grey ramp is one.
+    TempDir bare;
+    const std::string alone = bare.write("alone.vga", read_file_bytes(archive_));
+    const ToolRun grey = run_tool_args({"sheet", alone, "-o", bare.file("s.png"), "-q"});
+    EXPECT_EQ(grey.status, 0) << grey.err;
+    EXPECT_NE(grey.err.find("morvel-tool: warning: no palette given and no usable palettes.flx "
+                            "found: using a grey ramp"),
+              std::string::npos)
+        << grey.err;
     // Errors stay.
     const ToolRun failed = run_tool_args({"sheet", dir_.file("none.vga"), "-o", out, "-q"});
     EXPECT_EQ(failed.status, 1);

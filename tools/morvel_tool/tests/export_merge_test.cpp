@@ -12,6 +12,7 @@
 #include "formats/flx_archive.h"
 #include "tools/morvel_tool/png_encode.h"
 #include "tools/morvel_tool/tests/tool_test_support.h"
+#include "writer/flx_writer.h"
 
 namespace {
 
@@ -94,6 +95,82 @@ TEST_F(ExportMerge, SecondExportKeepsTheFirstsShapesAndTheirEditsArePacked) {
     ASSERT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(all.err.find("keeps"), std::string::npos) << all.err;
     EXPECT_EQ(shapes_of(manifest()["entries"]), (std::vector<std::int64_t>{0, 1, 2, 3}));
+}
+
+// The archive a manifest names, moved away: an export of the same archive from its new place
+// merges, one of another archive of as many entries is refused (told by the table's hash).
+TEST_F(ExportMerge, AnArchiveMovedAwayIsToldByItsTable) {
+    struct Case {
+        const char* name;
+        bool same_archive;
+        int status;
+        const char* told;
+    };
+    const std::vector<Case> cases = {
+        {"the same archive, moved", true, 0, "keeps shape 0 of the export before"},
+        {"another archive of 4 entries", false, 1, "archive (\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(edit_);
+        archive_ = dir_.write("shapes.vga", standard_fixture().archive);
+        ASSERT_EQ(export_shapes("0", false).status, 0);
+        const std::string moved = dir_.file("moved.vga");
+        fs::rename(archive_, moved);
+        Bytes other = standard_fixture().archive;
+        other.push_back(0); // entry 3 one byte longer: another table
+        set_u32(other, 128 + 8 * 3 + 4, get_u32(other, 128 + 8 * 3 + 4) + 1);
+        archive_ = c.same_archive ? moved : dir_.write("other.vga", other);
+        const ToolRun run = export_shapes("3", true);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+    }
+}
+
+// A folder name that isn't UTF-8 is kept exactly in the manifest (as hex beside a readable
+// form), never replaced by U+FFFD: the merge finds the archive and pack the palette by it.
+TEST_F(ExportMerge, ANameThatIsNotUtf8IsKeptExactly) {
+    const std::string folder = "d\xff\xfe";
+    fs::create_directory(dir_.file(folder));
+    archive_ = dir_.write(folder + "/shapes.vga", standard_fixture().archive);
+    palettes_ = dir_.write(folder + "/palettes.flx", main_palettes({0, 5}));
+    ASSERT_EQ(export_shapes("0", false).status, 0);
+    const std::string text = read_file_text(edit_ + "/manifest.json");
+    EXPECT_EQ(text.find("\xef\xbf\xbd"), std::string::npos) << text;
+    EXPECT_EQ(manifest()["archive_hex"], "2e2e2f64fffe2f7368617065732e766761") << text;
+    EXPECT_EQ(manifest()["archive"], "../d\\xff\\xfe/shapes.vga");
+    EXPECT_TRUE(manifest()["palette"].contains("file_hex")) << text;
+
+    // The same archive in another folder of the same table: refused, the path leads to it.
+    const std::string copy = dir_.write("copy.vga", standard_fixture().archive);
+    const std::string original = archive_;
+    archive_ = copy;
+    EXPECT_EQ(export_shapes("3", true).status, 1);
+    archive_ = original;
+    const ToolRun again = export_shapes("3", true);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("keeps shape 0"), std::string::npos) << again.err;
+    const ToolRun pack =
+        run_tool_args({"pack", edit_, "--base", archive_, "--out", dir_.file("new.vga")});
+    ASSERT_EQ(pack.status, 0) << pack.err;
+    EXPECT_EQ(pack.err, "");
+}
+
+// A manifest.json that is a symbolic link is read through: its shapes are kept, and the link
+// replaced by a file is told.
+TEST_F(ExportMerge, AManifestThatIsALinkKeepsItsShapes) {
+    ASSERT_EQ(export_shapes("0", false).status, 0);
+    fs::rename(edit_ + "/manifest.json", dir_.file("elsewhere.json"));
+    fs::create_symlink(dir_.file("elsewhere.json"), edit_ + "/manifest.json");
+    const ToolRun run = export_shapes("3", true);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("keeps shape 0 of the export before"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("manifest.json was a symbolic link: replaced by a file that keeps "
+                           "what it listed"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::is_symlink(edit_ + "/manifest.json"));
+    EXPECT_EQ(shapes_of(manifest()["frames"]), (std::vector<std::int64_t>{0, 0, 3}));
 }
 
 TEST_F(ExportMerge, UnreadableManifestIsReplacedWithANote) {

@@ -2,7 +2,8 @@
 # Frames edited by ImageMagick, as a modder's editor would, then packed by the real morvel-tool:
 # a pixel given another palette colour, colours the palette lacks (each told with the index it
 # became, the distance and its pixels; --strict refuses them), a picture flattened onto white
-# (its holes told as covered now, with and without --base), and a resized picture refused.
+# (its holes told as covered now, with and without --base), a picture made 40 % transparent
+# (its pixels told as made transparent) and a resized picture refused.
 #   imagemagick_round_trip_test.sh MORVEL_TOOL
 set -euo pipefail
 # shellcheck source=tools/morvel_tool/tests/tool_test_lib.sh
@@ -93,7 +94,14 @@ grep -q "($file): $uncovered uncovered pixels are now covered" flat.err ||
 grep -q "($file): $uncovered uncovered pixels are now covered" flat-alone.err ||
   fail "flat without a base: $(cat flat-alone.err)"
 
-# 4. Resized: refused, naming the file, both sizes, and nothing written.
+# 4. The whole picture at 40 % alpha: every pixel left uncovered, and told.
+convert original.png -alpha set -channel A -evaluate set 40% +channel "PNG32:edit/$file"
+pack_edit faded || fail "faded: $(cat faded.err)"
+pixels=$(( ${size%x*} * ${size#*x} ))
+grep -q "shape $shape frame $frame ($file): $pixels pixels of alpha below one half made wholly transparent" \
+  faded.err || fail "faded: $(cat faded.err)"
+
+# 5. Resized: refused, naming the file, both sizes, and nothing written.
 convert original.png -resize 110% "edit/$file"
 set +e
 pack_edit resized

@@ -51,6 +51,31 @@ TEST(Info, TextListsEveryEntryFrameBoxAndHotSpot) {
     EXPECT_EQ(run.out, expected);
 }
 
+// An entry whose record repeats an earlier one's is listed once: the later ones refer to it, so
+// that 300 records of 4,096 frames each list 4,096 frames, not 1.2 million.
+TEST(Info, ARepeatedRecordIsListedOnce) {
+    TempDir dir;
+    const Bytes archive = repeated_record_archive(300, 4096);
+    const std::string path = dir.write("a.vga", archive);
+    const ToolRun run = run_tool_args({"info", path, "--json"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(": 300 problems"), std::string::npos) << run.err;
+    const json doc = json::parse(run.out);
+    ASSERT_EQ(doc["entries"].size(), 300U);
+    EXPECT_EQ(doc["entries"][0]["frames"].size(), 4096U);
+    const json& repeat = doc["entries"][299];
+    EXPECT_EQ(repeat["same_as"], 0);
+    EXPECT_EQ(repeat["offset"], record_field(archive, 299, 0));
+    EXPECT_FALSE(repeat.contains("frames"));
+
+    const ToolRun text = run_tool_args({"info", path, "--shapes", "0-1"});
+    EXPECT_NE(text.out.find("\nentry 1: offset " + std::to_string(record_field(archive, 1, 0)) +
+                            ", length " + std::to_string(record_field(archive, 1, 1)) +
+                            ", the same bytes as entry 0\n"),
+              std::string::npos)
+        << text.out;
+}
+
 TEST(Info, JsonDocumentParsesAndHoldsTheSame) {
     TempDir dir;
     const Fixture fixture = standard_fixture();

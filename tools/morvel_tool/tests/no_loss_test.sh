@@ -56,6 +56,16 @@ refuse pack_leaves_entries_out 1 \
 refuse pack_over_the_archive_leaves_entries_out 1 \
   'edit/manifest.json: names 1 of the 124 entries|nothing written' \
   : "$tool" pack edit --out demo/shapes.vga --force
+# --out naming an input of the pack, --force or not: its manifest, a picture, its palette
+# (through a symbolic link to it too).
+for case in "manifest:edit/manifest.json:its manifest" \
+    "picture:edit/shape00015_frame000.png:the picture of shape 15 frame 0" \
+    "palette:demo/palettes.flx:the palette it reads" \
+    "linked_manifest:edit/../edit/manifest.json:its manifest"; do
+  IFS=: read -r name out what <<<"$case"
+  refuse "pack_over_its_input_$name" 1 "--out $out is $what|give another file|nothing written" \
+    : "$tool" pack edit --base demo/shapes.vga --out "$out" --force
+done
 # A palette the manifest names that is nowhere to be found: the field and every place tried.
 refuse pack_palette_not_found 1 \
   'edit/manifest.json: palette.file "gone/palettes.flx"|edit/gone/palettes.flx' \
@@ -144,6 +154,18 @@ if mount -t tmpfs -o size=4m tmpfs "$work/small" 2>/dev/null; then
     limited "$name on a full disk" "$dir" "$command" ":" "No space left on device"
     rm -rf "$dir"
   done
+  # An export whose pixels pass the free space is refused before its first file.
+  mkdir "$work/small/room"
+  dd if=/dev/zero of="$work/small/room/filler" bs=1M count=3 2>/dev/null
+  "$tool" export "$base/demo/shapes.vga" --out "$work/small/room/all" \
+    --palette "$base/demo/palettes.flx" >/dev/null 2>"$work/err"
+  got=$?
+  [[ $got == 1 ]] || fail "export beyond the free space: status $got: $(cat "$work/err")"
+  grep -qE "No space left on device: the [0-9]+ frames to export hold up to [0-9]+ MB, and [0-9]+ MB are free there: nothing written" \
+    "$work/err" || fail "export beyond the free space: $(cat "$work/err")"
+  [[ -z $(ls -A "$work/small/room/all") ]] ||
+    fail "export beyond the free space wrote $(find "$work/small/room/all" -mindepth 1 | head -n 3)"
+  rm -rf "$work/small/room"
 else
   echo "no tmpfs (not root?): the full-disk cases are skipped" >&2
   skipped=1

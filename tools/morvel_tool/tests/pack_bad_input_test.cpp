@@ -303,7 +303,9 @@ TEST(PackManifest, LimitsAreKeptBeforeTheTextIsParsed) {
          "m.json: not JSON: a NUL byte at byte 14"},
         {"a NUL in a string", std::string(R"({"frames": [], "a": ")") + '\0' + "\"}",
          "m.json: not JSON: a NUL byte at byte 21"},
-        {"as many values as allowed", at_limit, "m.json: not JSON"},
+        {"as many values as allowed", at_limit, "m.json: not JSON at line 1, column 1"},
+        {"cut short on its third line",
+         "{\n  \"frames\": [],\n  \"archive\": ", "m.json: not JSON at line 3, column 14"},
         {"one value more", "@[0," + at_limit.substr(2),
          "m.json: more than 4194304 values, more than a manifest may have"},
     };

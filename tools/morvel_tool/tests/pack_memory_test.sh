@@ -77,4 +77,26 @@ grep -qE "^morvel-tool: $work/big/f[0-9]+\.png: not enough memory for its 4096x4
     "$work/small.err" || fail "16 frames under 100 MB: $(cat "$work/small.err")"
 nothing_written "16 frames under 100 MB"
 
-echo "pack memory: ok (16 frames of 4096x4096 at a peak of $peak KB on $(nproc) cores)"
+# 3. Many frames of one shape: 40 frames of 4096x4096, one visible pixel each, all from one
+# small PNG. Frames are encoded one at a time, so the peak is that of one frame, not forty
+# (which took 33 MB a frame, 1.3 GB here, and failed under the limit).
+mkdir "$work/one"
+convert -size 4096x4096 xc:none -fill white -draw 'point 5,5' PNG32:"$work/one/f.png" ||
+    fail "convert"
+frames=""
+for i in $(seq 0 39); do
+    frames+="${frames:+, }{\"shape\": 0, \"frame\": $i, \"file\": \"f.png\", \"width\": 4096,"
+    frames+=" \"height\": 4096, \"hot_x\": 0, \"hot_y\": 0}"
+done
+printf '{"entry_count": 1, "palette": {"builtin": "grey"}, "entries": [{"shape": 0, "encoding": "span-coded", "frames": 40}], "frames": [%s]}' \
+    "$frames" >"$work/one/manifest.json"
+limited 1000000 "$work/one" "$tool" pack "$work/one" --out "$work/out/one.vga"
+status=$?
+[[ $status == 0 ]] || fail "40 frames of one shape under 1 GB: status $status: $(cat "$work/one.err")"
+[[ $("$tool" info "$work/out/one.vga" | grep -c 'box 4096x4096') == 40 ]] ||
+    fail "40 frames of one shape: $("$tool" info "$work/out/one.vga")"
+one_peak=$(tail -n 1 "$work/one.peak")
+[[ $one_peak -lt 400000 ]] || fail "40 frames of one shape: a peak of $one_peak KB"
+rm "$work/out/one.vga"
+
+echo "pack memory: ok (16 frames of 4096x4096 at a peak of $peak KB on $(nproc) cores; 40 of one shape at $one_peak KB)"

@@ -249,3 +249,17 @@ DecodedPng decode_png(const Bytes& bytes) {
 DecodedPng decode_png_file(const std::string& path) {
     return decode_png(read_file_bytes(path));
 }
+
+Bytes repeated_record_archive(std::uint32_t records, std::uint32_t frames) {
+    const std::uint32_t table_end = 8 + 4 * (frames - 1);
+    Bytes entry(table_end + 8 + 2, 0);
+    set_u32(entry, 0, static_cast<std::uint32_t>(entry.size()));
+    for (std::uint32_t k = 0; k < frames; ++k) {
+        set_u32(entry, 4 * (k + 1), table_end); // frame k's offset (offset0 for k = 0)
+    }
+    entry[table_end + 8] = 2; // a raw span of one pixel, cut off by the end of the entry
+    const auto at = static_cast<std::int32_t>(flx_data_start(records));
+    const std::vector<FlxRecord> table(records,
+                                       FlxRecord{at, static_cast<std::int32_t>(entry.size())});
+    return flx_build_raw(records, table, entry);
+}

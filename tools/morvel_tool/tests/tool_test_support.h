@@ -86,6 +86,11 @@ struct Fixture {
 };
 Fixture standard_fixture();
 
+// An archive of records entries, all the same record, to one span-coded entry whose frame
+// offsets all lead to one frame whose span list never closes: a small file whose table claims
+// records * frames damaged frames.
+Bytes repeated_record_archive(std::uint32_t records, std::uint32_t frames);
+
 // A main palette whose colour i has components ((i + shift) & 63, (2i + shift) & 63,
 // (3i + shift) & 63), and the archives of several of them.
 Palette test_palette(int shift);
