@@ -9,6 +9,7 @@
 #include "screen/video_mode.h"
 #include "viewer/live_reload.h"
 #include "viewer/palette.h"
+#include "viewer/program_options.h"
 #include "viewer/state.h"
 #include "viewer/viewer.h"
 
@@ -78,6 +79,9 @@ Outcome read_command_line(int argc, char** argv, bool& svga, int& status) {
             if (open_named_archive(argv[i], status) == Outcome::exit) {
                 return Outcome::exit;
             }
+        } else if (names_archive_file(argument) &&
+                   open_named_archive(argument, status) == Outcome::exit) {
+            return Outcome::exit;
         }
     }
     return Outcome::go;
@@ -153,6 +157,12 @@ int run_viewer(int argc, char** argv) {
     screen_watch_stop();
     video_mode_reset();
     saved_mode = bios_get_mode();
+    // The options every Linux program answers, without a display, before anything else.
+    if (const ProgramOption option = find_program_option(argc, argv);
+        option != ProgramOption::none) {
+        option == ProgramOption::help ? print_program_help() : print_program_version();
+        return 0;
+    }
     if (gfx_detect() == 0) {
         con_write("Couldn't detect a VGA card. This program requires a VGA card.\n");
         return 1;
