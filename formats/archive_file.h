@@ -45,6 +45,17 @@ bool archive_openable(const char* path);
 // again, so what one draw read is never shown to the next.
 void archive_hold(ArchiveFile* file);
 void archive_release(ArchiveFile* file);
+// Holds a file for as long as it lives: the small reads of one draw or scan share one read.
+class ArchiveHold {
+  public:
+    explicit ArchiveHold(ArchiveFile* file) : file_(file) { archive_hold(file_); }
+    ~ArchiveHold() { archive_release(file_); }
+    ArchiveHold(const ArchiveHold&) = delete;
+    ArchiveHold& operator=(const ArchiveHold&) = delete;
+
+  private:
+    ArchiveFile* file_;
+};
 
 // Moves the read position; any value, also negative, is accepted.
 void archive_seek(ArchiveFile* file, std::int64_t position);

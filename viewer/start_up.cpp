@@ -8,6 +8,7 @@
 #include "screen/settings.h"
 #include "screen/video_mode.h"
 #include "viewer/live_reload.h"
+#include "viewer/motion.h"
 #include "viewer/palette.h"
 #include "viewer/program_options.h"
 #include "viewer/state.h"
@@ -125,6 +126,7 @@ void print_usage() {
 int quit_viewer(int status) {
     viewer.shape_file.reset();
     viewer.candidate_file.reset();
+    motion_reset();
     screen_watch_stop();
     viewer.draw_buffer.release();
     bios_set_mode(saved_mode);
@@ -154,6 +156,7 @@ void choose_shape() {
 int run_viewer(int argc, char** argv) {
     settings_read_environment();
     reset_viewer_state();
+    motion_reset();
     screen_watch_stop();
     video_mode_reset();
     saved_mode = bios_get_mode();

@@ -9,6 +9,7 @@
 #include "screen/file_watch.h"
 #include "screen/framebuffer.h"
 #include "screen/memory/memory_state.h"
+#include "screen/tick_timer.h"
 
 namespace keys {
 std::vector<int> extended(int scan) {
@@ -38,6 +39,9 @@ void memory_push_key(int code) {
 void memory_push_file_change(std::function<void()> change) {
     memory_machine().keys.push_back(FILE_CHANGE_MARK);
     memory_machine().file_changes.push_back(std::move(change));
+}
+void memory_push_tick() {
+    memory_machine().keys.push_back(TICK_MARK);
 }
 bool memory_change_is_watched() {
     return memory_machine().change_watched;
@@ -132,7 +136,17 @@ int next_key(int* changes) {
         take_snapshot(machine);
     }
     memory_ops::present();
-    while (!machine.keys.empty() && machine.keys.front() == FILE_CHANGE_MARK) {
+    while (!machine.keys.empty() &&
+           (machine.keys.front() == FILE_CHANGE_MARK || machine.keys.front() == TICK_MARK)) {
+        if (machine.keys.front() == TICK_MARK) {
+            machine.keys.pop_front();
+            if (changes != nullptr && screen_tick_period_ms() > 0) {
+                screen_tick_fire();
+                *changes = screen_watch_drain();
+                return DISPLAY_FILES_CHANGED;
+            }
+            continue;
+        }
         run_file_change(machine, changes != nullptr);
         if (changes != nullptr) {
             *changes = wait_for_watch();

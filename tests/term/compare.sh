@@ -27,6 +27,7 @@ CASES=(
     "startup    | -     | -     | 0 Return | Escape"
     "browse     | -     | -     | 0 Return Right Right Up plus asterisk | Escape"
     "steps      | -     | -     | type:7 Return Next Prior End Home Down Left minus slash | Escape"
+    "finding    | -     | -     | type:12 Return period period comma equal | Escape"
     "backdrop   | -     | -     | type:15 Return C R space space P | Escape"
     "help       | -     | -     | 0 Return F1 | x Escape"
     "goto       | -     | -     | 0 Return G type:12 | Return Escape"
