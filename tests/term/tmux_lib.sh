@@ -42,6 +42,21 @@ tt_cleanup() {
     rm -rf "$WT_WORK"
 }
 
+# tt_stop_server: ends the tmux server of an earlier session and waits until its process is
+# gone: a session started while the old server still exits reaches that server, and tmux
+# fails with "server exited unexpectedly".
+tt_stop_server() {
+    local server
+    server=$(tt display-message -p '#{pid}' 2>/dev/null) || server=""
+    tt kill-server >/dev/null 2>&1 || return 0
+    [ -n "$server" ] || return 0
+    local deadline=$((SECONDS + WT_START_SECONDS))
+    while kill -0 "$server" 2>/dev/null; do
+        wt_before "$deadline" || wt_fail "the tmux server did not end within $WT_START_SECONDS s"
+        sleep "$WT_POLL"
+    done
+}
+
 # tt_start COLUMNS ROWS DIR "VAR=VALUE ..." [ARGS...]: the viewer in a fresh tmux session of
 # COLUMNS x ROWS, in DIR, without a desktop; the terminal's modes go to $WT_WORK/before and
 # (once it ended) $WT_WORK/after, its exit status to $WT_WORK/status, its process id to
@@ -51,7 +66,7 @@ tt_cleanup() {
 tt_start() {
     local columns=$1 rows=$2 dir=$3 settings=$4
     shift 4
-    tt kill-server >/dev/null 2>&1
+    tt_stop_server
     rm -f "$WT_WORK/before" "$WT_WORK/after" "$WT_WORK/status" "$WT_WORK/pid"
     {
         printf 'cd %q || exit 99\n' "$dir"
