@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "screen/dropped_files.h"
 #include "screen/settings.h"
 #include "screen/tick_timer.h"
 
@@ -164,12 +165,13 @@ int drain_files() {
 } // namespace
 
 int screen_watch_drain() {
-    const int files = drain_files();
-    return screen_tick_take() ? files | WATCH_TICK : files;
+    int due = drain_files();
+    due |= screen_drops_pending() ? WATCH_DROPPED : 0;
+    return screen_tick_take() ? due | WATCH_TICK : due;
 }
 
 int screen_watch_timeout_ms() {
-    const int files = files_timeout_ms();
+    const int files = screen_drops_pending() ? 0 : files_timeout_ms();
     const int tick = screen_tick_timeout_ms();
     return files < 0 || (tick >= 0 && tick < files) ? tick : files;
 }

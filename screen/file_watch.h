@@ -7,12 +7,14 @@
 #pragma once
 
 // What a watched file is to the viewer; the bits screen_watch_drain returns. WATCH_TICK is no
-// file: the tick of frames in motion (screen/tick_timer.h), reported by the same drain.
+// file: the tick of frames in motion (screen/tick_timer.h), reported by the same drain, as is
+// WATCH_DROPPED, files dropped on the display (screen/dropped_files.h).
 enum WatchTarget : int {
     WATCH_ARCHIVE = 1,
     WATCH_MAIN_PALETTE = 2,
     WATCH_INTRO_PALETTE = 4,
     WATCH_TICK = 8,
+    WATCH_DROPPED = 16,
 };
 
 // A change is reported once its file has been quiet this long, so that a file caught half

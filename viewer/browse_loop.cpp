@@ -8,6 +8,7 @@
 #include "viewer/state.h"
 #include "viewer/text_overlay.h"
 #include "viewer/viewer.h"
+#include "viewer/window_title.h"
 
 namespace {
 constexpr int KEY_ESC = 27;
@@ -43,6 +44,7 @@ void browse_loop() {
         if ((redraw & REDRAW_STATUS) != 0) {
             show_status();
         }
+        show_title();
         int changes = 0;
         const int key = con_read_key_or_change(changes);
         if (key == KEY_FILES_CHANGED) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "formats/flx_file.h"
+#include "screen/dropped_files.h"
 #include "screen/file_watch.h"
 #include "screen/platform.h"
 #include "screen/settings.h"
@@ -13,6 +14,7 @@
 #include "viewer/program_options.h"
 #include "viewer/state.h"
 #include "viewer/viewer.h"
+#include "viewer/window_title.h"
 
 #ifndef MORVEL_AUTHOR
 #define MORVEL_AUTHOR "the morvel developers"
@@ -157,6 +159,9 @@ int run_viewer(int argc, char** argv) {
     settings_read_environment();
     reset_viewer_state();
     motion_reset();
+    reset_title();
+    forget_palette_files();
+    screen_drops_clear();
     screen_watch_stop();
     video_mode_reset();
     saved_mode = bios_get_mode();

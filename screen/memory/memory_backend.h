@@ -59,6 +59,7 @@ struct KeySnapshot {
     int width = 0;
     int height = 0;
     bool repainted = false; // anything was written to the screen since the previous read
+    std::string title;      // the title the display was given last
 };
 
 // The memory display's entry in the display table (screen/display.h), named "memory".

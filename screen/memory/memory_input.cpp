@@ -86,6 +86,7 @@ void take_snapshot(MemoryMachine& machine) {
     shot.width = screen.width;
     shot.height = screen.height;
     shot.repainted = screen.dirty;
+    shot.title = machine.title;
     shot.dac.assign(screen_dac(), screen_dac() + 768);
     if (machine.snapshot_pixels) {
         shot.pixels.assign(screen.pixels, screen.pixels + screen.width * screen.height);
@@ -167,6 +168,10 @@ int next_key(int* changes) {
     return code;
 }
 } // namespace
+
+void memory_ops::set_title(const char* text) {
+    memory_machine().title = text;
+}
 
 int memory_ops::read_key() {
     return next_key(nullptr);

@@ -26,6 +26,7 @@ struct MemoryMachine {
     bool take_snapshots = true;
     bool snapshot_pixels = false;
     std::vector<KeySnapshot> snapshots;
+    std::string title;
 };
 
 MemoryMachine& memory_machine();
@@ -41,6 +42,7 @@ void close_display();
 void present();
 int read_key();
 int read_key_or_change(int& changes);
+void set_title(const char* text);
 } // namespace memory_ops
 
 // In the key queue: a change of files happens here (memory_push_file_change).

@@ -371,10 +371,9 @@ wt_match() {
 drawn wrongly?); see $kept/expected.png, $kept/seen.png and $kept/diff.png"
 }
 
-# wt_wait_exit WHAT: waits for the viewer to end after WHAT; checks exit status 0 and the
-# banner on its standard output.
-wt_wait_exit() {
-    local what=$1 deadline=$((SECONDS + WT_START_SECONDS)) status
+# wt_wait_status STATUS WHAT: waits for the viewer to end after WHAT; checks its exit status.
+wt_wait_status() {
+    local expected=$1 what=$2 deadline=$((SECONDS + WT_START_SECONDS)) status
     while kill -0 "$WT_VIEWER_PID" 2>/dev/null; do
         wt_before "$deadline" || wt_fail "morvel still runs $WT_START_SECONDS s after $what"
         sleep "$WT_POLL"
@@ -382,7 +381,15 @@ wt_wait_exit() {
     wait "$WT_VIEWER_PID"
     status=$?
     WT_VIEWER_PID=""
-    [ "$status" -eq 0 ] || wt_fail "morvel ended with status $status after $what: $(cat "$WT_WORK/stderr")"
+    [ "$status" -eq "$expected" ] ||
+        wt_fail "morvel ended with status $status after $what: $(cat "$WT_WORK/stderr")"
+}
+
+# wt_wait_exit WHAT: waits for the viewer to end after WHAT; checks exit status 0 and the
+# banner on its standard output.
+wt_wait_exit() {
+    local what=$1
+    wt_wait_status 0 "$what"
     grep -q '^Varkand 7.x Shapes Viewer ver 1.00' "$WT_WORK/stdout" ||
         wt_fail "no banner on the terminal after $what; it held: $(cat "$WT_WORK/stdout")"
 }
