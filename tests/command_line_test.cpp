@@ -84,9 +84,9 @@ TEST(CommandLine, FileNamedAloneOpensAsWithF) {
         {{"two.vga", "-f", "three.vga"}, 2},
         {{"-f", "three.vga", "two.vga"}, 1},
         {{"-svga", "two.vga", "-q"}, 1},
-        {{"missing.vga"}, 4},     // no such file: ignored, as any other word
-        {{"folder.vga"}, 4},      // a folder is no archive
-        {{"-two.vga"}, 4},        // an option-like word stays an unknown option
+        {{"missing.vga"}, 4}, // no such file: ignored, as any other word
+        {{"folder.vga"}, 4},  // a folder is no archive
+        {{"-two.vga"}, 4},    // an option-like word stays an unknown option
     };
     for (const Case& c : cases) {
         const RunResult r = run_session(c.args, key_script({keys::line("0"), {keys::ESC}}));

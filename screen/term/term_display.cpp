@@ -206,8 +206,12 @@ std::string pixel_update(const TermImage& image) {
         break;
     case TermProtocol::sixel:
         scale = sixel_scale_within_limits(mode_width, mode_height, scale, answers);
-        encode_sixel(image, scale, picture,
-                     answers.colour_registers > 0 ? answers.colour_registers : COLOUR_INDEX_MAX);
+        // Down to the end of the last cell row it covers, in black: a light theme's own
+        // background would show below it otherwise.
+        encode_sixel_to_cell_end(image, scale, picture,
+                                 answers.colour_registers > 0 ? answers.colour_registers
+                                                              : COLOUR_INDEX_MAX,
+                                 size.rows > 0 ? size.height_px / size.rows : 0);
         break;
     default:
         encode_iterm(image, scale, picture);
