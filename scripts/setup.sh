@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xdotool openbox x11-apps x11-utils imagemagick pngcheck strace valgrind hyperfine
   desktop-file-utils lintian bash-completion libglib2.0-bin debootstrap
   tmux
-  xterm kitty libchafa-dev chafa
+  xterm kitty mlterm libchafa-dev chafa
   llvm-14 patch time python3
   emscripten nodejs chromium firefox-esr fonts-dejavu-core
 )
