@@ -1,6 +1,6 @@
 # The Debian package: what a desktop user expects of an installed viewer beside the programs and
-# their pages (a desktop entry, an icon, bash completion for morvel-tool, the copyright file and
-# changelog), and the CPack settings that make build/morvel_VERSION_amd64.deb of it all.
+# their pages (a desktop entry, an icon, bash completion for morvel and morvel-tool, the
+# copyright file and changelog), and the CPack settings that make build/morvel_VERSION_amd64.deb of it all.
 include(GNUInstallDirs)
 set(MORVEL_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(MORVEL_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
@@ -62,6 +62,9 @@ endforeach()
 install(FILES ${MORVEL_PACKAGING_DIR}/morvel-tool.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
         RENAME morvel-tool)
+install(FILES ${MORVEL_PACKAGING_DIR}/morvel.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+        RENAME morvel)
 # A version without a Debian revision makes a native package, whose changelog is changelog.gz.
 install(FILES ${MORVEL_PACKAGING_DIR}/copyright ${changelog}
         DESTINATION ${MORVEL_DOC_DIR})

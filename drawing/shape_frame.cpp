@@ -9,19 +9,6 @@
 
 namespace {
 
-// Holds the shape file for one draw: the draw's small reads share one read of the file, and
-// nothing it read is kept once it is over.
-class HeldFile {
-  public:
-    explicit HeldFile(ArchiveFile* file) : file_(file) { archive_hold(file_); }
-    ~HeldFile() { archive_release(file_); }
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-
-  private:
-    ArchiveFile* file_;
-};
-
 // One draw under way: what it was asked, where it draws, what it found so far.
 struct Draw {
     ArchiveFile* file;
@@ -265,7 +252,7 @@ DrawResult draw_shape_frame(ArchiveFile* file, const DrawRequest& request, Canva
     if (request.shape < 0) {
         return d.result;
     }
-    const HeldFile held(file);
+    const ArchiveHold held(file);
     d.result.record = flx_entry_record(file, request.shape);
     d.result.record_read = true;
     if (d.result.record.offset == 0) {

@@ -85,7 +85,12 @@ ArchiveFile* archive_open(const char* path) {
     if (slash != nullptr) {
         file->folder.assign(path, static_cast<std::size_t>(slash - path) + 1);
     }
+    file->name = slash != nullptr ? slash + 1 : path;
     return file;
+}
+
+const char* archive_name(const ArchiveFile* file) {
+    return file != nullptr ? file->name.c_str() : "";
 }
 
 const char* archive_folder(const ArchiveFile* file) {

@@ -21,6 +21,7 @@ struct ArchiveFile {
     bool window_at_end = false;    // the read ended at the end of the file
     std::uint8_t window[ARCHIVE_WINDOW_BYTES];
     std::string folder; // the folder part of the path it was opened by ("" for none)
+    std::string name;   // the rest of that path: the file's own name
 };
 
 // Opens a regular file for reading. Returns nullptr when the path can't be opened or is not a
@@ -29,6 +30,8 @@ ArchiveFile* archive_open(const char* path);
 // The folder part of the path file was opened by, with its final '/' ("dir/" for
 // "dir/shapes.vga", "/" for "/shapes.vga"); "" for a bare name or nullptr.
 const char* archive_folder(const ArchiveFile* file);
+// The file's own name, the path it was opened by without its folder; "" for nullptr.
+const char* archive_name(const ArchiveFile* file);
 // Closes the file; nullptr is accepted.
 void archive_close(ArchiveFile* file);
 // An open archive that closes itself: archive_open's result held by its owner.
@@ -45,6 +48,17 @@ bool archive_openable(const char* path);
 // again, so what one draw read is never shown to the next.
 void archive_hold(ArchiveFile* file);
 void archive_release(ArchiveFile* file);
+// Holds a file for as long as it lives: the small reads of one draw or scan share one read.
+class ArchiveHold {
+  public:
+    explicit ArchiveHold(ArchiveFile* file) : file_(file) { archive_hold(file_); }
+    ~ArchiveHold() { archive_release(file_); }
+    ArchiveHold(const ArchiveHold&) = delete;
+    ArchiveHold& operator=(const ArchiveHold&) = delete;
+
+  private:
+    ArchiveFile* file_;
+};
 
 // Moves the read position; any value, also negative, is accepted.
 void archive_seek(ArchiveFile* file, std::int64_t position);

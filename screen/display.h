@@ -45,6 +45,9 @@ struct Display {
     // The same, but a change of a watched file that falls due while it waits ends the wait
     // too, with DISPLAY_FILES_CHANGED. Changes are only looked at in this wait.
     int (*read_key_or_change)(int& changes);
+    // Names what the display shows (UTF-8), as a window's title; null for a display without
+    // one. Called often with the same text.
+    void (*set_title)(const char* text);
 };
 
 // The program's displays, in the order they are tried; the table must outlive the run. Any

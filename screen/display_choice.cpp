@@ -169,6 +169,12 @@ void display_present() {
     }
 }
 
+void display_set_title(const char* text) {
+    if (chosen != nullptr && chosen->set_title != nullptr) {
+        chosen->set_title(text);
+    }
+}
+
 int display_read_key() {
     const Display* display = text_display();
     return display != nullptr ? display->read_key() : -1;

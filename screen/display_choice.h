@@ -19,6 +19,8 @@ void display_open(int width, int height);
 void display_close();
 // Shows the framebuffer if it changed; nothing without a display chosen.
 void display_present();
+// Gives the display chosen its title, where it has one.
+void display_set_title(const char* text);
 // The next key code (see Display::read_key), from the display chosen or the table's first;
 // -1 when the program handed no table.
 int display_read_key();

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "screen/dropped_files.h"
 #include "screen/settings.h"
+#include "screen/tick_timer.h"
 
 namespace {
 
@@ -200,7 +202,23 @@ int screen_watch_fd() {
     return -1;
 }
 
-int screen_watch_drain() {
+namespace {
+
+// How long until a pending change has been quiet for the debounce time: -1 when none is
+// pending.
+int files_timeout_ms() {
+    const WatchState& watch = state();
+    if (watch.pending == 0) {
+        return -1;
+    }
+    const auto quiet =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - watch.last_event);
+    const auto left = debounce_ms - quiet.count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// The files' side of the drain: the targets whose changes are due, forgotten once returned.
+int drain_files() {
     WatchState& watch = state();
     if (watch.fd < 0) {
         return 0;
@@ -231,7 +249,7 @@ int screen_watch_drain() {
             at = next;
         }
     }
-    if (watch.pending == 0 || screen_watch_timeout_ms() > 0) {
+    if (watch.pending == 0 || files_timeout_ms() > 0) {
         return 0;
     }
     const int due = watch.pending;
@@ -239,15 +257,18 @@ int screen_watch_drain() {
     return due;
 }
 
+} // namespace
+
+int screen_watch_drain() {
+    int due = drain_files();
+    due |= screen_drops_pending() ? WATCH_DROPPED : 0;
+    return screen_tick_take() ? due | WATCH_TICK : due;
+}
+
 int screen_watch_timeout_ms() {
-    const WatchState& watch = state();
-    if (watch.pending == 0) {
-        return -1;
-    }
-    const auto quiet =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - watch.last_event);
-    const auto left = debounce_ms - quiet.count();
-    return left > 0 ? static_cast<int>(left) : 0;
+    const int files = screen_drops_pending() ? 0 : files_timeout_ms();
+    const int tick = screen_tick_timeout_ms();
+    return files < 0 || (tick >= 0 && tick < files) ? tick : files;
 }
 
 void screen_watch_set_debounce_ms(int ms) {

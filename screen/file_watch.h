@@ -7,11 +7,15 @@
 // screen_watch_timeout_ms() passes. MORVEL_WATCH=0 in the environment turns the watch off.
 #pragma once
 
-// What a watched file is to the viewer; the bits screen_watch_drain returns.
+// What a watched file is to the viewer; the bits screen_watch_drain returns. WATCH_TICK is no
+// file: the tick of frames in motion (screen/tick_timer.h), reported by the same drain, as is
+// WATCH_DROPPED, files dropped on the display (screen/dropped_files.h).
 enum WatchTarget : int {
     WATCH_ARCHIVE = 1,
     WATCH_MAIN_PALETTE = 2,
     WATCH_INTRO_PALETTE = 4,
+    WATCH_TICK = 8,
+    WATCH_DROPPED = 16,
 };
 
 // A change is reported once its file has been quiet this long, so that a file caught half
@@ -34,10 +38,11 @@ const char* screen_watch_path(int target);
 // watch (off, or nothing watched).
 int screen_watch_fd();
 // Reads what the descriptor holds without blocking. Returns the targets whose files changed and
-// have been quiet for the debounce time since, and forgets them; 0 when none is due yet.
+// have been quiet for the debounce time since, and forgets them, with WATCH_TICK when a tick
+// is due (and taken); 0 when none is due yet.
 int screen_watch_drain();
-// How long a key wait may block before screen_watch_drain has a change due: -1 when none is
-// pending, else milliseconds (0 when one is due now).
+// How long a key wait may block before screen_watch_drain has a change or a tick due: -1 when
+// none is pending, else milliseconds (0 when one is due now).
 int screen_watch_timeout_ms();
 // Stops watching and closes the descriptor (for a new run in the same process).
 void screen_watch_stop();

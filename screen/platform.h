@@ -59,6 +59,11 @@ int con_read_key_or_change(int& changes);
 // One read key whose value is dropped, with the scan code of an extended key.
 void con_wait_key();
 
+// --- outside the screen --------------------------------------------------------------------
+// What the screen shows, in words, where the display has a place for them (a window's title),
+// UTF-8; nothing where it hasn't.
+void screen_set_title(const char* text);
+
 // --- the viewer's own text operations ----------------------------------------------------------
 // 39 spaces and "\n": wipes columns 0-38 of the row and moves to the next.
 void blank_line();

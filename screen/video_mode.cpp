@@ -53,6 +53,10 @@ void bios_set_mode(std::uint8_t mode) {
     }
 }
 
+void screen_set_title(const char* text) {
+    display_set_title(text);
+}
+
 int gfx_detect() {
     detected = display_start();
     video_memory_kb = detected ? display_video_memory_kb() : 0;

@@ -32,7 +32,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool openbox x11-apps x11-utils imagemagick pngcheck strace valgrind hyperfine
   desktop-file-utils lintian bash-completion libglib2.0-bin debootstrap
-  tmux xterm kitty libchafa-dev chafa
+  tmux xterm kitty mlterm libchafa-dev chafa
   patch time python3 jq procps stress-ng
   emscripten nodejs chromium firefox-esr fonts-dejavu-core
 )

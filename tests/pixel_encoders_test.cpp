@@ -361,4 +361,48 @@ TEST(PixelEncoders, BadImagesAndScalesWriteNothing) {
     }
 }
 
+// Sixel down to the end of a cell row: the picture as ever, then black rows up to the next
+// multiple of the cell height (none when it ends on one), in the table's black or, where the
+// picture has none, a register of its own; with every register taken, the darkest colour.
+TEST(PixelEncoders, SixelPaddedToTheEndOfItsCellRow) {
+    struct Case {
+        int colours;
+        int scale;
+        int cell_height;
+        int registers;
+        int height;
+    };
+    const Case cases[] = {
+        {5, 3, 17, 256, 17}, {5, 1, 7, 256, 14},  {5, 2, 4, 256, 12},
+        {5, 1, 0, 256, 12},  {16, 2, 19, 16, 19},
+    };
+    for (const Case& c : cases) {
+        const Picture picture = random_picture(10, 12 / c.scale, 10, c.colours, 7);
+        std::string out;
+        encode_sixel_to_cell_end(picture.image(), c.scale, out, c.registers, c.cell_height);
+        SixelPicture decoded;
+        std::string error;
+        ASSERT_TRUE(decode_sixel(out, decoded, error)) << error;
+        ASSERT_EQ(decoded.height, c.height) << c.scale << " " << c.cell_height;
+        const int rows = picture.height * c.scale;
+        int darkest = -1;
+        for (int y = rows; y < decoded.height; ++y) {
+            for (int x = 0; x < decoded.width; ++x) {
+                const std::size_t at = (static_cast<std::size_t>(y) * decoded.reg.size() /
+                                        static_cast<std::size_t>(decoded.height)) +
+                                       static_cast<std::size_t>(x);
+                const int reg = decoded.reg[at];
+                ASSERT_GE(reg, 0) << "an unpainted padding pixel";
+                darkest = darkest < 0 ? reg : darkest;
+                EXPECT_EQ(reg, darkest) << "the padding has one register";
+            }
+        }
+        if (darkest >= 0 && static_cast<int>(decoded.percent.size()) <= c.registers &&
+            c.registers > c.colours) {
+            EXPECT_EQ(decoded.percent[darkest], (std::vector<int>{0, 0, 0})) << "black";
+        }
+        EXPECT_LE(static_cast<int>(decoded.percent.size()), c.registers);
+    }
+}
+
 } // namespace

@@ -1,16 +1,16 @@
 // The browsing loop: repaint what the redraw mask says, read a key, carry it out, wrap the
 // shape index into range.
+#include "screen/file_watch.h"
 #include "screen/platform.h"
 #include "viewer/live_reload.h"
+#include "viewer/motion.h"
 #include "viewer/shape_draw.h"
 #include "viewer/state.h"
 #include "viewer/text_overlay.h"
 #include "viewer/viewer.h"
+#include "viewer/window_title.h"
 
 namespace {
-// Shapes are always drawn at the top-left corner of the screen.
-constexpr int ORIGIN_X = 0;
-constexpr int ORIGIN_Y = 0;
 constexpr int KEY_ESC = 27;
 
 // Below 0 becomes the last shape, above it 0: not modular, so big steps land on the ends.
@@ -27,23 +27,35 @@ void wrap_shape() {
 void browse_loop() {
     int redraw = REDRAW_ALL;
     for (;;) {
+        // Shapes are drawn at the top-left corner of the screen; frames in motion are placed
+        // by their hot spots.
         if ((redraw & REDRAW_ERASE) != 0) {
-            erase_shape(ORIGIN_X, ORIGIN_Y);
+            const Placement shown = motion_shown();
+            erase_shape(shown.screen_x, shown.screen_y);
         }
         if ((redraw & REDRAW_CLEAR_STATUS) != 0) {
             clear_status();
         }
         if ((redraw & REDRAW_SHAPE) != 0) {
-            draw_shape(ORIGIN_X, ORIGIN_Y);
+            const Placement place = motion_placement();
+            draw_shape(place.draw_x, place.draw_y);
+            motion_record_draw(place);
         }
         if ((redraw & REDRAW_STATUS) != 0) {
             show_status();
         }
+        show_title();
         int changes = 0;
         const int key = con_read_key_or_change(changes);
         if (key == KEY_FILES_CHANGED) {
             // Another program changed the archive or the palette: shown as after a key.
             redraw = reload_changed_files(changes);
+            if ((changes & WATCH_ARCHIVE) != 0) {
+                motion_follow_archive();
+            }
+            if ((changes & WATCH_TICK) != 0) {
+                redraw |= motion_step();
+            }
             wrap_shape();
             continue;
         }

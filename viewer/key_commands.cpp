@@ -1,7 +1,9 @@
 // The key commands of the browsing loop: which key changes which field, and what the next
 // pass repaints.
+#include "formats/flx_file.h"
 #include "screen/platform.h"
 #include "screen/scan_codes.h"
+#include "viewer/motion.h"
 #include "viewer/palette.h"
 #include "viewer/shape_draw.h"
 #include "viewer/state.h"
@@ -14,6 +16,32 @@ namespace {
 void step_shape(int delta) {
     viewer.frame = 0;
     viewer.shape = to_i16(viewer.shape + delta);
+}
+
+// An entry with bytes to show: a record with an offset and a length above 0.
+bool filled_entry(std::int32_t k) {
+    const EntryRecord record = flx_entry_record(viewer.shape_file.get(), to_i16(k));
+    return record.offset != 0 && record.length > 0;
+}
+
+// Moves to the next (direction 1) or previous (-1) shape that is not empty, wrapping around
+// the archive; stays where it is, repainting nothing, when no other shape has any bytes.
+void step_to_filled_shape(int direction, int& redraw) {
+    const std::int32_t count = viewer.last_shape + 1;
+    if (count <= 0) {
+        redraw = REDRAW_NONE;
+        return;
+    }
+    std::int32_t k = viewer.shape < 0 || viewer.shape > viewer.last_shape ? 0 : viewer.shape;
+    for (std::int32_t tried = 1; tried < count; ++tried) {
+        k = (k + direction + count) % count;
+        if (filled_entry(k)) {
+            viewer.frame = 0;
+            viewer.shape = to_i16(k);
+            return;
+        }
+    }
+    redraw = REDRAW_NONE;
 }
 
 int help_redraw() {
@@ -139,9 +167,21 @@ void toggle_rotation(int& redraw) {
 } // namespace
 
 void run_key_command(int key, int& redraw) {
+    if (motion_key_command(key, redraw)) {
+        return;
+    }
+    // Any other key stops the motion first and then does what it does.
+    motion_stop();
     switch (key) {
     case '+':
+    case '=': // the same key unshifted
         next_frame(redraw);
+        break;
+    case '.':
+        step_to_filled_shape(1, redraw);
+        break;
+    case ',':
+        step_to_filled_shape(-1, redraw);
         break;
     case '-':
         previous_frame(redraw);

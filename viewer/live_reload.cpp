@@ -2,15 +2,47 @@
 
 #include "formats/archive_file.h"
 #include "formats/flx_file.h"
+#include "screen/cp437.h"
+#include "screen/dropped_files.h"
 #include "screen/file_watch.h"
+#include "viewer/motion.h"
 #include "viewer/palette.h"
 #include "viewer/state.h"
+#include "viewer/text_overlay.h"
+
+namespace {
+// The palette files the loads will read: the current folder's, or the archive's, or the ones
+// dropped on the display.
+void watch_palette_files() {
+    screen_watch_file(WATCH_MAIN_PALETTE, main_palette_path().c_str());
+    screen_watch_file(WATCH_INTRO_PALETTE, intro_palette_path().c_str());
+}
+} // namespace
 
 void watch_viewer_files(const char* archive_path) {
     screen_watch_file(WATCH_ARCHIVE, archive_path);
-    // The palette files the loads will read: the current folder's, or the archive's.
-    screen_watch_file(WATCH_MAIN_PALETTE, main_palette_path().c_str());
-    screen_watch_file(WATCH_INTRO_PALETTE, intro_palette_path().c_str());
+    watch_palette_files();
+}
+
+int open_dropped_files() {
+    int redraw = REDRAW_NONE;
+    for (std::string path = screen_take_dropped_file(); !path.empty();
+         path = screen_take_dropped_file()) {
+        motion_stop(); // as a key of the viewer's does
+        if (use_palette_file(path)) {
+            watch_palette_files();
+            const bool main = viewer.palette_source == PaletteSource::main;
+            if (path.ends_with(main ? "palettes.flx" : "intropal.dat")) {
+                reload_palette();
+                redraw |= REDRAW_ALL;
+            }
+            continue;
+        }
+        // Any other file is an archive, opened as the load prompt opens the path typed.
+        load_archive(path, utf8_to_cp437(path).c_str());
+        redraw |= REDRAW_SHAPE | REDRAW_STATUS;
+    }
+    return redraw;
 }
 
 int reload_changed_files(int changes) {
@@ -25,6 +57,9 @@ int reload_changed_files(int changes) {
             }
             redraw = REDRAW_ALL;
         }
+    }
+    if ((changes & WATCH_DROPPED) != 0) {
+        redraw |= open_dropped_files();
     }
     const bool main = viewer.palette_source == PaletteSource::main;
     const int in_use = main ? WATCH_MAIN_PALETTE : WATCH_INTRO_PALETTE;

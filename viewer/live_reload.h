@@ -10,4 +10,10 @@ void watch_viewer_files(const char* archive_path);
 // range, else lowered to the last) and the palette in use. A file that can't be opened just
 // now keeps the old one and its picture. Returns the repaint the change needs: REDRAW_ALL, or
 // REDRAW_NONE when nothing in use could be read again.
+// Files dropped on the display (WATCH_DROPPED) are taken too, as open_dropped_files does.
 int reload_changed_files(int changes);
+// Takes the files dropped on the display, in order: a file named "palettes.flx" or
+// "intropal.dat" becomes the palette file of that name (and is loaded when it is the one in
+// use); any other is opened as an archive typed at the load prompt would be, its shape
+// prompt included. Stops frames in motion first. Returns the repaint they need.
+int open_dropped_files();

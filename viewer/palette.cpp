@@ -5,6 +5,7 @@
 #include "drawing/palette_read.h"
 #include "screen/platform.h"
 #include "viewer/state.h"
+#include "viewer/window_title.h"
 
 namespace {
 
@@ -17,8 +18,10 @@ int load_palette(const char* name, const char* failure, std::int32_t k, PaletteL
     const PaletteRead palette = read_palette(palette_file_path(name).c_str(), k, layout);
     if (!palette.opened) {
         con_write(failure);
+        note_palette_failure(failure);
         return -1;
     }
+    note_palette_loaded();
     viewer.palette_count = palette.count;
     viewer.entry_offset = palette.record.offset;
     viewer.entry_length = palette.record.length;
@@ -29,8 +32,35 @@ int load_palette(const char* name, const char* failure, std::int32_t k, PaletteL
 
 } // namespace
 
+namespace {
+// Palette files dropped on the display, used in place of the files of their names.
+std::string dropped_main;
+std::string dropped_intro;
+
+std::string& dropped_path(const char* name) {
+    return std::strcmp(name, MAIN_FILE) == 0 ? dropped_main : dropped_intro;
+}
+} // namespace
+
+bool use_palette_file(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name != MAIN_FILE && name != INTRO_FILE) {
+        return false;
+    }
+    dropped_path(name.c_str()) = path;
+    return true;
+}
+
+void forget_palette_files() {
+    dropped_main.clear();
+    dropped_intro.clear();
+}
+
 std::string palette_file_path(const char* name) {
-    return palette_file_path(name, archive_folder(viewer.shape_file.get()));
+    const std::string& dropped = dropped_path(name);
+    return !dropped.empty() ? dropped
+                            : palette_file_path(name, archive_folder(viewer.shape_file.get()));
 }
 
 std::string main_palette_path() {

@@ -6,9 +6,14 @@
 #include <cstdint>
 #include <string>
 
-// Where the palette file of that name is read from (drawing/palette_read.h's rule, with the
-// open archive's folder).
+// Where the palette file of that name is read from: the one given with use_palette_file,
+// else drawing/palette_read.h's rule, with the open archive's folder.
 std::string palette_file_path(const char* name);
+// A palette file named "palettes.flx" or "intropal.dat" (a path ending in that name), used
+// from now on as the file of its name. False, changing nothing, for any other name.
+bool use_palette_file(const std::string& path);
+// Back to the palette files the rule finds, for a new run.
+void forget_palette_files();
 // palette_file_path of "palettes.flx" and of "intropal.dat".
 std::string main_palette_path();
 std::string intro_palette_path();

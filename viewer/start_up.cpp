@@ -3,14 +3,18 @@
 #include <cstring>
 
 #include "formats/flx_file.h"
+#include "screen/dropped_files.h"
 #include "screen/file_watch.h"
 #include "screen/platform.h"
 #include "screen/settings.h"
 #include "screen/video_mode.h"
 #include "viewer/live_reload.h"
+#include "viewer/motion.h"
 #include "viewer/palette.h"
+#include "viewer/program_options.h"
 #include "viewer/state.h"
 #include "viewer/viewer.h"
+#include "viewer/window_title.h"
 
 #ifndef MORVEL_AUTHOR
 #define MORVEL_AUTHOR "the morvel developers"
@@ -78,6 +82,9 @@ Outcome read_command_line(int argc, char** argv, bool& svga, int& status) {
             if (open_named_archive(argv[i], status) == Outcome::exit) {
                 return Outcome::exit;
             }
+        } else if (names_archive_file(argument) &&
+                   open_named_archive(argument, status) == Outcome::exit) {
+            return Outcome::exit;
         }
     }
     return Outcome::go;
@@ -121,6 +128,7 @@ void print_usage() {
 int quit_viewer(int status) {
     viewer.shape_file.reset();
     viewer.candidate_file.reset();
+    motion_reset();
     screen_watch_stop();
     viewer.draw_buffer.release();
     bios_set_mode(saved_mode);
@@ -150,9 +158,19 @@ void choose_shape() {
 int run_viewer(int argc, char** argv) {
     settings_read_environment();
     reset_viewer_state();
+    motion_reset();
+    reset_title();
+    forget_palette_files();
+    screen_drops_clear();
     screen_watch_stop();
     video_mode_reset();
     saved_mode = bios_get_mode();
+    // The options every Linux program answers, without a display, before anything else.
+    if (const ProgramOption option = find_program_option(argc, argv);
+        option != ProgramOption::none) {
+        option == ProgramOption::help ? print_program_help() : print_program_version();
+        return 0;
+    }
     if (gfx_detect() == 0) {
         con_write("Couldn't detect a VGA card. This program requires a VGA card.\n");
         return 1;

@@ -76,14 +76,18 @@ void prompt_load_file() {
     blank_line();
     blank_line();
     // The line holds code page 437 characters as typed; the file system names files in UTF-8.
-    const std::string path =
-        cp437_to_utf8(viewer.line_buffer, std::char_traits<char>::length(viewer.line_buffer));
+    load_archive(
+        cp437_to_utf8(viewer.line_buffer, std::char_traits<char>::length(viewer.line_buffer)),
+        viewer.line_buffer);
+}
+
+void load_archive(const std::string& path, const char* shown) {
     viewer.candidate_file.reset(archive_open(path.c_str()));
     if (viewer.candidate_file == nullptr) {
         move_cursor(0, LAST_ROW);
         blank_line();
         move_cursor(0, LAST_ROW);
-        con_printf("Couldn't load %-25s", viewer.line_buffer);
+        con_printf("Couldn't load %-25s", shown);
         con_wait_key();
         return;
     }

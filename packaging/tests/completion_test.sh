@@ -19,20 +19,32 @@ fail() {
 source /usr/share/bash-completion/bash_completion
 # shellcheck source=/dev/null
 source "$root/usr/share/bash-completion/completions/morvel-tool"
-function=$(complete -p morvel-tool | sed -E 's/.*-F ([^ ]+) .*/\1/')
 
-# Completes LINE (the cursor at its end) and prints the candidates sorted, one a line. Words are
-# split at blanks and around "=", as bash's COMP_WORDBREAKS splits them.
+# Completes LINE (the cursor at its end) as the completion of its first word does, and prints
+# the candidates sorted, one a line. Words are split at blanks and around "=", as bash's
+# COMP_WORDBREAKS splits them.
 complete_line() {
-  local line=$1
+  local line=$1 program=${1%% *} function
+  function=$(complete -p "$program" | sed -E 's/.*-F ([^ ]+) .*/\1/')
   read -r -a COMP_WORDS <<<"${line//=/ = }"
   [[ $line == *" " || $line == *"=" ]] && COMP_WORDS+=("")
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
   COMP_LINE=$line
   COMP_POINT=${#line}
   COMPREPLY=()
-  "$function" morvel-tool "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  "$function" "$program" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
   printf '%s\n' "${COMPREPLY[@]}" | sort
+}
+
+# Each row: the line typed, "|", then the candidates expected (space-separated, sorted).
+check_cases() {
+  local row line want got
+  for row in "$@"; do
+    line=${row%%|*}
+    want=${row#*|}
+    got=$(complete_line "$line" | paste -sd ' ')
+    [ "$got" = "$want" ] || fail "'$line' completes to '$got', not '$want'"
+  done
 }
 
 work=$(mktemp -d)
@@ -75,12 +87,7 @@ cases=(
   "morvel-tool pack sub --base s|shapes.vga sub sub.png"
   "morvel-tool pack sub --s|--strict"
 )
-for row in "${cases[@]}"; do
-  line=${row%%|*}
-  want=${row#*|}
-  got=$(complete_line "$line" | paste -sd ' ')
-  [ "$got" = "$want" ] || fail "'$line' completes to '$got', not '$want'"
-done
+check_cases "${cases[@]}"
 
 # In step with the program.
 commands=$("$tool" --help | awk '/^Subcommands:/ {on = 1; next} on && /^  [a-z]/ {print $1}')
@@ -95,5 +102,27 @@ for command in $commands; do
   got=$(complete_line "morvel-tool $command --")
   [ "$got" = "$options" ] ||
     fail "morvel-tool $command: offered $(paste -sd ' ' <<<"$got"); --help lists $(paste -sd ' ' <<<"$options")"
+done
+
+# The viewer's own: its options, and archives (.vga, .flx and folders) after -f and alone.
+# shellcheck source=/dev/null
+source "$root/usr/share/bash-completion/completions/morvel"
+touch palettes.flx notes.txt
+viewer_cases=(
+  "morvel -|--help --version -? -f -h -svga"
+  "morvel --|--help --version"
+  "morvel -svga -f |palettes.flx shapes.vga sub"
+  "morvel -f s|shapes.vga sub"
+  "morvel |palettes.flx shapes.vga sub"
+  "morvel -svga sh|shapes.vga"
+  "morvel n|"
+)
+check_cases "${viewer_cases[@]}"
+# In step with the program: every option its --help lists is offered.
+for option in $("$root/usr/bin/morvel" --help </dev/null |
+  awk '/^Options:/ {on = 1; next} /^$/ {on = 0} on && /^  -/ {print $1, $2}' | tr -d , |
+  tr ' ' '\n' | grep '^[-/]'); do
+  [[ $option == /* ]] && continue
+  complete_line "morvel -" | grep -qxF -- "$option" || fail "morvel: $option is not offered"
 done
 echo "completion_test: ok"

@@ -23,6 +23,7 @@ expected=$(
 -rwxr-xr-x root/root ./usr/bin/morvel
 -rwxr-xr-x root/root ./usr/bin/morvel-tool
 -rw-r--r-- root/root ./usr/share/applications/morvel.desktop
+-rw-r--r-- root/root ./usr/share/bash-completion/completions/morvel
 -rw-r--r-- root/root ./usr/share/bash-completion/completions/morvel-tool
 -rw-r--r-- root/root ./usr/share/doc/morvel/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/morvel/copyright

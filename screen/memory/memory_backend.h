@@ -14,6 +14,8 @@
 // Key codes as the console delivers them: extended keys are 0 followed by the scan code.
 namespace keys {
 constexpr int ESC = KEY_ESC;
+// Not a key: one period of the motion's tick passing (memory_push_tick), in key scripts.
+constexpr int TICK = -1001;
 constexpr int ENTER = KEY_ENTER;
 constexpr int BACKSPACE = KEY_BACKSPACE;
 std::vector<int> extended(int scan);
@@ -57,6 +59,7 @@ struct KeySnapshot {
     int width = 0;
     int height = 0;
     bool repainted = false; // anything was written to the screen since the previous read
+    std::string title;      // the title the display was given last
 };
 
 // The memory display's entry in the display table (screen/display.h), named "memory".
@@ -76,6 +79,10 @@ void memory_push_key(int code);
 // doesn't look for changes (a prompt) runs change and goes on; so does the browsing loop's
 // when the watch is off or reports nothing.
 void memory_push_file_change(std::function<void()> change);
+// One period of the tick of frames in motion (screen/tick_timer.h) passing at this point of
+// the key script: the browsing loop's wait reports the tick there when ticks are on; any other
+// wait lets it pass unnoticed. The clock never makes a tick due on this display.
+void memory_push_tick();
 // Inside a change: whether the key wait running it is one that watches the files (the browsing
 // loop's), so that a change the watch sees is reported before the next key.
 bool memory_change_is_watched();

@@ -13,4 +13,5 @@ constinit const Display MEMORY_DISPLAY = {
     .present = memory_ops::present,
     .read_key = memory_ops::read_key,
     .read_key_or_change = memory_ops::read_key_or_change,
+    .set_title = memory_ops::set_title,
 };

@@ -9,6 +9,7 @@
 #include "screen/file_watch.h"
 #include "screen/framebuffer.h"
 #include "screen/memory/memory_state.h"
+#include "screen/tick_timer.h"
 
 namespace keys {
 std::vector<int> extended(int scan) {
@@ -38,6 +39,9 @@ void memory_push_key(int code) {
 void memory_push_file_change(std::function<void()> change) {
     memory_machine().keys.push_back(FILE_CHANGE_MARK);
     memory_machine().file_changes.push_back(std::move(change));
+}
+void memory_push_tick() {
+    memory_machine().keys.push_back(TICK_MARK);
 }
 bool memory_change_is_watched() {
     return memory_machine().change_watched;
@@ -82,6 +86,7 @@ void take_snapshot(MemoryMachine& machine) {
     shot.width = screen.width;
     shot.height = screen.height;
     shot.repainted = screen.dirty;
+    shot.title = machine.title;
     shot.dac.assign(screen_dac(), screen_dac() + 768);
     if (machine.snapshot_pixels) {
         shot.pixels.assign(screen.pixels, screen.pixels + screen.width * screen.height);
@@ -132,7 +137,17 @@ int next_key(int* changes) {
         take_snapshot(machine);
     }
     memory_ops::present();
-    while (!machine.keys.empty() && machine.keys.front() == FILE_CHANGE_MARK) {
+    while (!machine.keys.empty() &&
+           (machine.keys.front() == FILE_CHANGE_MARK || machine.keys.front() == TICK_MARK)) {
+        if (machine.keys.front() == TICK_MARK) {
+            machine.keys.pop_front();
+            if (changes != nullptr && screen_tick_period_ms() > 0) {
+                screen_tick_fire();
+                *changes = screen_watch_drain();
+                return DISPLAY_FILES_CHANGED;
+            }
+            continue;
+        }
         run_file_change(machine, changes != nullptr);
         if (changes != nullptr) {
             *changes = wait_for_watch();
@@ -153,6 +168,10 @@ int next_key(int* changes) {
     return code;
 }
 } // namespace
+
+void memory_ops::set_title(const char* text) {
+    memory_machine().title = text;
+}
 
 int memory_ops::read_key() {
     return next_key(nullptr);

@@ -12,7 +12,8 @@
 struct MemoryMachine {
     int video_memory_kb = 1024;
     bool fail_detection = false;
-    std::deque<int> keys; // FILE_CHANGE_MARK where the next of file_changes happens
+    // FILE_CHANGE_MARK where the next of file_changes happens, TICK_MARK where time passes
+    std::deque<int> keys;
     std::deque<std::function<void()>> file_changes;
     bool change_watched = false; // a change runs in a key wait that watches the files
     std::string terminal;
@@ -25,6 +26,7 @@ struct MemoryMachine {
     bool take_snapshots = true;
     bool snapshot_pixels = false;
     std::vector<KeySnapshot> snapshots;
+    std::string title;
 };
 
 MemoryMachine& memory_machine();
@@ -40,7 +42,10 @@ void close_display();
 void present();
 int read_key();
 int read_key_or_change(int& changes);
+void set_title(const char* text);
 } // namespace memory_ops
 
 // In the key queue: a change of files happens here (memory_push_file_change).
 constexpr int FILE_CHANGE_MARK = -1000;
+// In the key queue: one period of the tick passes here (memory_push_tick).
+constexpr int TICK_MARK = keys::TICK;

@@ -1,6 +1,7 @@
 // The in-memory machine's system side: detection, video memory, the captured terminal.
 #include "screen/display.h"
 #include "screen/memory/memory_state.h"
+#include "screen/tick_timer.h"
 
 MemoryMachine& memory_machine() {
     static MemoryMachine machine;
@@ -26,6 +27,8 @@ const std::string& memory_transcript() {
 }
 
 bool memory_ops::start(std::string* /*why*/) {
+    // Time passes where the key script says, never by the clock, so runs are repeatable.
+    screen_tick_scripted(true);
     return !memory_machine().fail_detection;
 }
 

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "screen/display.h"
+#include "screen/dropped_files.h"
+#include "screen/file_watch.h"
 #include "screen/framebuffer.h"
+#include "screen/sdl/sdl_display.h"
 #include "screen/sdl/sdl_internal.h"
 #include "screen/sdl/window_entry.h"
 
@@ -341,6 +345,56 @@ TEST_F(SdlBackend, AModeSwitchResizesTheWindow) {
 }
 
 // Runs last: once input has ended it stays ended for the rest of the process.
+TEST_F(SdlBackend, TheWheelBrowsesAsLeftAndRight) {
+    struct WheelCase {
+        Sint32 y;
+        Uint32 direction;
+        std::vector<int> keys;
+    };
+    const WheelCase cases[] = {
+        {1, SDL_MOUSEWHEEL_NORMAL, {0, 75}}, {-1, SDL_MOUSEWHEEL_NORMAL, {0, 77}},
+        {3, SDL_MOUSEWHEEL_NORMAL, {0, 75}}, {1, SDL_MOUSEWHEEL_FLIPPED, {0, 77}},
+        {0, SDL_MOUSEWHEEL_NORMAL, {}},
+    };
+    for (const WheelCase& c : cases) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = c.y;
+        event.wheel.direction = c.direction;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        EXPECT_EQ(keys_until_sentinel(), c.keys) << "y " << c.y << " direction " << c.direction;
+    }
+}
+
+TEST_F(SdlBackend, DroppedFilesEndTheLoopsWaitInTheirOrder) {
+    screen_drops_clear();
+    for (const char* path : {"/tmp/one.vga", "/tmp/palettes.flx"}) {
+        SDL_Event event{};
+        event.type = SDL_DROPFILE;
+        event.drop.file = SDL_strdup(path);
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+    // A prompt's wait doesn't take them: its key comes, the files stay queued.
+    push_text("x");
+    EXPECT_EQ(WINDOW_DISPLAY.read_key(), 'x');
+    int changes = 0;
+    EXPECT_EQ(WINDOW_DISPLAY.read_key_or_change(changes), DISPLAY_FILES_CHANGED);
+    EXPECT_NE(changes & WATCH_DROPPED, 0);
+    EXPECT_EQ(screen_take_dropped_file(), "/tmp/one.vga");
+    EXPECT_EQ(screen_take_dropped_file(), "/tmp/palettes.flx");
+    EXPECT_EQ(screen_take_dropped_file(), "");
+    EXPECT_EQ(keys_until_sentinel(), std::vector<int>{});
+}
+
+TEST_F(SdlBackend, TheTitleFollowsAndOutlivesTheWindow) {
+    sdl_set_title("shapes.vga: shape 1/2 - morvel");
+    EXPECT_STREQ(SDL_GetWindowTitle(the_window()), "shapes.vga: shape 1/2 - morvel");
+    WINDOW_DISPLAY.close();
+    WINDOW_DISPLAY.open(320, 200);
+    EXPECT_STREQ(SDL_GetWindowTitle(the_window()), "shapes.vga: shape 1/2 - morvel")
+        << "a window opened later takes the title";
+}
+
 TEST_F(SdlBackend, ZzQuitEndsInputForGood) {
     push_key(SDL_SCANCODE_RIGHT);
     SDL_Event quit{};

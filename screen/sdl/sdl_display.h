@@ -22,3 +22,5 @@ void sdl_present();
 int sdl_read_key();
 // As Display::read_key_or_change.
 int sdl_read_key_or_change(int& changes);
+// The window's title: kept, and given to the window now if one is open and later when one opens.
+void sdl_set_title(const char* text);

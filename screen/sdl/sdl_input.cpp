@@ -15,6 +15,7 @@
 
 #include "screen/cp437.h"
 #include "screen/display.h"
+#include "screen/dropped_files.h"
 #include "screen/file_watch.h"
 #include "screen/scan_codes.h"
 #include "screen/sdl/sdl_display.h"
@@ -206,6 +207,17 @@ void arm_watch_thread() {
     watch_armed_cv.notify_one();
 }
 
+// The mouse wheel browses shapes: a step away from the user (up) is Left, the previous shape,
+// one towards the user (down) Right, the next; a wheel that turns sideways only, nothing.
+int key_of_wheel(const SDL_MouseWheelEvent& wheel) {
+    const int away = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+    if (away == 0) {
+        return NO_KEY;
+    }
+    pending_scan = away > 0 ? SCAN_LEFT : SCAN_RIGHT;
+    return 0;
+}
+
 // Key code of any event: as above, END for the end of input (quit, window closed), NO_KEY
 // for everything else, after redrawing the window where the event asks for it.
 int key_of_event(const SDL_Event& event) {
@@ -240,6 +252,13 @@ int key_of_event(const SDL_Event& event) {
         return NO_KEY;
     case SDL_KEYDOWN:
         return key_of_key_down(event.key);
+    case SDL_MOUSEWHEEL:
+        return key_of_wheel(event.wheel);
+    case SDL_DROPFILE:
+        // Queued for the browsing loop's wait, which the watch's drain ends for it.
+        screen_drop_file(event.drop.file);
+        SDL_free(event.drop.file);
+        return WATCH_EVENT;
     case SDL_TEXTINPUT:
         return key_of_text(event.text.text);
     default:
@@ -256,6 +275,10 @@ int key_of_event(const SDL_Event& event) {
 // wait then also wakes for the watch's descriptor and, while a change waits out its debounce,
 // after its timeout.
 int read_key(int* changes) {
+    // Started from a desktop, the key wait after a message is its message box.
+    if (!sdl_display_is_open() && sdl_show_unseen_text(true)) {
+        return KEY_ENTER;
+    }
     if (ended || tty_ended()) {
         ended = true;
         return END;

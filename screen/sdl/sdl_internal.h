@@ -3,6 +3,8 @@
 // keys, the signals) is the terminal layer's, screen/term/tty.h.
 #pragma once
 
+#include <cstddef>
+
 // --- sdl_video.cpp ---
 // True while a window shows a graphics mode.
 bool sdl_display_is_open();
@@ -12,3 +14,18 @@ void sdl_redraw();
 // Switches the window between desktop full screen and a window, keeping the picture. Does
 // nothing without a window.
 void sdl_toggle_fullscreen();
+// The window while one is open, else nullptr.
+struct SDL_Window* sdl_window();
+
+// --- sdl_message.cpp ---
+// Keeps text written in text mode when neither standard input nor output is a terminal, so
+// that nobody would read it (at most 4 KB).
+void sdl_note_unseen_text(const char* text, std::size_t length);
+// Shows the text kept in a message box (an error's, or a warning's) and forgets it. True when
+// a box was shown and the user has closed it; false when there was nothing to show or no box
+// could be shown.
+bool sdl_show_unseen_text(bool error);
+
+// --- sdl_title.cpp ---
+// The title a window opened now is given: the last one set, "morvel" before any.
+const char* sdl_title();

@@ -97,4 +97,5 @@ bool sdl_start(std::string* why) {
 
 void sdl_terminal_write(const char* text, std::size_t length) {
     tty_write(text, length);
+    sdl_note_unseen_text(text, length);
 }

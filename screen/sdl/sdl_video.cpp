@@ -324,7 +324,7 @@ bool create_window() {
     if (window_settings().fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window = SDL_CreateWindow("morvel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+    window = SDL_CreateWindow(sdl_title(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                               height, flags);
     if (window == nullptr) {
         std::fprintf(stderr, "morvel: cannot open a window: %s\n",
@@ -357,6 +357,10 @@ bool create_window() {
 }
 
 } // namespace
+
+SDL_Window* sdl_window() {
+    return window;
+}
 
 bool sdl_display_is_open() {
     return window != nullptr && (use_surface || picture != nullptr);
@@ -406,6 +410,11 @@ void sdl_open_display(int width, int height) {
     std::string why;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !sdl_start(&why)) {
         return;
+    }
+    // What was said before the window, where no terminal shows it (a fall-back to
+    // shapes.vga), is shown before the window opens.
+    if (window == nullptr) {
+        sdl_show_unseen_text(false);
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const bool resize = window != nullptr && (width != mode_width || height != mode_height);

@@ -14,4 +14,5 @@ constinit const Display WINDOW_DISPLAY = {
     .present = sdl_present,
     .read_key = sdl_read_key,
     .read_key_or_change = sdl_read_key_or_change,
+    .set_title = sdl_set_title,
 };

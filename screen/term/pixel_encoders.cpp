@@ -99,6 +99,33 @@ void encode_sixel(const TermImage& img, int scale, std::string& out, int registe
     append_sixel(picture, scale, out);
 }
 
+void encode_sixel_to_cell_end(const TermImage& img, int scale, std::string& out, int registers,
+                              int cell_height) {
+    if (!encodable(img, scale)) {
+        return;
+    }
+    IndexedPicture picture;
+    const int limit = std::clamp(registers, 1, COLOUR_INDEX_MAX);
+    index_colours(img, true, picture, limit);
+    const int rows = img.height * scale;
+    const int pad = cell_height > 0 ? (cell_height - rows % cell_height) % cell_height : 0;
+    // Black: the table's own, a register more when there is room, else the darkest colour.
+    auto black = std::find(picture.colours.begin(), picture.colours.end(), 0U);
+    if (pad > 0 && black == picture.colours.end()) {
+        if (static_cast<int>(picture.colours.size()) < limit) {
+            picture.colours.push_back(0);
+        }
+        black = std::min_element(
+            picture.colours.begin(), picture.colours.end(), [](std::uint32_t a, std::uint32_t b) {
+                const auto sum = [](std::uint32_t c) {
+                    return ((c >> 16U) & 0xFFU) + ((c >> 8U) & 0xFFU) + (c & 0xFFU);
+                };
+                return sum(a) < sum(b);
+            });
+    }
+    append_sixel(picture, scale, out, pad, static_cast<int>(black - picture.colours.begin()));
+}
+
 void encode_iterm(const TermImage& img, int scale, std::string& out) {
     if (!encodable(img, scale)) {
         return;

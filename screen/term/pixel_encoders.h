@@ -44,6 +44,11 @@ void encode_sixel(const TermImage& img, int scale, std::string& out);
 // most registers (taken into 1 to 256), the most frequent colours keeping their own and
 // every other pixel the nearest of them.
 void encode_sixel(const TermImage& img, int scale, std::string& out, int registers);
+// The same, with black below the picture down to the end of the character cells it covers,
+// cells of cell_height terminal pixels (nothing below when 0 or less): no terminal then paints
+// the rest of those cells in its own background (a light theme's white strip).
+void encode_sixel_to_cell_end(const TermImage& img, int scale, std::string& out, int registers,
+                              int cell_height);
 // iTerm2: OSC 1337 File=inline=1 with a PNG (indexed up to 256 colours, RGB past that: exact
 // either way); the cursor does not move where the terminal supports that.
 void encode_iterm(const TermImage& img, int scale, std::string& out);

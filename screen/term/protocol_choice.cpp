@@ -165,12 +165,11 @@ TermChoice choose_protocol(const TermEnvironment& env, const TermAnswers& answer
     return choice;
 }
 
-int pixel_scale_for(int width, int height, int columns, int rows, int width_px, int height_px,
-                    const TermAnswers& answers, int forced) {
-    constexpr int MOST = 16;
-    if (forced > 0) {
-        return std::min(forced, MOST);
-    }
+namespace {
+
+// The terminal's pixel area a picture may take (see pixel_scale_for), in width_px and
+// height_px; 0 x 0 when nothing tells it.
+void pixel_area(int columns, int rows, int& width_px, int& height_px, const TermAnswers& answers) {
     if ((width_px <= 0 || height_px <= 0) && answers.cell_width > 0 && answers.cell_height > 0) {
         width_px = answers.cell_width * columns;
         height_px = answers.cell_height * rows;
@@ -183,10 +182,35 @@ int pixel_scale_for(int width, int height, int columns, int rows, int width_px, 
     if (rows > 1) {
         height_px -= height_px / rows;
     }
+    if (width_px <= 0 || height_px <= 0) {
+        width_px = 0;
+        height_px = 0;
+    }
+}
+
+} // namespace
+
+int pixel_scale_for(int width, int height, int columns, int rows, int width_px, int height_px,
+                    const TermAnswers& answers, int forced) {
+    constexpr int MOST = 16;
+    if (forced > 0) {
+        return std::min(forced, MOST);
+    }
+    pixel_area(columns, rows, width_px, height_px, answers);
     if (width <= 0 || height <= 0 || width_px <= 0 || height_px <= 0) {
         return 1;
     }
     return std::clamp(std::min(width_px / width, height_px / height), 1, MOST);
+}
+
+bool pixel_picture_fits(int width, int height, int scale, int columns, int rows, int width_px,
+                        int height_px, const TermAnswers& answers) {
+    pixel_area(columns, rows, width_px, height_px, answers);
+    if (width_px <= 0 || height_px <= 0) {
+        return true; // nothing tells: the picture is shown as ever
+    }
+    return static_cast<std::int64_t>(width) * scale <= width_px &&
+           static_cast<std::int64_t>(height) * scale <= height_px;
 }
 
 int sixel_scale_within_limits(int width, int height, int scale, const TermAnswers& answers) {

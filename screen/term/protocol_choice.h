@@ -79,6 +79,11 @@ std::string term_sixel_queries(const TermEnvironment& env);
 // leaves the text area out of answers: it is the terminal's outside, not the pane's.
 int pixel_scale_for(int width, int height, int columns, int rows, int width_px, int height_px,
                     const TermAnswers& answers, int forced);
+// Whether a width x height screen at scale fits the pixel area pixel_scale_for measures; true
+// when nothing tells the area. A picture that doesn't fit would be cut, or make a sixel
+// terminal scroll its top away.
+bool pixel_picture_fits(int width, int height, int scale, int columns, int rows, int width_px,
+                        int height_px, const TermAnswers& answers);
 // The largest scale up to scale (at least 1) at which a width x height screen keeps within the
 // largest sixel picture the terminal told (XTSMGRAPHICS); scale itself when it told none.
 int sixel_scale_within_limits(int width, int height, int scale, const TermAnswers& answers);

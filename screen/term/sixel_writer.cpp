@@ -114,8 +114,20 @@ class BandColours {
 } // namespace
 
 void append_sixel(const IndexedPicture& picture, int scale, std::string& out) {
+    append_sixel(picture, scale, out, 0, 0);
+}
+
+void append_sixel(const IndexedPicture& picture, int scale, std::string& out, int pad_rows,
+                  int pad_colour) {
     const int width = picture.width * scale;
-    const int height = picture.height * scale;
+    const int rows = picture.height * scale;
+    if (pad_rows < 0 || pad_colour < 0 || pad_colour >= static_cast<int>(picture.colours.size())) {
+        pad_rows = 0;
+    }
+    const int height = rows + pad_rows;
+    // The source row of every padding row: the pad colour all along.
+    const std::vector<std::uint8_t> pad(static_cast<std::size_t>(pad_rows > 0 ? picture.width : 0),
+                                        static_cast<std::uint8_t>(pad_colour));
     // P1 = 9: square pixels; P2 = 1: pixels left at 0 keep what is under them.
     out += "\x1bP9;1;0q\"1;1;";
     put_number(out, width);
@@ -128,7 +140,7 @@ void append_sixel(const IndexedPicture& picture, int scale, std::string& out) {
             out.push_back('-');
         }
         // The source rows of this band's six pixel rows, each with the bits it covers.
-        const int bottom = std::min(top + BAND, height);
+        const int bottom = std::min(top + BAND, rows);
         for (int sy = top / scale; sy * scale < bottom; ++sy) {
             const int from = std::max(sy * scale, top);
             const int to = std::min((sy + 1) * scale, bottom);
@@ -138,6 +150,13 @@ void append_sixel(const IndexedPicture& picture, int scale, std::string& out) {
             }
             band.add_row(picture.index.data() + static_cast<std::ptrdiff_t>(sy) * picture.width,
                          mask);
+        }
+        std::uint8_t pad_mask = 0;
+        for (int r = std::max(top, rows); r < std::min(top + BAND, height); ++r) {
+            pad_mask = static_cast<std::uint8_t>(pad_mask | (1U << static_cast<unsigned>(r - top)));
+        }
+        if (pad_mask != 0) {
+            band.add_row(pad.data(), pad_mask);
         }
         band.put(out, scale);
     }

@@ -146,8 +146,10 @@ bool cell_is_text(const TextCells& text, const TermImage& img, int column, int r
 }
 
 // Terminal row of each text row (-1: not shown). Where a text row is at least a terminal
-// row high, each goes where its pixels are. Where it is less, each text row gets a terminal
-// row of its own from the top, and when the terminal has fewer rows than the text, rows
+// row high, each goes where its pixels are, except that a row of text right under another
+// goes on the terminal row right under that one's: a step that doesn't divide the text row's
+// height would otherwise open a blank row between them. Where it is less, each text row gets a
+// terminal row of its own from the top, and when the terminal has fewer rows than the text, rows
 // without text are left out from the bottom up first, so the status lines stay at the bottom.
 std::vector<int> text_row_places(const TextCells& text, const std::vector<bool>& has_text,
                                  const SymbolsFit& fit, int term_rows) {
@@ -155,7 +157,10 @@ std::vector<int> text_row_places(const TextCells& text, const std::vector<bool>&
     const int pixels_per_row = 2 * fit.step;
     if (text.cell_height >= pixels_per_row) {
         for (int r = 0; r < text.rows; ++r) {
-            place[static_cast<std::size_t>(r)] = r * text.cell_height / pixels_per_row;
+            const auto at = static_cast<std::size_t>(r);
+            place[at] = r > 0 && has_text[at] && has_text[at - 1]
+                            ? place[at - 1] + 1
+                            : r * text.cell_height / pixels_per_row;
         }
         return place;
     }

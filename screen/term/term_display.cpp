@@ -31,7 +31,8 @@ TermAnswers answers;
 TtySize size;
 int mode_width = 0;
 int mode_height = 0;
-bool redraw_all = true; // the terminal's screen holds nothing of ours that can be trusted
+bool redraw_all = true;  // the terminal's screen holds nothing of ours that can be trusted
+bool in_symbols = false; // a pixel protocol's screen shown in symbols: the picture didn't fit
 std::vector<std::uint32_t> argb;
 std::vector<std::uint32_t> shown_argb; // what the pixel protocols showed last
 std::vector<std::string> shown_rows;   // what the symbols showed last, row by row
@@ -186,8 +187,30 @@ std::string symbols_update(const TermImage& image, const Canvas& screen) {
     return out;
 }
 
-// The bytes of a pixel present: the whole picture again, unless no pixel changed.
-std::string pixel_update(const TermImage& image) {
+// Whether the screen at scale fits the terminal's pixel area now.
+bool picture_fits(int scale) {
+    return pixel_picture_fits(mode_width, mode_height, scale, size.columns, size.rows,
+                              size.width_px, size.height_px, answers);
+}
+
+// The scale a pixel protocol shows the screen at now: the one asked for (MORVEL_SCALE) or else
+// the largest that fits, within the sixel limits told, and lowered until the screen fits; 0
+// when even 1 doesn't: a picture larger than the window would be cut, or a sixel terminal
+// would scroll its top away, so the screen is shown in symbols until a resize makes room.
+int fitting_pixel_scale() {
+    int scale = pixel_scale_for(mode_width, mode_height, size.columns, size.rows, size.width_px,
+                                size.height_px, answers, scale_setting());
+    if (choice.protocol == TermProtocol::sixel) {
+        scale = sixel_scale_within_limits(mode_width, mode_height, scale, answers);
+    }
+    while (scale > 1 && !picture_fits(scale)) {
+        --scale;
+    }
+    return picture_fits(scale) ? scale : 0;
+}
+
+// The bytes of a pixel present at scale: the whole picture again, unless no pixel changed.
+std::string pixel_update(const TermImage& image, int scale) {
     if (!redraw_all && shown_argb == argb) {
         return std::string();
     }
@@ -198,16 +221,17 @@ std::string pixel_update(const TermImage& image) {
     }
     out += "\x1b[H";
     std::string picture;
-    int scale = pixel_scale_for(mode_width, mode_height, size.columns, size.rows, size.width_px,
-                                size.height_px, answers, scale_setting());
     switch (choice.protocol) {
     case TermProtocol::kitty:
         encode_kitty(image, scale, kitty, picture);
         break;
     case TermProtocol::sixel:
-        scale = sixel_scale_within_limits(mode_width, mode_height, scale, answers);
-        encode_sixel(image, scale, picture,
-                     answers.colour_registers > 0 ? answers.colour_registers : COLOUR_INDEX_MAX);
+        // Down to the end of the last cell row it covers, in black: a light theme's own
+        // background would show below it otherwise.
+        encode_sixel_to_cell_end(image, scale, picture,
+                                 answers.colour_registers > 0 ? answers.colour_registers
+                                                              : COLOUR_INDEX_MAX,
+                                 size.rows > 0 ? size.height_px / size.rows : 0);
         break;
     default:
         encode_iterm(image, scale, picture);
@@ -330,8 +354,23 @@ void term_present() {
     argb.resize(static_cast<std::size_t>(mode_width) * mode_height);
     screen_to_argb(argb.data(), mode_width);
     const TermImage image{argb.data(), mode_width, mode_height, mode_width};
-    const std::string out = choice.protocol == TermProtocol::symbols ? symbols_update(image, screen)
-                                                                     : pixel_update(image);
+    const int scale = choice.protocol == TermProtocol::symbols ? 0 : fitting_pixel_scale();
+    std::string out;
+    if ((scale == 0) != in_symbols) {
+        // From pixels to symbols or back (a resize): everything is written afresh, and a
+        // picture of the pixel protocol goes first.
+        in_symbols = scale == 0;
+        redraw_all = true;
+        if (in_symbols && choice.protocol == TermProtocol::kitty) {
+            std::string remove;
+            kitty_delete_all(remove);
+            out += wrap_for_multiplexer(remove, choice.wrap);
+        }
+        if (in_symbols) {
+            out += "\x1b[0m\x1b[2J";
+        }
+    }
+    out += in_symbols ? symbols_update(image, screen) : pixel_update(image, scale);
     if (!out.empty()) {
         tty_write(out);
     }

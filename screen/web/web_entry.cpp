@@ -14,4 +14,5 @@ constinit const Display WEB_DISPLAY = {
     .present = web_ops::present,
     .read_key = web_ops::read_key,
     .read_key_or_change = web_ops::read_key_or_change,
+    .set_title = nullptr, // the page keeps its own title
 };

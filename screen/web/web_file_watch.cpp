@@ -9,6 +9,7 @@
 #include <string>
 
 #include "screen/file_watch.h"
+#include "screen/tick_timer.h"
 
 namespace {
 
@@ -95,11 +96,11 @@ int screen_watch_fd() {
 int screen_watch_drain() {
     const int due = state().pending;
     state().pending = 0;
-    return due;
+    return screen_tick_take() ? due | WATCH_TICK : due;
 }
 
 int screen_watch_timeout_ms() {
-    return state().pending != 0 ? 0 : -1;
+    return state().pending != 0 ? 0 : screen_tick_timeout_ms();
 }
 
 void screen_watch_stop() {

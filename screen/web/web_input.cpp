@@ -14,9 +14,10 @@ namespace {
 
 // clang-format off
 // The next key value from the page's queue, waiting for one when it is empty; with watch set
-// a file handed in ends the wait too (WEB_FILES_HANDED_IN).
-EM_ASYNC_JS(int, page_next_key, (int watch), {
-    return await Module.morvelPage.nextKey(watch !== 0);
+// a file handed in ends the wait too (WEB_FILES_HANDED_IN), and so does timeout_ms passing
+// when it is not negative (the tick of frames in motion).
+EM_ASYNC_JS(int, page_next_key, (int watch, int timeout_ms), {
+    return await Module.morvelPage.nextKey(watch !== 0, timeout_ms);
 });
 // clang-format on
 
@@ -40,7 +41,8 @@ int next_key(int* changes) {
                 return DISPLAY_FILES_CHANGED;
             }
         }
-        const int value = page_next_key(changes != nullptr ? 1 : 0);
+        const int value =
+            changes != nullptr ? page_next_key(1, screen_watch_timeout_ms()) : page_next_key(0, -1);
         if (value >= WEB_SCAN_BASE && value < WEB_SCAN_BASE + 256) {
             pending_scan = value - WEB_SCAN_BASE;
             return 0;
@@ -51,7 +53,8 @@ int next_key(int* changes) {
                 return code;
             }
         }
-        // WEB_FILES_HANDED_IN, or a value with no key code: drain (above) and wait again.
+        // WEB_FILES_HANDED_IN (or the tick's time), or a value with no key code: drain (above)
+        // and wait again.
     }
 }
 

@@ -27,6 +27,7 @@ CASES=(
     "startup    | -     | -     | 0 Return | Escape"
     "browse     | -     | -     | 0 Return Right Right Up plus asterisk | Escape"
     "steps      | -     | -     | type:7 Return Next Prior End Home Down Left minus slash | Escape"
+    "finding    | -     | -     | type:12 Return period period comma equal | Escape"
     "backdrop   | -     | -     | type:15 Return C R space space P | Escape"
     "help       | -     | -     | 0 Return F1 | x Escape"
     "goto       | -     | -     | 0 Return G type:12 | Return Escape"
@@ -90,6 +91,27 @@ case beside in $pattern)
     tt_wait_end Escape 0
     count=$((count + 1))
     wt_note "ok beside"
+    ;;
+esac
+# --- the status lines as letters on adjacent rows, also where the step doesn't divide a text
+# row's 8 pixels (120 x 39 and 110 x 35: step 3) --------------------------------------------
+# shellcheck disable=SC2254 # the pattern is a pattern on purpose
+case adjacent in $pattern)
+    for size in 120x39 110x35 100x30; do
+        WT_CONTEXT="adjacent: a pane of $size"
+        tt_start "${size%x*}" "${size#*x}" "$WT_WORK/demo" ""
+        tt_wait_screen adjacent
+        tt_keys type:15 Return
+        tt_wait_text "f:0/3" "the frame status line at $size"
+        shape_row=$(tt_text | grep -n '^0xF/0x7B' | cut -d: -f1)
+        frame_row=$(tt_text | grep -n '^f:0/3' | cut -d: -f1)
+        [ -n "$shape_row" ] && [ "$frame_row" = $((shape_row + 1)) ] ||
+            wt_fail "at $size the status lines are on rows ${shape_row:-none} and $frame_row"
+        tt_keys Escape
+        tt_wait_end Escape 0
+        wt_note "ok adjacent status lines at $size"
+    done
+    count=$((count + 1))
     ;;
 esac
 # shellcheck disable=SC2254 # the pattern is a pattern on purpose

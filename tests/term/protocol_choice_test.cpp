@@ -289,4 +289,26 @@ TEST(Passthrough, ScreenInStringsOf768BytesCutAtEverySt) {
     }
 }
 
+// Whether the screen fits the pixel area above the last text row: where it doesn't, the
+// terminal would cut it or scroll its top away, and it is shown in symbols instead.
+TEST(PixelScale, TheScreenFitsAboveTheLastRowOrNot) {
+    struct Case {
+        int scale, columns, rows, width_px, height_px;
+        bool fits;
+    };
+    const Case cases[] = {
+        {1, 40, 12, 240, 156, false}, // xterm -ti vt340 -geometry 40x12
+        {1, 30, 9, 300, 180, false},  // kitty in 300 x 180
+        {1, 120, 45, 720, 585, true},  {2, 120, 45, 720, 585, true},
+        {3, 120, 45, 720, 585, false}, {1, 54, 16, 324, 208, false}, // 208 - 13 < 200
+        {1, 54, 17, 324, 221, true},   {1, 80, 24, 0, 0, true},      // nothing tells: as ever
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pixel_picture_fits(320, 200, c.scale, c.columns, c.rows, c.width_px, c.height_px,
+                                     TermAnswers{}),
+                  c.fits)
+            << c.width_px << "x" << c.height_px << " at " << c.scale;
+    }
+}
+
 } // namespace

@@ -357,6 +357,29 @@ TEST(SymbolsText, StatusLinesKeptApartOnAShortTerminal) {
     EXPECT_TRUE(has_row_starting(rows, "f:0/")) << "the frame status line is missing";
 }
 
+// The two status lines on adjacent rows at every size where they are letters, also where the
+// step doesn't divide the 8 pixels of a text row (120 x 39: step 3).
+TEST(SymbolsText, StatusLinesOnAdjacentRowsAtEverySize) {
+    const ViewerScreen s = run_viewer_with(keys::line("15"), {});
+    struct Terminal {
+        int columns, rows;
+    };
+    for (const Terminal t :
+         {Terminal{120, 39}, Terminal{110, 35}, Terminal{160, 50}, Terminal{100, 30},
+          Terminal{80, 25}, Terminal{64, 20}, Terminal{200, 60}, Terminal{300, 90}}) {
+        const std::vector<std::string> rows = terminal_rows(s, t.columns, t.rows);
+        int shape_row = -1;
+        int frame_row = -1;
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            const std::string& row = rows[static_cast<std::size_t>(r)];
+            shape_row = row.rfind("0xF/0x", 0) == 0 ? r : shape_row;
+            frame_row = row.rfind("f:0/", 0) == 0 ? r : frame_row;
+        }
+        EXPECT_GE(shape_row, 0) << t.columns << "x" << t.rows;
+        EXPECT_EQ(frame_row, shape_row + 1) << t.columns << "x" << t.rows;
+    }
+}
+
 // At step 1 the font is readable: text stays pixels and no letter is written.
 TEST(SymbolsText, FontPixelsAtStepOne) {
     const ViewerScreen s = run_viewer_with(key_script({keys::line("15"), keys::f1()}), {});

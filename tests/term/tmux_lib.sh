@@ -140,6 +140,9 @@ tt_keys() {
         underscore) tt send-keys -t morvel -l _ ;;
         colon) tt send-keys -t morvel -l : ;;
         backslash) tt send-keys -t morvel -l '\' ;;
+        bracketleft) tt send-keys -t morvel -l '[' ;;
+        bracketright) tt send-keys -t morvel -l ']' ;;
+        equal) tt send-keys -t morvel -l = ;;
         ?) tt send-keys -t morvel -l "$k" ;;
         *) wt_fail "no tmux key for $k" ;;
         esac || wt_fail "tmux send-keys failed on $k"

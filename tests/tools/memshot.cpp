@@ -8,7 +8,8 @@
 // minus, asterisk, slash, question, period, comma, underscore, colon, backslash, or one
 // printable character. "files:DIR" is another program changing files at that point: every
 // file of DIR is copied over the one of its name in the current folder (by a rename), and the
-// viewer follows the change as a window's does.
+// viewer follows the change as a window's does. "tick" is one period of frames in motion
+// passing there (the play key's step).
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -25,13 +26,17 @@ namespace {
 // Console codes of one key name; empty when the name is unknown.
 std::vector<int> codes_of(const std::string& name) {
     static const std::map<std::string, std::vector<int>> named = {
-        {"Return", {13}},    {"KP_Enter", {13}},     {"Escape", {27}},    {"BackSpace", {8}},
-        {"space", {32}},     {"Tab", {9}},           {"plus", {'+'}},     {"minus", {'-'}},
-        {"asterisk", {'*'}}, {"slash", {'/'}},       {"question", {'?'}}, {"period", {'.'}},
-        {"comma", {','}},    {"underscore", {'_'}},  {"colon", {':'}},    {"backslash", {'\\'}},
-        {"Home", {0, 71}},   {"Up", {0, 72}},        {"Prior", {0, 73}},  {"Page_Up", {0, 73}},
-        {"Left", {0, 75}},   {"Right", {0, 77}},     {"End", {0, 79}},    {"Down", {0, 80}},
-        {"Next", {0, 81}},   {"Page_Down", {0, 81}}, {"Insert", {0, 82}}, {"Delete", {0, 83}},
+        {"Return", {13}},        {"KP_Enter", {13}},     {"Escape", {27}},
+        {"BackSpace", {8}},      {"space", {32}},        {"Tab", {9}},
+        {"plus", {'+'}},         {"minus", {'-'}},       {"asterisk", {'*'}},
+        {"slash", {'/'}},        {"question", {'?'}},    {"period", {'.'}},
+        {"comma", {','}},        {"underscore", {'_'}},  {"colon", {':'}},
+        {"backslash", {'\\'}},   {"equal", {'='}},       {"bracketleft", {'['}},
+        {"bracketright", {']'}}, {"Home", {0, 71}},      {"Up", {0, 72}},
+        {"Prior", {0, 73}},      {"Page_Up", {0, 73}},   {"Left", {0, 75}},
+        {"Right", {0, 77}},      {"End", {0, 79}},       {"Down", {0, 80}},
+        {"Next", {0, 81}},       {"Page_Down", {0, 81}}, {"Insert", {0, 82}},
+        {"Delete", {0, 83}},
     };
     const auto found = named.find(name);
     if (found != named.end()) {
@@ -88,6 +93,10 @@ int main(int argc, char** argv) {
                     std::filesystem::rename(temp, to);
                 }
             });
+            continue;
+        }
+        if (name == "tick") {
+            memory_push_tick();
             continue;
         }
         const std::vector<int> codes = codes_of(name);

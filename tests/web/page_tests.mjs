@@ -347,6 +347,43 @@ export const PAGE_TESTS = [
     }),
   },
   {
+    // Frames in motion, started with the on-screen key: every picture the page shows while
+    // they play is the in-memory screen after "A" and some steps of the motion, more than one
+    // of them shows, and "A" stops on one of the pictures of a stop.
+    name: 'frames-in-motion',
+    run: (env) => withPage(env, async (view) => {
+      await view.load({ data: 'demo' });
+      const start = ['4', 'Return', 'bracketright', 'bracketright'];
+      const steps = (k) => Array(k).fill('tick');
+      const playing = [];
+      const stopped = [];
+      for (let k = 0; k < 8; k++) {
+        playing.push(expectedScreen(env.host, env.work, dataDir(env, 'demo'), [...start, 'a', ...steps(k)]));
+        stopped.push(expectedScreen(env.host, env.work, dataDir(env, 'demo'), [...start, 'a', ...steps(k), 'a']));
+      }
+      const which = (pictures, seen) => pictures.findIndex((p) => difference(p, seen) === null);
+      await view.press(start);
+      await view.page.click('#keys-toggle');
+      await view.page.click('#touch-keys button[data-key="play frames"]');
+      const seen = new Set();
+      for (let sample = 0; sample < 24 || seen.size < 2; sample++) {
+        check(sample < 200, `${sample} pictures, ${seen.size} different: the frames did not move`);
+        const before = (await view.state()).presents;
+        await view.page.waitForFunction((n) => window.morvel.presents > n, { timeout: 10000 }, before);
+        const k = which(playing, await view.canvas());
+        if (k < 0) {
+          await expectScreen(view, playing[0], 'motion step');
+        }
+        seen.add(k);
+      }
+      await view.press(['a']);
+      const k = which(stopped, await view.canvas());
+      if (k < 0) {
+        await expectScreen(view, stopped[0], 'motion stopped');
+      }
+    }),
+  },
+  {
     // "Save picture" saves the screen at its own size, pixel for pixel.
     name: 'save-picture',
     run: (env) => withPage(env, async (view) => {

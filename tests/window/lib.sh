@@ -371,10 +371,9 @@ wt_match() {
 drawn wrongly?); see $kept/expected.png, $kept/seen.png and $kept/diff.png"
 }
 
-# wt_wait_exit WHAT: waits for the viewer to end after WHAT; checks exit status 0 and the
-# banner on its standard output.
-wt_wait_exit() {
-    local what=$1 deadline=$((SECONDS + WT_START_SECONDS)) status
+# wt_wait_status STATUS WHAT: waits for the viewer to end after WHAT; checks its exit status.
+wt_wait_status() {
+    local expected=$1 what=$2 deadline=$((SECONDS + WT_START_SECONDS)) status
     while kill -0 "$WT_VIEWER_PID" 2>/dev/null; do
         wt_before "$deadline" || wt_fail "morvel still runs $WT_START_SECONDS s after $what"
         sleep "$WT_POLL"
@@ -382,7 +381,15 @@ wt_wait_exit() {
     wait "$WT_VIEWER_PID"
     status=$?
     WT_VIEWER_PID=""
-    [ "$status" -eq 0 ] || wt_fail "morvel ended with status $status after $what: $(cat "$WT_WORK/stderr")"
+    [ "$status" -eq "$expected" ] ||
+        wt_fail "morvel ended with status $status after $what: $(cat "$WT_WORK/stderr")"
+}
+
+# wt_wait_exit WHAT: waits for the viewer to end after WHAT; checks exit status 0 and the
+# banner on its standard output.
+wt_wait_exit() {
+    local what=$1
+    wt_wait_status 0 "$what"
     grep -q '^Varkand 7.x Shapes Viewer ver 1.00' "$WT_WORK/stdout" ||
         wt_fail "no banner on the terminal after $what; it held: $(cat "$WT_WORK/stdout")"
 }
@@ -391,4 +398,63 @@ wt_wait_exit() {
 wt_quit() {
     wt_keys 0 Escape
     wt_wait_exit Escape
+}
+
+# --- frames in motion: pictures that change by themselves ----------------------------------
+
+# wt_digest FILE: the md5 of a picture's pixels, whatever its file format.
+wt_digest() {
+    convert "$1" rgb:- 2>/dev/null | md5sum | cut -d ' ' -f 1
+}
+
+# wt_motion_expect DIR KEYS FRAMES [END]: the digests of the in-memory screen (run in DIR) after
+# KEYS, "a" and 0 to FRAMES - 1 steps of the motion, then END; one a line.
+wt_motion_expect() {
+    local dir=$1 keys=$2 frames=$3 end=${4:-} k steps=""
+    for ((k = 0; k < frames; k++)); do
+        wt_expect "$WT_WORK/step.png" "$dir" 1 "$keys a$steps${end:+ $end}"
+        wt_digest "$WT_WORK/step.png"
+        steps="$steps tick"
+    done
+}
+
+# wt_motion_prepare DIR SHAPE FRAMES KEYS...: the keys that go to SHAPE (of FRAMES frames) and
+# then KEYS, in WT_MOTION_KEYS, and the digests of the in-memory screen after them, "a" and
+# each number of steps (WT_MOTION_PLAYING), and of a stop after them (WT_MOTION_STOPPED).
+wt_motion_prepare() {
+    local dir=$1 shape=$2 frames=$3
+    shift 3
+    WT_MOTION_KEYS="$(wt_key_names "type:$shape") Return $*"
+    WT_CONTEXT="motion: keys $WT_MOTION_KEYS a"
+    WT_MOTION_PLAYING=$(wt_motion_expect "$dir" "$WT_MOTION_KEYS" "$frames") || exit 1
+    WT_MOTION_STOPPED=$(wt_motion_expect "$dir" "$WT_MOTION_KEYS" "$frames" a) || exit 1
+}
+
+# wt_motion_sample NAME SHOT DIGESTS SAMPLES: waits until "SHOT OUT" (a function that leaves
+# what is shown in OUT, false when it caught no steady picture) shows one of DIGESTS, then
+# goes on until it has taken SAMPLES more and seen at least two different ones: each steady
+# one must be one of DIGESTS (else the failure is kept and the test fails). Prints how many
+# different ones were seen.
+wt_motion_sample() {
+    local name=$1 shot=$2 digests=$3 samples=$4 seen="" now steady=0
+    local out=$WT_WORK/motion-seen.png deadline=$((SECONDS + WT_SETTLE_SECONDS))
+    until "$shot" "$out" && grep -qx "$(wt_digest "$out")" <<<"$digests"; do
+        wt_before "$deadline" || wt_fail "$name: the motion did not show within $WT_SETTLE_SECONDS s"
+        sleep "$WT_POLL"
+    done
+    deadline=$((SECONDS + 4 * WT_SETTLE_SECONDS))
+    while [ "$steady" -lt "$samples" ] || [ "$(wc -l <<<"$seen")" -lt 2 ]; do
+        wt_before "$deadline" ||
+            wt_fail "$name: $steady steady pictures in $((4 * WT_SETTLE_SECONDS)) s, $(wc -l <<<"$seen") different: the frames did not move"
+        "$shot" "$out" || continue
+        steady=$((steady + 1))
+        now=$(wt_digest "$out")
+        if ! grep -qx "$now" <<<"$digests"; then
+            local kept
+            kept=$(wt_keep_failure "$name" "$WT_WORK/step.png" "$out")
+            wt_fail "$name: picture $steady is none of the pictures of the motion; see $kept/seen.png"
+        fi
+        grep -qx "$now" <<<"$seen" || seen="$seen${seen:+$'\n'}$now"
+    done
+    wc -l <<<"$seen"
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The viewer's window as a user meets it, under a window manager (openbox) in a private Xvfb:
 #
-#   - the title is "morvel" and the default window is a whole-number scale of the mode;
+#   - the title is "morvel" at the first prompt, then names the archive, shape, frame and
+#     palette, following each key; the default window is a whole-number scale of the mode;
 #   - a resized window keeps the largest whole-number scale, centred on black;
 #   - Alt+Enter switches to full screen and back with the picture kept, and keys still work;
 #   - the window can start in full screen (MORVEL_FULLSCREEN=1);
@@ -37,6 +38,16 @@ place() {
     echo "$k $(((w - 320 * k) / 2)) $(((h - 200 * k) / 2))"
 }
 
+# wt_wait_title TITLE: waits until both of the window's titles are TITLE.
+wt_wait_title() {
+    local names deadline=$((SECONDS + WT_SETTLE_SECONDS))
+    until names=$(timeout 5 xprop -id "$WT_WINDOW" WM_NAME _NET_WM_NAME) &&
+        [[ $names == *"WM_NAME(STRING) = \"$1\""*"_NET_WM_NAME(UTF8_STRING) = \"$1\""* ]]; do
+        wt_before "$deadline" || wt_fail "the window's title is not \"$1\": $names"
+        sleep "$WT_POLL"
+    done
+}
+
 # Title, default scale, resizing, full screen and back, then closing.
 check_window() {
     wt_start_viewer "$fixture" ""
@@ -55,7 +66,21 @@ check_window() {
         wt_fail "the default window is $size: not 320 x 200 times a whole number of at least 2 on a ${screen_w}x$screen_h screen"
     wt_expect "$expected" "$fixture" "$k0" "2 5 9 Return"
     wt_match default-scale "$expected"
-    wt_note "ok title morvel, default window $size (scale $k0)"
+    wt_wait_title "shapes.vga: shape 259/259, frame 0/0, palettes.flx 0/4 - morvel"
+    wt_keys 12 Right asterisk
+    wt_wait_title "shapes.vga: shape 0/259, frame 0/3, palettes.flx 1/4 - morvel"
+    wt_keys 12 slash Left
+    wt_note "ok title morvel, then the shape's; default window $size (scale $k0)"
+    # The wheel: down is the next shape, up the previous, as Right and Left.
+    timeout 5 xdotool mousemove --window "$WT_WINDOW" 20 20 click 5 >/dev/null 2>&1 ||
+        wt_fail "xdotool could not turn the wheel"
+    wt_expect "$expected" "$fixture" "$k0" "2 5 9 Return Right"
+    wt_match wheel-down "$expected"
+    wt_wait_title "shapes.vga: shape 0/259, frame 0/3, palettes.flx 0/4 - morvel"
+    timeout 5 xdotool click 4 >/dev/null 2>&1 || wt_fail "xdotool could not turn the wheel"
+    wt_expect "$expected" "$fixture" "$k0" "2 5 9 Return"
+    wt_match wheel-up "$expected"
+    wt_note "ok the wheel: down the next shape, up the previous"
 
     local k x y
     for size in 1000x700 701x433 333x211 "$((320 * k0))x$((200 * k0))"; do

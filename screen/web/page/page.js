@@ -101,14 +101,24 @@
       terminal += written;
       text.textContent = terminal;
     },
-    nextKey(watch) {
+    nextKey(watch, timeoutMs) {
       page.browsing = watch; // only the browsing loop's wait also ends on a file handed in
       if (page.queue.length > 0) {
         return page.queue.shift();
       }
       page.state = 'waiting';
       return new Promise((resolve) => {
-        waiter = { resolve, watch };
+        const w = { resolve, watch };
+        waiter = w;
+        // The tick of frames in motion ends the wait as a file handed in does.
+        if (timeoutMs >= 0) {
+          setTimeout(() => {
+            if (waiter === w) {
+              waiter = null;
+              resolve(morvelKeys.FILES_HANDED_IN);
+            }
+          }, timeoutMs);
+        }
       }).then((value) => {
         page.state = 'busy';
         return value;

@@ -55,6 +55,8 @@ const morvelKeys = (() => {
     ['P', 'palette file', [80]], ['C', 'colour 255 backdrop', [67]],
     ['R', 'rotate', [82]], ['Space', 'status lines', [32]],
     ['G', 'go to shape', [71]], ['L', 'load archive', [76]],
+    ['A', 'play frames', [65]], ['[', 'play slower', [91]], [']', 'play faster', [93]],
+    [',', 'previous shape not empty', [44]], ['.', 'next shape not empty', [46]],
     ['F1', 'help', [SCAN_BASE + 59]], ['Esc', 'quit', [27]],
   ];
 

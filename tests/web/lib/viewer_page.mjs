@@ -10,7 +10,8 @@ const KEY_NAMES = {
   question: '?', period: '.', comma: ',', underscore: '_', colon: ':', backslash: '\\',
   Home: 'Home', End: 'End', Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft',
   Right: 'ArrowRight', Prior: 'PageUp', Page_Up: 'PageUp', Next: 'PageDown',
-  Page_Down: 'PageDown', Insert: 'Insert', Delete: 'Delete',
+  Page_Down: 'PageDown', Insert: 'Insert', Delete: 'Delete', bracketleft: '[',
+  bracketright: ']', equal: '=',
 };
 for (let n = 1; n <= 10; n++) {
   KEY_NAMES[`F${n}`] = `F${n}`;
