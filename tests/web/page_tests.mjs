@@ -17,6 +17,14 @@ function check(condition, message) {
   }
 }
 
+// The notice line once it holds TEXT (at most 20 s): the line also tells the viewer's own
+// messages, so a test of another notice waits for that one's text, not for any text.
+async function noticeSaying(view, text) {
+  await view.page.waitForFunction((t) => document.getElementById('notice').textContent.includes(t),
+    { timeout: 20000 }, text).catch(() => {});
+  return view.notice();
+}
+
 // Opens a tab, runs body(view), then checks the console and what the page fetched.
 async function withPage(env, body) {
   const view = await ViewerPage.open(env.browser, env.url);
@@ -270,8 +278,7 @@ export const PAGE_TESTS = [
         transfer.items.add(new File([new Uint8Array(64 * 1024 * 1024 + 1)], 'shapes.vga'));
         window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
       });
-      await view.page.waitForFunction(() => document.getElementById('notice').textContent !== '', { timeout: 10000 });
-      const notice = await view.notice();
+      const notice = await noticeSaying(view, 'shapes.vga is 64.0 MB: the page takes files of at most 64 MB.');
       check(notice === 'shapes.vga is 64.0 MB: the page takes files of at most 64 MB.', `notice: ${notice}`);
       await view.press(['Right']);
       await expectScreen(view, expectedScreen(env.host, env.work, dataDir(env, 'fixture'), ['0', 'Return', 'Right']),
@@ -307,9 +314,9 @@ export const PAGE_TESTS = [
       const dir = makeDataSet(env.work, 'many', many);
       const input = await view.page.$('#files');
       await input.uploadFile(...Object.keys(many).map((n) => path.join(dir, n)));
-      await view.page.waitForFunction(() => document.getElementById('notice').textContent !== '', { timeout: 20000 });
-      const notice = await view.notice();
-      check(notice.includes('Only the first 256 files were taken: the page takes 256 at a time.'), `notice: ${notice}`);
+      const told = 'Only the first 256 files were taken: the page takes 256 at a time.';
+      const notice = await noticeSaying(view, told);
+      check(notice.includes(told), `notice: ${notice}`);
       const keys = await view.page.$$eval('#touch-keys button.file',
         (b) => b.filter((k) => /^f\d{3}\.vga$/.test(k.textContent)).length);
       check(keys === 256, `${keys} keys for the chosen files, not 256`);
