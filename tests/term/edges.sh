@@ -49,7 +49,9 @@ run_terminal() {
     shift 5
     WT_CONTEXT="$name"
     rm -f "$WT_WORK/viewer.pid"
-    (cd "$WT_WORK/demo" && exec "$@" sh -c "echo \$\$ >'$WT_WORK/viewer.pid'; \
+    # In a UTF-8 locale, as a user's terminal is: xterm in the C locale shows the symbols'
+    # UTF-8 as Latin-1.
+    (cd "$WT_WORK/demo" && LC_ALL=C.UTF-8 exec "$@" sh -c "echo \$\$ >'$WT_WORK/viewer.pid'; \
 exec env MORVEL_DISPLAY=terminal MORVEL_TERMINAL=$protocol '$WT_VIEWER' 2>'$WT_WORK/stderr'") \
         >/dev/null 2>&1 &
     TERM_PID=$!
