@@ -15,4 +15,5 @@ constinit const Display WEB_DISPLAY = {
     .read_key = web_ops::read_key,
     .read_key_or_change = web_ops::read_key_or_change,
     .set_title = nullptr, // the page keeps its own title
+    .set_note = nullptr,  // told in the page's title
 };
