@@ -151,6 +151,22 @@ void choose_once() {
     }
 }
 
+// After a resize, the largest sixel picture is asked again: a terminal may tell the window's
+// own size there (xterm does), which a larger window makes room beyond. Answers that don't
+// come in time are dropped whole when they come, as at the start; the old limits stay.
+void ask_sixel_limits_again() {
+    if (choice.protocol != TermProtocol::sixel || late_replies_due()) {
+        return;
+    }
+    const TermEnvironment env = term_environment(settings().terminal);
+    const int due = answers.attribute_replies + term_attribute_replies_due(env);
+    if (!query_terminal(term_sixel_queries(env), due, term_query_budget_ms(env))) {
+        late_attributes_due = due;
+        late_deadline = Clock::now() + std::chrono::milliseconds(TERM_LATE_REPLY_MS);
+        decoder.keep_replies = true;
+    }
+}
+
 // The terminal's size; 80 x 24 cells when it tells none (a pty nobody sized).
 TtySize terminal_size() {
     TtySize now = tty_size();
@@ -315,6 +331,7 @@ int next_key(int* changes) {
         if ((signals & (TTY_RESIZED | TTY_CONTINUED)) != 0) {
             size = terminal_size();
             redraw_all = true;
+            ask_sixel_limits_again();
         }
         if (changes != nullptr) {
             *changes = screen_watch_drain();
