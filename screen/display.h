@@ -48,6 +48,10 @@ struct Display {
     // Names what the display shows (UTF-8), as a window's title; null for a display without
     // one. Called often with the same text.
     void (*set_title)(const char* text);
+    // A message the screen lost to what was written over it (UTF-8, printable, one line),
+    // told outside the screen where the display has a place for it; empty once it no longer
+    // stands. Null for a display whose title already tells it.
+    void (*set_note)(const char* text);
 };
 
 // The program's displays, in the order they are tried; the table must outlive the run. Any

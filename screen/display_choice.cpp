@@ -175,6 +175,12 @@ void display_set_title(const char* text) {
     }
 }
 
+void display_set_note(const char* text) {
+    if (chosen != nullptr && chosen->set_note != nullptr) {
+        chosen->set_note(text);
+    }
+}
+
 int display_read_key() {
     const Display* display = text_display();
     return display != nullptr ? display->read_key() : -1;

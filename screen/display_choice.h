@@ -21,6 +21,8 @@ void display_close();
 void display_present();
 // Gives the display chosen its title, where it has one.
 void display_set_title(const char* text);
+// Gives the display chosen a message the screen lost, where it has a place for one.
+void display_set_note(const char* text);
 // The next key code (see Display::read_key), from the display chosen or the table's first;
 // -1 when the program handed no table.
 int display_read_key();

@@ -63,6 +63,10 @@ void con_wait_key();
 // What the screen shows, in words, where the display has a place for them (a window's title),
 // UTF-8; nothing where it hasn't.
 void screen_set_title(const char* text);
+// A message the screen lost to what was written over it (the palette loader's under the shape
+// prompt), told where the display has a place outside the screen (a terminal's row below the
+// picture) and not already in its title; "" once it no longer stands. UTF-8, one line.
+void screen_set_note(const char* text);
 
 // --- the viewer's own text operations ----------------------------------------------------------
 // 39 spaces and "\n": wipes columns 0-38 of the row and moves to the next.

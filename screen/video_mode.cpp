@@ -57,6 +57,10 @@ void screen_set_title(const char* text) {
     display_set_title(text);
 }
 
+void screen_set_note(const char* text) {
+    display_set_note(text);
+}
+
 int gfx_detect() {
     detected = display_start();
     video_memory_kb = detected ? display_video_memory_kb() : 0;

@@ -24,11 +24,15 @@ void note_palette_failure(const char* message) {
         text.pop_back();
     }
     notes.palette_failure = text;
+    screen_set_note(printable(text).c_str());
 }
 
 void note_palette_loaded() {
     notes.palette_loaded = true;
-    notes.palette_failure.clear();
+    if (!notes.palette_failure.empty()) {
+        notes.palette_failure.clear();
+        screen_set_note("");
+    }
 }
 
 std::string viewer_title() {
@@ -55,4 +59,5 @@ void show_title() {
 
 void reset_title() {
     notes = TitleNotes{};
+    screen_set_note("");
 }

@@ -6,8 +6,9 @@
 #include <string>
 
 // A message of the viewer's that the screen may lose (the palette loader's, which the shape
-// prompt writes over at start-up): kept for the title until a palette loads. The trailing
-// newline is dropped; null is taken as none.
+// prompt writes over at start-up): kept for the title, and given to the display as its note
+// (screen_set_note), until a palette loads. The trailing newline is dropped; null is taken as
+// none.
 void note_palette_failure(const char* message);
 // A palette loaded: the note goes.
 void note_palette_loaded();

@@ -14,4 +14,5 @@ constinit const Display MEMORY_DISPLAY = {
     .read_key = memory_ops::read_key,
     .read_key_or_change = memory_ops::read_key_or_change,
     .set_title = memory_ops::set_title,
+    .set_note = nullptr, // the title holds it
 };

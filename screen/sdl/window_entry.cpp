@@ -15,4 +15,5 @@ constinit const Display WINDOW_DISPLAY = {
     .read_key = sdl_read_key,
     .read_key_or_change = sdl_read_key_or_change,
     .set_title = sdl_set_title,
+    .set_note = nullptr, // told in the window's title
 };

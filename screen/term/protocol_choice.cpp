@@ -213,6 +213,12 @@ bool pixel_picture_fits(int width, int height, int scale, int columns, int rows,
            static_cast<std::int64_t>(height) * scale <= height_px;
 }
 
+bool pixel_area_known(int columns, int rows, int width_px, int height_px,
+                      const TermAnswers& answers) {
+    pixel_area(columns, rows, width_px, height_px, answers);
+    return rows > 1 && width_px > 0 && height_px > 0;
+}
+
 int sixel_scale_within_limits(int width, int height, int scale, const TermAnswers& answers) {
     if (answers.sixel_max_width <= 0 || answers.sixel_max_height <= 0 || width <= 0 ||
         height <= 0) {

@@ -84,6 +84,10 @@ int pixel_scale_for(int width, int height, int columns, int rows, int width_px, 
 // terminal scroll its top away.
 bool pixel_picture_fits(int width, int height, int scale, int columns, int rows, int width_px,
                         int height_px, const TermAnswers& answers);
+// Whether the pixel area is known, so that a picture that fits it leaves the terminal's last
+// text row free (for the note of a lost message, say).
+bool pixel_area_known(int columns, int rows, int width_px, int height_px,
+                      const TermAnswers& answers);
 // The largest scale up to scale (at least 1) at which a width x height screen keeps within the
 // largest sixel picture the terminal told (XTSMGRAPHICS); scale itself when it told none.
 int sixel_scale_within_limits(int width, int height, int scale, const TermAnswers& answers);

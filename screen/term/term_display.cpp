@@ -14,6 +14,7 @@
 #include "screen/settings.h"
 #include "screen/term/colour_index.h"
 #include "screen/term/key_decoder.h"
+#include "screen/term/note_row.h"
 #include "screen/term/pixel_encoders.h"
 #include "screen/term/protocol_choice.h"
 #include "screen/term/symbols.h"
@@ -39,6 +40,15 @@ std::vector<std::string> shown_rows;   // what the symbols showed last, row by r
 std::vector<unsigned char> text_codes;
 KittyState kitty;
 int pending_signals = 0; // what the signals asked for while the queries were awaited
+
+// A message the screen lost, told on the terminal's last row while the picture leaves it free;
+// those never shown there go to standard error once the terminal is given back.
+std::string note;
+std::string shown_note; // what the pixel protocols' last row shows: changed, it is written
+bool note_told = false; // the note was written on the terminal's row
+bool note_due = false;  // the note changed since the last present
+std::vector<std::string> untold;
+constexpr std::size_t UNTOLD_MOST = 16;
 
 using Clock = std::chrono::steady_clock;
 
@@ -141,6 +151,22 @@ void choose_once() {
     }
 }
 
+// After a resize, the largest sixel picture is asked again: a terminal may tell the window's
+// own size there (xterm does), which a larger window makes room beyond. Answers that don't
+// come in time are dropped whole when they come, as at the start; the old limits stay.
+void ask_sixel_limits_again() {
+    if (choice.protocol != TermProtocol::sixel || late_replies_due()) {
+        return;
+    }
+    const TermEnvironment env = term_environment(settings().terminal);
+    const int due = answers.attribute_replies + term_attribute_replies_due(env);
+    if (!query_terminal(term_sixel_queries(env), due, term_query_budget_ms(env))) {
+        late_attributes_due = due;
+        late_deadline = Clock::now() + std::chrono::milliseconds(TERM_LATE_REPLY_MS);
+        decoder.keep_replies = true;
+    }
+}
+
 // The terminal's size; 80 x 24 cells when it tells none (a pty nobody sized).
 TtySize terminal_size() {
     TtySize now = tty_size();
@@ -174,6 +200,10 @@ std::string symbols_update(const TermImage& image, const Canvas& screen) {
     const TextCells text = text_cells(screen);
     std::vector<std::string> rows;
     symbols_render(image, fit, size.columns, size.rows, choice.colours, &text, rows, choice.glyphs);
+    if (!note.empty() && fit.rows < size.rows && !rows.empty()) {
+        rows.back() = note_row(note, size.rows - 1, size.columns, choice.colours);
+        note_told = true;
+    }
     std::string out;
     if (redraw_all) {
         shown_rows.clear();
@@ -242,6 +272,24 @@ std::string pixel_update(const TermImage& image, int scale) {
     return out;
 }
 
+// The bytes of the pixel protocols' last row: the note, or black once it went, when it
+// changed or the screen was cleared; nothing while the pixel area is unknown (the picture may
+// reach that row).
+std::string pixel_note_update() {
+    if (!pixel_area_known(size.columns, size.rows, size.width_px, size.height_px, answers)) {
+        return std::string();
+    }
+    if (!redraw_all && note == shown_note) {
+        return std::string();
+    }
+    shown_note = note;
+    if (note.empty() && redraw_all) {
+        return std::string(); // the clear left the row black
+    }
+    note_told = note_told || !note.empty();
+    return note_row(note, size.rows - 1, size.columns, choice.colours);
+}
+
 // Milliseconds until time, at least 0, rounded up.
 int ms_until(Clock::time_point time) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(time - Clock::now());
@@ -283,6 +331,7 @@ int next_key(int* changes) {
         if ((signals & (TTY_RESIZED | TTY_CONTINUED)) != 0) {
             size = terminal_size();
             redraw_all = true;
+            ask_sixel_limits_again();
         }
         if (changes != nullptr) {
             *changes = screen_watch_drain();
@@ -343,12 +392,35 @@ void term_close_display() {
     kitty = KittyState{};
     shown_rows.clear();
     shown_argb.clear();
+    shown_note.clear();
+    // Back on the terminal's own screen: what the row below the picture never told.
+    if (!note.empty() && !note_told) {
+        untold.push_back(note);
+        note_told = true;
+    }
+    for (const std::string& message : untold) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+    }
+    untold.clear();
+}
+
+void term_set_note(const char* text) {
+    const std::string next = text != nullptr ? text : "";
+    if (next == note) {
+        return;
+    }
+    if (!note.empty() && !note_told && untold.size() < UNTOLD_MOST) {
+        untold.push_back(note);
+    }
+    note = next;
+    note_told = false;
+    note_due = true;
 }
 
 void term_present() {
     Canvas& screen = screen_canvas();
     if (!display_open || tty_gone() || screen.width != mode_width || screen.height != mode_height ||
-        (!screen.dirty && !redraw_all)) {
+        (!screen.dirty && !redraw_all && !note_due)) {
         return;
     }
     argb.resize(static_cast<std::size_t>(mode_width) * mode_height);
@@ -370,12 +442,19 @@ void term_present() {
             out += "\x1b[0m\x1b[2J";
         }
     }
-    out += in_symbols ? symbols_update(image, screen) : pixel_update(image, scale);
+    if (in_symbols) {
+        out += symbols_update(image, screen);
+    } else {
+        // The note after the picture: the clear of a full redraw comes first.
+        const std::string picture = pixel_update(image, scale);
+        out += picture + pixel_note_update();
+    }
     if (!out.empty()) {
         tty_write(out);
     }
     screen.dirty = false;
     redraw_all = false;
+    note_due = false;
 }
 
 int term_read_key() {

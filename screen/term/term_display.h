@@ -22,3 +22,7 @@ int term_read_key();
 int term_read_key_or_change(int& changes);
 // Text for the terminal (text mode, the banner).
 void term_terminal_write(const char* text, std::size_t length);
+// A message the screen lost (UTF-8, one line; "" once it no longer stands): written on the
+// terminal's last row while the picture leaves that row free, and, where it never was, on
+// standard error once the terminal is given back.
+void term_set_note(const char* text);

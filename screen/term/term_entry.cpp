@@ -15,4 +15,5 @@ constinit const Display TERMINAL_DISPLAY = {
     .read_key = term_read_key,
     .read_key_or_change = term_read_key_or_change,
     .set_title = nullptr, // the terminal's own title is its user's
+    .set_note = term_set_note,
 };

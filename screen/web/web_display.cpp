@@ -30,11 +30,15 @@ EM_JS(void, page_console_lines, (const char* utf8, int length), {
 EM_JS(void, page_write_text, (const char* utf8, int length), {
     Module.morvelPage.writeText(UTF8ToString(utf8, length));
 });
+EM_JS(void, page_set_title, (const char* utf8, int length), {
+    Module.morvelPage.setTitle(UTF8ToString(utf8, length));
+});
 // clang-format on
 
 bool screen_open = false;
 std::string console_lines;       // the text on the screen as last handed to the page
 std::vector<std::uint32_t> rgba; // the screen as the canvas takes it: R, G, B, A bytes
+std::string title;               // the page's title as last handed to it
 
 // The text written on the screen, row by row (a line each, empty rows too), handed to the page
 // when it changed: the page reads the viewer's prompts, messages and status lines out loud.
@@ -72,7 +76,18 @@ void web_ops::open_display(int width, int height) {
 void web_ops::close_display() {
     screen_open = false;
     console_lines.clear();
+    title.clear(); // the page puts its own title back
     page_close_screen();
+}
+
+// The page's title names what the screen shows, as a window's title does; handed to the page
+// only when it changed. Null is taken as no change.
+void web_ops::set_title(const char* text) {
+    if (text == nullptr || title == text) {
+        return;
+    }
+    title = text;
+    page_set_title(title.data(), static_cast<int>(title.size()));
 }
 
 // Converts the screen through its palette (text in its fixed colours) and hands the pixels to

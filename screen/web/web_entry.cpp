@@ -14,5 +14,6 @@ constinit const Display WEB_DISPLAY = {
     .present = web_ops::present,
     .read_key = web_ops::read_key,
     .read_key_or_change = web_ops::read_key_or_change,
-    .set_title = nullptr, // the page keeps its own title
+    .set_title = web_ops::set_title,
+    .set_note = nullptr, // told in the page's title
 };

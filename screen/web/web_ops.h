@@ -11,6 +11,7 @@ void terminal_write(const char* text, std::size_t length);
 void open_display(int width, int height);
 void close_display();
 void present();
+void set_title(const char* text);
 int read_key();
 int read_key_or_change(int& changes);
 } // namespace web_ops

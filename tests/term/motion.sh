@@ -1,10 +1,11 @@
 #!/bin/bash
 # Frames in motion on a terminal (a tmux pane of one column per pixel and one row per two):
-# every steady picture the pane shows while "A" plays demo shapes is exactly the in-memory
-# screen after "A" and some number of the motion's steps, more than one of them is seen, and
-# "A" again stops on one of the pictures of a stop. At the slowest speed ("[") a frame stays a
-# second, so that two captures in a row catch it steady; a capture pair that differs caught a
-# frame being written and is not counted.
+# every picture the pane shows while "A" plays demo shapes is exactly the in-memory screen
+# after "A" and some number of the motion's steps, more than one of them is seen, and "A"
+# again stops on one of the pictures of a stop. The pane is read only while the viewer is
+# quiet (tests/term/quiet_capture.py: asleep in its key wait, every byte it wrote read by
+# tmux, and not run while the pane was read), so that no read catches a frame half written,
+# however loaded the machine; each such read must be one of the expected pictures.
 #
 #   tests/term/motion.sh BUILD_DIR
 set -u
@@ -15,40 +16,36 @@ tt_init term_motion "${1:-}"
 wt_demo_data
 demo=$WT_WORK/demo
 
-# steady_shot OUT: the pane's picture when two captures in a row agree.
-steady_shot() {
-    tt_shot "$WT_WORK/first.ppm" 320 200 || return 1
-    local first
-    first=$(md5sum <"$WT_WORK/capture.txt")
-    tt_shot "$1" 320 200 || return 1
-    [ "$(md5sum <"$WT_WORK/capture.txt")" = "$first" ]
+# quiet_shot OUT: the pane's picture, read while the viewer is quiet.
+quiet_shot() {
+    python3 "$here/quiet_capture.py" "$TT_SOCKET" "$WT_VIEWER_PID" "$WT_WORK/capture.txt" \
+        "$WT_SETTLE_SECONDS" 2>"$WT_WORK/quiet.log"
+    case $? in
+    0) "$TT_TERMSHOT" "$WT_WORK/capture.txt" 320 100 320 200 "$1" 2>/dev/null ;;
+    2) wt_fail "$(cat "$WT_WORK/quiet.log")" ;;
+    *) return 1 ;;
+    esac
 }
 
 # run_motion NAME SHAPE FRAMES KEYS...: plays SHAPE (FRAMES frames) after KEYS and checks it.
 run_motion() {
     local name=$1 frames=$3 seen
     shift
-    wt_motion_prepare "$demo" "$@" bracketleft bracketleft bracketleft bracketleft bracketleft
+    wt_motion_prepare "$demo" "$@"
     tt_start 320 100 "$demo" ""
     tt_wait_screen "$name"
     # shellcheck disable=SC2086 # the keys are words on purpose
     tt_keys $WT_MOTION_KEYS a
-    seen=$(wt_motion_sample "$name" steady_shot "$WT_MOTION_PLAYING" 4) || exit 1
+    seen=$(wt_motion_sample "$name" quiet_shot "$WT_MOTION_PLAYING" 8) || exit 1
     tt_keys a
-    steady_shot "$WT_WORK/stopped.ppm" || steady_shot "$WT_WORK/stopped.ppm" ||
-        wt_fail "$name: the pane kept changing after the second a"
-    local deadline=$((SECONDS + WT_SETTLE_SECONDS))
-    until grep -qx "$(wt_digest "$WT_WORK/stopped.ppm")" <<<"$WT_MOTION_STOPPED"; do
-        wt_before "$deadline" || wt_fail "$name: after the second a the pane shows none of the pictures of a stop"
-        sleep "$WT_POLL"
-        steady_shot "$WT_WORK/stopped.ppm"
-    done
+    wt_motion_stopped "$name" quiet_shot
     tt_keys Escape
     tt_wait_end Escape 0
     wt_note "ok $name: $seen of the $frames pictures seen, stopped on one"
 }
 
 run_motion walker 4 8
+run_motion faster-orbit 10 12 bracketright bracketright bracketright
 run_motion rotated 4 8 r
 WT_CONTEXT=""
-wt_note "the pane showed the in-memory screen at every steady step of the motion"
+wt_note "the pane showed the in-memory screen at every quiet moment of the motion"

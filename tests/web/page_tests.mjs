@@ -391,6 +391,36 @@ export const PAGE_TESTS = [
     }),
   },
   {
+    // The page's title names what the screen shows, as the window's does: the page's own at
+    // the prompt, then the archive, shape and frame and the palette file and palette in use,
+    // following the keys; without palettes.flx the palette loader's message, which the prompt
+    // wrote over; the page's own again on the end screen.
+    name: 'title-names-what-is-shown',
+    run: (env) => withPage(env, async (view) => {
+      const title = () => view.page.evaluate(() => document.title);
+      const steps = [
+        [[], 'morvel'],
+        [['1', '5', 'Return'], 'shapes.vga: shape 15/123, frame 0/3, palettes.flx 0/5 - morvel'],
+        [['plus', 'Right', 'Left', 'plus'], 'shapes.vga: shape 15/123, frame 1/3, palettes.flx 0/5 - morvel'],
+        [['P', 'asterisk'], 'shapes.vga: shape 15/123, frame 1/3, intropal.dat 1/3 - morvel'],
+        [['Escape'], 'morvel'],
+      ];
+      await view.load({ data: 'demo' });
+      for (const [keys, expected] of steps) {
+        await view.press(keyNames(keys));
+        const seen = await title();
+        check(seen === expected, `after ${keys.join(' ') || 'loading'}: title ${JSON.stringify(seen)}, not ${JSON.stringify(expected)}`);
+      }
+      const dir = makeDataSet(env.work, 'archive-only', {
+        'shapes.vga': readFileSync(path.join(dataDir(env, 'demo'), 'shapes.vga')),
+      });
+      await view.load({ data: path.basename(dir) });
+      await view.press(keyNames(['1', '5', 'Return']));
+      const lost = 'shapes.vga: shape 15/123, frame 0/3 - Couldn\'t open palettes.flx palette. - morvel';
+      check(await title() === lost, `without palettes.flx: title ${JSON.stringify(await title())}`);
+    }),
+  },
+  {
     // "Save picture" saves the screen at its own size, pixel for pixel.
     name: 'save-picture',
     run: (env) => withPage(env, async (view) => {

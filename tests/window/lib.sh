@@ -428,6 +428,9 @@ wt_motion_prepare() {
     WT_CONTEXT="motion: keys $WT_MOTION_KEYS a"
     WT_MOTION_PLAYING=$(wt_motion_expect "$dir" "$WT_MOTION_KEYS" "$frames") || exit 1
     WT_MOTION_STOPPED=$(wt_motion_expect "$dir" "$WT_MOTION_KEYS" "$frames" a) || exit 1
+    # A picture is told to be of the motion or of a stop by its digest alone.
+    ! grep -qxFf <(printf '%s\n' "$WT_MOTION_PLAYING") <<<"$WT_MOTION_STOPPED" ||
+        wt_fail "a picture of a stop is also one of the motion's: the checks can't tell them apart"
 }
 
 # wt_motion_sample NAME SHOT DIGESTS SAMPLES: waits until "SHOT OUT" (a function that leaves
@@ -457,4 +460,31 @@ wt_motion_sample() {
         grep -qx "$now" <<<"$seen" || seen="$seen${seen:+$'\n'}$now"
     done
     wc -l <<<"$seen"
+}
+
+# wt_motion_stopped NAME SHOT: after the "a" that stops the motion, waits until "SHOT OUT"
+# shows one of the pictures of a stop (WT_MOTION_STOPPED), at most WT_SETTLE_SECONDS; until
+# then each picture must be one of the motion's (WT_MOTION_PLAYING): on a loaded machine the
+# key may be read a while after it was typed, and a frame may stay on for several shots. The
+# shot after must be the same picture: nothing moves any more.
+wt_motion_stopped() {
+    local name=$1 shot=$2 out=$WT_WORK/motion-stopped.png now="" kept either
+    local deadline=$((SECONDS + WT_SETTLE_SECONDS))
+    either=$(printf '%s\n%s' "$WT_MOTION_PLAYING" "$WT_MOTION_STOPPED")
+    until [ -n "$now" ] && grep -qx "$now" <<<"$WT_MOTION_STOPPED"; do
+        wt_before "$deadline" ||
+            wt_fail "$name: $WT_SETTLE_SECONDS s after the second a, none of the pictures of a stop"
+        "$shot" "$out" || { sleep "$WT_POLL"; continue; }
+        now=$(wt_digest "$out")
+        if ! grep -qx "$now" <<<"$either"; then
+            kept=$(wt_keep_failure "$name-stop" "$WT_WORK/step.png" "$out")
+            wt_fail "$name: after the second a, a picture neither of the motion nor of a stop; see $kept/seen.png"
+        fi
+    done
+    local stopped=$now
+    until "$shot" "$out"; do
+        wt_before "$deadline" || wt_fail "$name: no picture after the stop"
+        sleep "$WT_POLL"
+    done
+    [ "$(wt_digest "$out")" = "$stopped" ] || wt_fail "$name: the picture changed after the stop"
 }

@@ -4,7 +4,11 @@
 # after "A" and some number of the motion's steps; more than one of them must be seen (the
 # frames do move); "A" again stops the motion on one of the pictures morvel-memshot gives for
 # a stop after a number of steps, and Escape then ends the viewer with status 0. Faster ("]")
-# and transposed ("R") runs too.
+# and transposed ("R") runs too. A screenshot never holds a frame half drawn, however loaded
+# the machine: the window is only ever given whole frames (one present at each key wait, a
+# single image request to the X server), and the screenshot is one request too. Until the
+# second "a" is read (which may be well after it was typed), pictures of the motion may still
+# come; each must be one of them.
 #
 #   tests/window/motion.sh BUILD_DIR
 set -u
@@ -27,9 +31,7 @@ run_motion() {
     wt_keys 12 $WT_MOTION_KEYS a
     seen=$(wt_motion_sample "$name" wt_shot "$WT_MOTION_PLAYING" 24) || exit 1
     wt_keys 12 a
-    wt_settled "$WT_WORK/seen.png" || wt_fail "$name: the window kept changing after the second a"
-    grep -qx "$(wt_digest "$WT_WORK/seen.png")" <<<"$WT_MOTION_STOPPED" ||
-        wt_fail "$name: after the second a the window shows none of the pictures of a stop"
+    wt_motion_stopped "$name" wt_shot
     wt_keys 12 Escape
     wt_wait_exit "the motion's Escape"
     wt_note "ok $name: $seen of the $frames pictures seen, stopped on one"

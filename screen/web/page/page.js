@@ -71,6 +71,8 @@
     }
   }
 
+  const pageTitle = document.title;
+
   // The functions the web display calls (screen/web/web_display.cpp, web_input.cpp).
   const display = {
     openScreen(width, height) {
@@ -82,7 +84,13 @@
       fit();
     },
     closeScreen() {
+      document.title = pageTitle;
       showOnly(text);
+    },
+    // What the screen shows, in words, as a window's title: the archive, shape and frame, the
+    // palette in use, and a message the screen lost.
+    setTitle(title) {
+      document.title = title;
     },
     show(rgba, width, height) {
       const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, width * height * 4);
