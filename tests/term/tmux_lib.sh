@@ -51,7 +51,7 @@ tt_cleanup() {
 tt_start() {
     local columns=$1 rows=$2 dir=$3 settings=$4
     shift 4
-    tt kill-server >/dev/null 2>&1
+    wt_kill_tmux "$TT_SOCKET"
     rm -f "$WT_WORK/before" "$WT_WORK/after" "$WT_WORK/status" "$WT_WORK/pid"
     {
         printf 'cd %q || exit 99\n' "$dir"

@@ -39,7 +39,7 @@ for run in "kitty on bottom" "kitty off bottom" "xterm on bottom" "xterm off bot
     [ "$terminal" = xterm ] && tolerance=2
     name=$terminal-tmux-passthrough-$passthrough-status-$position
     WT_CONTEXT=$name
-    timeout 5 tmux -S "$SOCKET" kill-server >/dev/null 2>&1
+    wt_kill_tmux "$SOCKET"
     rm -f "$WT_WORK"/{before,after,status,viewer.pid,stderr}
     printf '%s\n' 'set -g status on' "set -g status-position $position" \
         "set -g allow-passthrough $passthrough" 'set -g default-terminal tmux-256color' \

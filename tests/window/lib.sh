@@ -50,10 +50,11 @@ wt_prepare() {
     WT_VIEWER_PID=""
 }
 
-# wt_init NAME BUILD_DIR: checks the tools and programs, makes the scratch folder $WT_WORK and
-# sets the clean-up that ends every process started here.
+# wt_init NAME BUILD_DIR [FAILURES]: checks the tools and programs, makes the scratch folder
+# $WT_WORK and sets the clean-up that ends every process started here. Failure pictures go to
+# BUILD_DIR/FAILURES: window-failures unless told (the real terminals' tests: term-failures).
 wt_init() {
-    wt_prepare "$1" "${2:-}" window-failures \
+    wt_prepare "$1" "${2:-}" "${3:-window-failures}" \
         Xvfb xdotool xwd xwininfo xprop convert compare identify md5sum timeout
     trap wt_cleanup EXIT
     trap 'exit 1' INT TERM HUP
@@ -91,6 +92,18 @@ wt_stop_x() {
     rm -f "$WT_WORK/display"
 }
 
+# wt_kill_tmux SOCKET: ends the tmux server of SOCKET, if one runs, and waits until it has
+# gone: kill-server returns before the server ends, and a session started on the same socket
+# meanwhile meets the server on its way out ("server exited unexpectedly").
+wt_kill_tmux() {
+    local socket=$1 deadline=$((SECONDS + WT_START_SECONDS))
+    timeout 10 tmux -S "$socket" kill-server >/dev/null 2>&1
+    while pgrep -f -- "tmux -S $socket " >/dev/null; do
+        wt_before "$deadline" || wt_fail "the tmux server of $socket did not end within $WT_START_SECONDS s"
+        sleep "$WT_POLL"
+    done
+}
+
 # wt_trim TEXT: TEXT without the blanks at either end, on stdout.
 wt_trim() {
     local s=$1
@@ -121,6 +134,14 @@ wt_start_x() {
     DISPLAY=":$(head -n 1 "$WT_WORK/display")"
     export DISPLAY
     unset MORVEL_SCALE MORVEL_FULLSCREEN MORVEL_ASPECT SDL_VIDEODRIVER SDL_RENDER_DRIVER
+    # The first key that xdotool sends comes from the server's test keyboard, not the one the
+    # keyboard started as: the server then tells every client of a new keyboard. A client
+    # that reloads its keymap on that news (kitty, or SDL) reads the modifiers as they are by
+    # then, so on a busy machine it took Shift, pressed for a later "plus", for the "1" and
+    # "5" before it ("!" and "%"). One Shift press and release here, before any client
+    # starts, makes that switch once and for all; xdotool returns once the server has it.
+    timeout 10 xdotool key Shift_L >/dev/null 2>&1 ||
+        wt_fail "xdotool could not type on the new display within 10 s"
 }
 
 # wt_start_wm: openbox, a window manager of the usual kind (full screen on request, Alt+F4
