@@ -103,7 +103,8 @@ tt_wait_screen() {
 }
 
 # tt_keys KEY...: xdotool key names (and type:TEXT) typed into the pane, each as the terminal
-# sends it. An Escape followed by more keys is given a moment alone, as a person's would be.
+# sends it. Escape comes last: followed at once by more keys it would read as Alt with the
+# next, so a script waits for what Escape does before it types on.
 tt_keys() {
     local names k
     names=$(wt_key_names "$@") || exit 1
@@ -133,7 +134,8 @@ tt_keys() {
         ?) tt send-keys -t morvel -l "$k" ;;
         *) wt_fail "no tmux key for $k" ;;
         esac || wt_fail "tmux send-keys failed on $k"
-        [ "$k" = Escape ] && [ $# -gt 0 ] && sleep 0.2
+        [ "$k" = Escape ] && [ $# -gt 0 ] &&
+            wt_fail "tt_keys: Escape followed by $*: wait for what Escape does, then type on"
     done
     return 0
 }
