@@ -94,8 +94,8 @@ bool put_by(const char* text, std::size_t length, long long deadline) {
 int program_state = SEQ_GROUND;
 bool skipping = false;
 
-// Drops what is left of the program's sequence that a handler ended; true while text ends
-// inside it.
+// Drops what is left of the program's sequence that a handler ended, from text on; when text
+// ends inside it, the next call goes on dropping.
 void skip_cut_sequence(const char*& text, std::size_t& length) {
     if (sequence_cut != 0) {
         sequence_cut = 0;
