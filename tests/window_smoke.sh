@@ -63,8 +63,7 @@ send() {
     timeout 5 xdotool "$@" || fail "xdotool $* failed"
 }
 send mousemove --window "$window" 20 20
-send windowfocus "$window"
-sleep 0.3
+send windowfocus --sync "$window"
 send type --delay 40 0
 send key Return
 send key Right

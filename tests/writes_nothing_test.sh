@@ -92,8 +92,7 @@ send() {
 keys() { send key --delay 80 "$@"; }
 typed() { send type --delay 80 "$@"; }
 send mousemove --window "$window" 20 20
-send windowfocus "$window"
-sleep 0.3
+send windowfocus --sync "$window"
 typed 0
 keys Return
 keys Right Left Up Down Prior Next Home End

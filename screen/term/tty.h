@@ -39,7 +39,9 @@ void tty_set_farewell(const std::string& bytes);
 // buffer. False, now and for every later call, once standard output is gone (EIO, EPIPE or
 // any other error). Once SIGINT, SIGTERM or SIGHUP came, it waits for a terminal that takes
 // nothing a fifth of a second at most, counted from the signal, and then drops what is left:
-// false.
+// false. The bytes the signal handlers write on the way out or back (Ctrl+Z, fg, a crash)
+// never land inside one of its escape sequences: a sequence under way is ended first and
+// its rest dropped, and the screen is drawn anew after fg anyway.
 bool tty_write(const char* text, std::size_t length);
 inline bool tty_write(const std::string& text) {
     return tty_write(text.data(), text.size());

@@ -5,6 +5,7 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstddef>
 
@@ -42,8 +43,45 @@ constexpr long long END_GRACE_MS = 200;
 long long now_ms();
 // Opens standard output's terminal again, non-blocking, for quiet_output; -1 when it can't be.
 int open_quiet_output();
-// Writes text, waiting for room in the terminal until deadline (now_ms() time) at most; false
-// when bytes were left unwritten. Safe in a signal handler.
+// Where the terminal's parser stands after the bytes written so far (tty_sequences.cpp).
+enum : int {
+    SEQ_GROUND,     // plain text: a new sequence may start
+    SEQ_ESCAPE,     // after Esc (and intermediate bytes)
+    SEQ_CSI,        // inside a control sequence, before its final byte
+    SEQ_STRING,     // inside a control string (DCS, APC, PM, SOS) until ST
+    SEQ_STRING_ESC, // its Esc: ST's backslash may follow
+    SEQ_OSC,        // inside an OSC string, which BEL ends too
+    SEQ_OSC_ESC,
+    SEQ_UNKNOWN, // the terminal's pending output was dropped: anything may be open
+};
+// The terminal's state after every byte any writer put out.
+extern volatile std::sig_atomic_t terminal_state;
+// Set by a writer that ended a sequence another one had open (a signal handler, cutting the
+// program's picture short): the program skips the rest of that sequence.
+extern volatile std::sig_atomic_t sequence_cut;
+// Held by whoever is in a write() to the terminal, so that a handler on another thread
+// never writes in the middle of the program's write.
+extern std::atomic<int> output_owner;
+// Ends whatever sequence is open, whatever it is: CAN cancels an escape or control sequence
+// (and, in most terminals, a control string); ST ends a control string in the others. On
+// plain text neither shows.
+constexpr char SEQUENCE_BREAK[] = "\x18\x1b\\";
+// The state after byte c, or after text, from state.
+int sequence_step(int state, unsigned char c);
+int sequence_run(int state, const char* text, std::size_t length);
+// Takes output_owner: at once on the program's thread, or, for a handler, after the write()
+// under way on another thread (200 ms at most; false then). give_output hands it back.
+bool take_output(bool from_handler);
+void give_output();
+// Blocks the signals whose handlers write to the terminal, on this thread (old: the mask
+// before), and puts the mask back.
+void block_terminal_signals(sigset_t* old);
+void unblock_terminal_signals(const sigset_t* old);
+
+// Writes text for a signal handler or the way out, waiting for room in the terminal until
+// deadline (now_ms() time) at most; false when bytes were left unwritten. A sequence left
+// open by another writer is ended first (SEQUENCE_BREAK), and that writer told so
+// (sequence_cut). Safe in a signal handler.
 bool write_by(const char* text, std::size_t length, long long deadline);
 // Writes the farewell bytes (tty_set_farewell) as tty_write does.
 bool write_farewell();

@@ -28,4 +28,14 @@ start_private_xvfb() {
     XVFB_PID=$pid
     DISPLAY=":$(head -n 1 "$work/display")"
     export DISPLAY
+    # xdotool's first key switches the server to its test keyboard, and a client that reloads
+    # its keymap on that news while keys are queued reads later modifiers for them (Shift
+    # for a digit typed before a "+"). One Shift press here, before any client, makes that
+    # switch once and for all.
+    if command -v xdotool >/dev/null && ! timeout 10 xdotool key Shift_L >/dev/null 2>&1; then
+        echo "xdotool could not type on the new display within 10 s" >&2
+        kill "$pid"
+        wait "$pid" 2>/dev/null
+        return 1
+    fi
 }

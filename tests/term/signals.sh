@@ -41,8 +41,10 @@ pane_tty=$(tt display-message -p -t morvel '#{pane_tty}')
 tt_wait_screen "$WT_CONTEXT"
 tt_keys type:15 Return
 tt_match "orphaned, before Ctrl+Z" "$WT_WORK/shape15.png" 320 200
+wt_wait_in_poll "$WT_VIEWER_PID" "orphaned, before Ctrl+Z"
+sleeps=$(wt_sleeps "$WT_VIEWER_PID")
 tt send-keys -t morvel C-z
-sleep 0.5
+wt_wait_woken "$WT_VIEWER_PID" "$sleeps" "orphaned, Ctrl+Z"
 grep -q '^State:[[:space:]]*T' "/proc/$WT_VIEWER_PID/status" && wt_fail "the viewer stopped"
 modes=$(stty -a -F "$pane_tty") || wt_fail "stty cannot read $pane_tty"
 [[ " $modes " == *" -icanon "* && " $modes " == *" -echo "* ]] ||

@@ -18,8 +18,7 @@ tt_init() {
     wt_prepare "$1" "${2:-}" term-failures tmux convert compare identify timeout stty
     TT_TERMSHOT=$WT_BUILD/morvel-termshot
     [ -x "$TT_TERMSHOT" ] || wt_fail "$TT_TERMSHOT is not built"
-    TT_SERVERS=0
-    TT_SOCKET=$WT_WORK/tmux.0.sock
+    TT_SOCKET=$WT_WORK/tmux.sock
     # No status line, the pane kept after its program ends (to read the banner), and the
     # colours the viewer sends stored as they are.
     printf '%s\n' 'set -g status off' 'set -g remain-on-exit on' \
@@ -43,15 +42,6 @@ tt_cleanup() {
     rm -rf "$WT_WORK"
 }
 
-# tt_new_server: ends the tmux server of the last session and points tt at a new socket, so
-# that the next session gets a server of its own: a server told to end still accepts on its
-# socket for a moment, and a client that reaches it then is told "server exited unexpectedly".
-tt_new_server() {
-    tt kill-server >/dev/null 2>&1
-    TT_SERVERS=$((TT_SERVERS + 1))
-    TT_SOCKET=$WT_WORK/tmux.$TT_SERVERS.sock
-}
-
 # tt_start COLUMNS ROWS DIR "VAR=VALUE ..." [ARGS...]: the viewer in a fresh tmux session of
 # COLUMNS x ROWS, in DIR, without a desktop; the terminal's modes go to $WT_WORK/before and
 # (once it ended) $WT_WORK/after, its exit status to $WT_WORK/status, its process id to
@@ -61,7 +51,7 @@ tt_new_server() {
 tt_start() {
     local columns=$1 rows=$2 dir=$3 settings=$4
     shift 4
-    tt_new_server
+    wt_kill_tmux "$TT_SOCKET"
     rm -f "$WT_WORK/before" "$WT_WORK/after" "$WT_WORK/status" "$WT_WORK/pid"
     {
         printf 'cd %q || exit 99\n' "$dir"
@@ -113,7 +103,8 @@ tt_wait_screen() {
 }
 
 # tt_keys KEY...: xdotool key names (and type:TEXT) typed into the pane, each as the terminal
-# sends it. An Escape followed by more keys is given a moment alone, as a person's would be.
+# sends it. Escape comes last: followed at once by more keys it would read as Alt with the
+# next, so a script waits for what Escape does before it types on.
 tt_keys() {
     local names k
     names=$(wt_key_names "$@") || exit 1
@@ -146,7 +137,8 @@ tt_keys() {
         ?) tt send-keys -t morvel -l "$k" ;;
         *) wt_fail "no tmux key for $k" ;;
         esac || wt_fail "tmux send-keys failed on $k"
-        [ "$k" = Escape ] && [ $# -gt 0 ] && sleep 0.2
+        [ "$k" = Escape ] && [ $# -gt 0 ] &&
+            wt_fail "tt_keys: Escape followed by $*: wait for what Escape does, then type on"
     done
     return 0
 }

@@ -79,7 +79,7 @@ wt_note "ok the key wait after a start-up failure"
 
 # --- Ctrl+Z and fg, in a shell with job control -----------------------------------------------
 WT_CONTEXT="Ctrl+Z"
-tt_new_server
+wt_kill_tmux "$TT_SOCKET"
 rm -f "$WT_WORK/before" "$WT_WORK/after" "$WT_WORK/status"
 tt new-session -d -s morvel -x 320 -y 100 "env -u DISPLAY -u WAYLAND_DISPLAY PS1='$ ' bash --norc --noprofile -i" ||
     wt_fail "tmux did not start a shell"

@@ -19,10 +19,11 @@ px_cleanup() {
     wt_cleanup
 }
 
-# px_init NAME BUILD_DIR: wt_init, the programs of these tests, and a clean-up that also ends
-# the terminal.
+# px_init NAME BUILD_DIR: wt_init with the failures in BUILD_DIR/term-failures (where every
+# terminal test keeps them), the programs of these tests, and a clean-up that also ends the
+# terminal.
 px_init() {
-    wt_init "$1" "$2"
+    wt_init "$1" "$2" term-failures
     PX_MATCH=$WT_BUILD/morvel-picture-match
     PX_PICTURE=$WT_BUILD/morvel-term-picture
     for program in "$PX_MATCH" "$PX_PICTURE"; do

@@ -39,17 +39,19 @@ for run in "kitty on bottom" "kitty off bottom" "xterm on bottom" "xterm off bot
     [ "$terminal" = xterm ] && tolerance=2
     name=$terminal-tmux-passthrough-$passthrough-status-$position
     WT_CONTEXT=$name
-    # A server of its own for each run: one told to end still accepts on its socket for a
-    # moment, and a client that reaches it then is told "server exited unexpectedly".
-    timeout 5 tmux -S "$SOCKET" kill-server >/dev/null 2>&1
-    SOCKET=$WT_WORK/tmux.${name}.sock
+    wt_kill_tmux "$SOCKET"
     rm -f "$WT_WORK"/{before,after,status,viewer.pid,stderr}
     printf '%s\n' 'set -g status on' "set -g status-position $position" \
         "set -g allow-passthrough $passthrough" 'set -g default-terminal tmux-256color' \
         "set -g status-format[0] ''" \
         >"$WT_WORK/tmux.conf"
+    rm -f "$WT_WORK/not-ready"
     {
         printf 'cd %q || exit 99\n' "$WT_WORK/demo"
+        # kitty's first answers through the pass-through may come later than the viewer
+        # waits for them: the viewer starts once kitty has answered one.
+        [ "$terminal" = kitty ] && [ "$passthrough" = on ] &&
+            printf 'python3 %q 10 || : >%q\n' "$here/terminal_ready.py" "$WT_WORK/not-ready"
         printf 'stty -g >%q\n' "$WT_WORK/before"
         # shellcheck disable=SC2016 # expanded by the inner shell
         printf 'sh -c %q sh %q %q %q\n' \
@@ -62,6 +64,7 @@ for run in "kitty on bottom" "kitty off bottom" "xterm on bottom" "xterm off bot
     px_start "$terminal" "$WT_WORK" \
         "tmux -S '$SOCKET' -f '$WT_WORK/tmux.conf' new-session -s morvel 'bash $WT_WORK/pane.sh'"
     px_wait_raw "$name"
+    [ -e "$WT_WORK/not-ready" ] && wt_fail "$name: kitty did not answer through tmux within 10 s"
     for key in $KEYS; do
         case $key in
         Return) timeout 5 tmux -S "$SOCKET" send-keys -t morvel Enter ;;

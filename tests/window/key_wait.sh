@@ -71,8 +71,11 @@ key_wait() {
         mv "$WT_WORK/raw.now" "$WT_WORK/raw.$display"
     fi
     if [ "$stop" = stop ]; then
+        wt_wait_in_poll "$WT_VIEWER_PID" "$WT_CONTEXT"
+        local sleeps
+        sleeps=$(wt_sleeps "$WT_VIEWER_PID")
         tt send-keys -t morvel C-z || wt_fail "tmux send-keys failed"
-        sleep 0.5
+        wt_wait_woken "$WT_VIEWER_PID" "$sleeps" "$WT_CONTEXT: Ctrl+Z"
         grep -q '^State:[[:space:]]*T' "/proc/$WT_VIEWER_PID/status" && wt_fail "$WT_CONTEXT: the viewer stopped"
         modes=" $(pane_modes -a) "
         [[ "$modes" == *" -icanon "* && "$modes" == *" -echo "* ]] ||

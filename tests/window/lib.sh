@@ -50,10 +50,11 @@ wt_prepare() {
     WT_VIEWER_PID=""
 }
 
-# wt_init NAME BUILD_DIR: checks the tools and programs, makes the scratch folder $WT_WORK and
-# sets the clean-up that ends every process started here.
+# wt_init NAME BUILD_DIR [FAILURES]: checks the tools and programs, makes the scratch folder
+# $WT_WORK and sets the clean-up that ends every process started here. Failure pictures go to
+# BUILD_DIR/FAILURES: window-failures unless told (the real terminals' tests: term-failures).
 wt_init() {
-    wt_prepare "$1" "${2:-}" window-failures \
+    wt_prepare "$1" "${2:-}" "${3:-window-failures}" \
         Xvfb xdotool xwd xwininfo xprop convert compare identify md5sum timeout
     trap wt_cleanup EXIT
     trap 'exit 1' INT TERM HUP
@@ -62,13 +63,13 @@ wt_init() {
 # wt_end PID: asks the process to end (SIGTERM, and SIGCONT should it be stopped), gives it
 # 5 s, then kills it; reaps it.
 wt_end() {
-    local pid=$1 i
+    local pid=$1
     [ -n "$pid" ] || return 0
     kill "$pid" 2>/dev/null
     kill -CONT "$pid" 2>/dev/null
-    for ((i = 0; i < 50; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
+    local deadline=$((SECONDS + 5))
+    while kill -0 "$pid" 2>/dev/null && wt_before "$deadline"; do
+        sleep "$WT_POLL"
     done
     kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
@@ -89,6 +90,51 @@ wt_stop_x() {
     WT_WM_PID=""
     WT_XVFB_PID=""
     rm -f "$WT_WORK/display"
+}
+
+# wt_sleeps PID: how many times the process has gone to sleep by itself so far (its voluntary
+# context switches): one more each time something wakes it from a wait and it waits again.
+wt_sleeps() {
+    awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$1/status" 2>/dev/null
+}
+
+# wt_in_poll PID: true while the process waits in poll() or ppoll() (x86-64's 7 and 271).
+wt_in_poll() {
+    local call _
+    read -r call _ <"/proc/$1/syscall" 2>/dev/null && { [ "$call" = 7 ] || [ "$call" = 271 ]; }
+}
+
+# wt_wait_in_poll PID WHAT: waits until the process waits in poll(): idle, at its key wait.
+wt_wait_in_poll() {
+    local deadline=$((SECONDS + WT_START_SECONDS))
+    until wt_in_poll "$1"; do
+        wt_before "$deadline" || wt_fail "$2: the viewer never waited in poll() within $WT_START_SECONDS s"
+        sleep "$WT_POLL"
+    done
+}
+
+# wt_wait_woken PID SLEEPS WHAT: waits until the process, which had gone to sleep SLEEPS
+# times (wt_sleeps), has been woken (by a signal, say) and waits in poll() again, or is
+# stopped: a check of what it did then has something to look at, however slow the machine.
+wt_wait_woken() {
+    local pid=$1 sleeps=$2 deadline=$((SECONDS + WT_START_SECONDS))
+    until grep -q '^State:[[:space:]]*T' "/proc/$pid/status" 2>/dev/null ||
+        { [ "$(wt_sleeps "$pid")" -gt "$sleeps" ] && wt_in_poll "$pid"; }; do
+        wt_before "$deadline" || wt_fail "$3: the viewer did not wake and wait again within $WT_START_SECONDS s"
+        sleep "$WT_POLL"
+    done
+}
+
+# wt_kill_tmux SOCKET: ends the tmux server of SOCKET, if one runs, and waits until it has
+# gone: kill-server returns before the server ends, and a session started on the same socket
+# meanwhile meets the server on its way out ("server exited unexpectedly").
+wt_kill_tmux() {
+    local socket=$1 deadline=$((SECONDS + WT_START_SECONDS))
+    timeout 10 tmux -S "$socket" kill-server >/dev/null 2>&1
+    while pgrep -f -- "tmux -S $socket " >/dev/null; do
+        wt_before "$deadline" || wt_fail "the tmux server of $socket did not end within $WT_START_SECONDS s"
+        sleep "$WT_POLL"
+    done
 }
 
 # wt_trim TEXT: TEXT without the blanks at either end, on stdout.
@@ -121,6 +167,14 @@ wt_start_x() {
     DISPLAY=":$(head -n 1 "$WT_WORK/display")"
     export DISPLAY
     unset MORVEL_SCALE MORVEL_FULLSCREEN MORVEL_ASPECT SDL_VIDEODRIVER SDL_RENDER_DRIVER
+    # The first key that xdotool sends comes from the server's test keyboard, not the one the
+    # keyboard started as: the server then tells every client of a new keyboard. A client
+    # that reloads its keymap on that news (kitty, or SDL) reads the modifiers as they are by
+    # then, so on a busy machine it took Shift, pressed for a later "plus", for the "1" and
+    # "5" before it ("!" and "%"). One Shift press and release here, before any client
+    # starts, makes that switch once and for all; xdotool returns once the server has it.
+    timeout 10 xdotool key Shift_L >/dev/null 2>&1 ||
+        wt_fail "xdotool could not type on the new display within 10 s"
 }
 
 # wt_start_wm: openbox, a window manager of the usual kind (full screen on request, Alt+F4

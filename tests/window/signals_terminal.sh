@@ -150,7 +150,16 @@ wait_pane "$MESSAGE" "Ctrl+Z at the key wait"
 tm send-keys -t stop C-z
 wait_pane Stopped "Ctrl+Z at the key wait"
 shell_line "stty -g >../stop.stopped; fg"
-sleep 0.5
+# The key only once the viewer runs again and reads in raw mode, waiting for it.
+viewer_pid=""
+deadline=$((SECONDS + WT_START_SECONDS))
+until [ -n "$viewer_pid" ] && ! grep -q '^State:[[:space:]]*T' "/proc/$viewer_pid/status" &&
+    [[ " $(stty -a -F "$(tm display-message -p -t stop '#{pane_tty}')" | tr '\n' ' ') " == *" -icanon "* ]] &&
+    wt_in_poll "$viewer_pid"; do
+    wt_before "$deadline" || wt_fail "the viewer did not read the terminal again after fg"
+    sleep "$WT_POLL"
+    viewer_pid=$(pgrep -P "$(tm display-message -p -t stop '#{pane_pid}')" | head -n 1)
+done
 tm send-keys -t stop -l k
 wait_pane "Varkand 7.x Shapes Viewer ver 1.00" "the key after Ctrl+Z and fg"
 shell_line 'echo $? >../stop.status; stty -g >../stop.after'
