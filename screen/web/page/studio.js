@@ -300,6 +300,73 @@
     choosePalette(file, index);
     return true;
   };
+  // --- export, by morvel-tool's own code (studio_tool.js) ----------------------------------------
+  // The page's files the tool reads: the archive and the palette files there are.
+  function toolInputs() {
+    const FS = page.module.FS;
+    return [...new Set([archive, MAIN, INTRO])].filter((name) => FS.analyzePath(name).exists)
+      .map((name) => ({ name, bytes: FS.readFile(name) }));
+  }
+  const exportName = () => archive.replace(/\.[^.]*$/, '') || 'shapes';
+
+  // Frame frame of shape as `morvel-tool export` writes it, in the palette in use: a Promise
+  // of the PNG's bytes, rejected with the tool's message.
+  page.exportPng = async (shape, frame) => {
+    if (!draw) {
+      throw new Error('No archive is open yet.');
+    }
+    return morvelTool.exportPng({ files: toolInputs(), archive, palette, shape, frame });
+  };
+  // The shapes given (all without) as a .zip of what `morvel-tool export` writes into a folder
+  // beside the archive (manifest.json and a PNG a frame, in the palette in use): a Promise of
+  // its bytes. The tool's notes and the damage it met are told in the notice line.
+  page.exportZip = async ({ shapes } = {}) => {
+    if (!draw) {
+      throw new Error('No archive is open yet.');
+    }
+    if (shapes !== undefined && (!Array.isArray(shapes) || shapes.length === 0 || !shapes.every((k) => Number.isInteger(k) && k >= 0))) {
+      throw new Error('shapes: a list of shape numbers, or none for every shape');
+    }
+    const got = await morvelTool.exportFolder({ files: toolInputs(), archive, palette, shapes });
+    if (got.err) {
+      page.tell(got.err);
+    }
+    return morvelZip.zip(got.files);
+  };
+
+  function download(bytes, name, type) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type }));
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  // The buttons: busy while the tool works, its message told when it refuses.
+  function exportButton(id, make) {
+    const button = document.getElementById(id);
+    button.addEventListener('click', () => {
+      button.disabled = true;
+      make().then(({ bytes, name, type }) => {
+        download(bytes, name, type);
+        page.tell(`Exported ${name}.`);
+      }, (error) => page.tell(error.message)).finally(() => {
+        button.disabled = false;
+      });
+    });
+  }
+  const current = () => ({ shape: Math.max(0, gallery.selected()), frame: panel.frame() });
+  exportButton('export-png', async () => {
+    const { shape, frame } = current();
+    const name = `shape${String(shape).padStart(5, '0')}_frame${String(frame).padStart(3, '0')}.png`;
+    return { bytes: await page.exportPng(shape, frame), name, type: 'image/png' };
+  });
+  exportButton('export-zip-shape', async () => {
+    const { shape } = current();
+    return { bytes: await page.exportZip({ shapes: [shape] }), name: `${exportName()}-shape${shape}.zip`, type: 'application/zip' };
+  });
+  exportButton('export-zip', async () => ({ bytes: await page.exportZip(), name: `${exportName()}-export.zip`, type: 'application/zip' }));
+
   page.studio = {
     gallery: gallery.stats,
     painted: panel.painted,

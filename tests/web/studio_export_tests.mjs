@@ -1,0 +1,187 @@
+// The studio's export, by morvel-tool's own code in the page: each frame's PNG decoded against
+// the native tool's (pixels, palette, transparent index), and the page's zip of the demo
+// archive: unpacked by Python's zipfile (an independent reader, checking each CRC), file for
+// file what `morvel-tool export` writes, and packed by the native `morvel-tool pack --base`
+// into the original archive byte for byte. Refusals reject with the tool's own message.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { inflateSync } from 'node:zlib';
+import { difference, readPng } from './lib/pictures.mjs';
+import { ViewerPage } from './lib/viewer_page.mjs';
+
+function check(condition, message) {
+  if (!condition) {
+    throw new Error(message);
+  }
+}
+
+async function withStudio(env, data, body) {
+  const view = await ViewerPage.open(env.browser, env.url);
+  try {
+    await view.load({ data });
+    await view.press(['0', 'Return']);
+    await view.page.waitForFunction(() => window.morvel.studio && window.morvel.studio.gallery.firstScreen !== null,
+      { timeout: 10000, polling: 20 });
+    await body(view);
+    check(view.errors.length === 0, `errors on the console: ${view.errors.join('; ')}`);
+  } finally {
+    await view.close();
+  }
+}
+
+const tool = (env) => path.join(env.host, 'morvel-tool');
+
+// An indexed PNG's chunks that say what its pixels are: the palette, the alpha of each index
+// (tRNS) and the colour indices themselves, row by row (filter bytes undone for filter 0 only,
+// which the tool writes; any other is reported).
+function indexedPng(bytes) {
+  const got = { palette: null, alphas: Buffer.alloc(0), width: 0, height: 0, colourType: -1, data: [] };
+  for (let at = 8; at + 8 <= bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      got.width = body.readUInt32BE(0);
+      got.height = body.readUInt32BE(4);
+      got.colourType = body[9];
+    } else if (type === 'PLTE') {
+      got.palette = Buffer.from(body);
+    } else if (type === 'tRNS') {
+      got.alphas = Buffer.from(body);
+    } else if (type === 'IDAT') {
+      got.data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(got.data));
+  const indices = Buffer.alloc(got.width * got.height);
+  for (let y = 0; y < got.height; y++) {
+    const row = raw.subarray(y * (got.width + 1), (y + 1) * (got.width + 1));
+    check(row[0] === 0, `row ${y}: filter ${row[0]}, not the tool's 0`);
+    row.copy(indices, y * got.width, 1);
+  }
+  delete got.data;
+  return { ...got, indices };
+}
+
+// Frames of the demo data set and of the window tests' fixture in palettes of both files.
+const PNG_CASES = [
+  { data: 'demo', shape: 4, frame: 2, palette: ['palettes.flx', 0] },
+  { data: 'demo', shape: 15, frame: 0, palette: ['palettes.flx', 3] },
+  { data: 'demo', shape: 112, frame: 27, palette: ['palettes.flx', 0] },
+  { data: 'fixture', shape: 0, frame: 3, palette: ['palettes.flx', 1] },
+  { data: 'fixture', shape: 3, frame: 0, palette: ['intropal.dat', 0] },
+];
+
+// The native export of one frame, as the page asks the tool for it.
+function nativePng(env, archive, c) {
+  const [file, index] = c.palette;
+  return execFileSync(tool(env), ['export', '--shapes', String(c.shape), '--frames', String(c.frame),
+    file === 'intropal.dat' ? '--intro' : '--palette', `${path.join(path.dirname(archive), file)}:${index}`, '-o', '-', archive]);
+}
+
+// The page's exportPng(shape, frame) as bytes, or { rejected: message }.
+const pagePng = (view, c) => view.page.evaluate(async (p, k, f) => {
+  window.morvel.palette(p[0], p[1]);
+  try {
+    return Array.from(await window.morvel.exportPng(k, f));
+  } catch (e) {
+    return { rejected: e.message };
+  }
+}, c.palette, c.shape, c.frame);
+
+export const EXPORT_TESTS = [
+  {
+    name: 'png-export-is-the-tools',
+    run: async (env) => {
+      let transparent = 0;
+      for (const data of ['demo', 'fixture']) {
+        const archive = path.join(env.work, data, 'shapes.vga');
+        await withStudio(env, data, async (view) => {
+          for (const c of PNG_CASES.filter((e) => e.data === data)) {
+            const what = `${data} shape ${c.shape} frame ${c.frame} ${c.palette.join(':')}`;
+            const got = await pagePng(view, c);
+            check(Array.isArray(got), `${what}: rejected: ${got.rejected}`);
+            const seen = Buffer.from(got);
+            const expected = nativePng(env, archive, c);
+            const differs = difference(readPng(expected), readPng(seen));
+            check(differs === null, `${what}: ${differs}`);
+            const [a, b] = [indexedPng(expected), indexedPng(seen)];
+            check(b.colourType === 3, `${what}: colour type ${b.colourType}, not indexed`);
+            check(a.palette.equals(b.palette), `${what}: another palette`);
+            check(a.alphas.equals(b.alphas), `${what}: another transparent index (tRNS ${b.alphas.length} bytes, expected ${a.alphas.length})`);
+            check(a.indices.equals(b.indices), `${what}: other colour indices`);
+            transparent += b.alphas.length > 0 ? 1 : 0;
+          }
+        });
+      }
+      check(transparent >= 2, `only ${transparent} cases with a transparent index`);
+    },
+  },
+  {
+    // What the tool refuses, the page refuses with the tool's message: a frame out of range,
+    // a box without pixels.
+    name: 'png-export-refusals',
+    run: async (env) => {
+      const archive = path.join(env.work, 'demo', 'shapes.vga');
+      const info = JSON.parse(execFileSync(tool(env), ['info', '--json', archive]).toString()).entries;
+      const empty = info.findIndex((e) => e.frame_count === 0);
+      check(empty >= 0, 'the demo archive has no empty shape');
+      await withStudio(env, 'demo', async (view) => {
+        for (const c of [{ shape: 4, frame: 999 }, { shape: empty, frame: 0 }]) {
+          const run = spawnSync(tool(env), ['export', '--shapes', String(c.shape), '--frames', String(c.frame),
+            '--palette', `${path.join(env.work, 'demo', 'palettes.flx')}:0`, '-o', '-', archive]);
+          check(run.status !== 0, `shape ${c.shape} frame ${c.frame}: the native tool wrote it`);
+          const said = run.stderr.toString().trim();
+          const got = await pagePng(view, { ...c, palette: ['palettes.flx', 0] });
+          check(got.rejected === said, `shape ${c.shape} frame ${c.frame}: the page said ${JSON.stringify(got.rejected)}, the tool ${JSON.stringify(said)}`);
+        }
+      });
+    },
+  },
+  {
+    name: 'zip-export-packs-back-byte-for-byte',
+    run: async (env) => {
+      const demo = path.join(env.work, 'demo');
+      const archive = path.join(demo, 'shapes.vga');
+      const out = path.join(env.work, 'zip-export');
+      rmSync(out, { recursive: true, force: true });
+      mkdirSync(out, { recursive: true });
+      let zip = null;
+      let selected = null;
+      await withStudio(env, 'demo', async (view) => {
+        zip = Buffer.from(await view.page.evaluate(async () => Array.from(await window.morvel.exportZip())));
+        selected = Buffer.from(await view.page.evaluate(async () => Array.from(await window.morvel.exportZip({ shapes: [2, 4] }))));
+      });
+      // Unpacked as the page's users would, into a folder beside the archive (the manifest
+      // names it as ../shapes.vga).
+      const unpack = (bytes, name) => {
+        const folder = path.join(demo, name);
+        rmSync(folder, { recursive: true, force: true });
+        writeFileSync(path.join(out, `${name}.zip`), bytes);
+        execFileSync('python3', ['-m', 'zipfile', '-e', path.join(out, `${name}.zip`), folder]);
+        return folder;
+      };
+      const native = (name, extra) => {
+        const folder = path.join(demo, name);
+        rmSync(folder, { recursive: true, force: true });
+        execFileSync(tool(env), ['export', '-q', '--palette', `${path.join(demo, 'palettes.flx')}:0`, ...extra, '-o', folder, archive]);
+        return folder;
+      };
+      for (const [name, extra, bytes] of [['page-export', [], zip], ['page-export-2-4', ['--shapes', '2,4'], selected]]) {
+        const page = unpack(bytes, name);
+        const tools = native(`${name}-native`, extra);
+        const files = readdirSync(tools).sort();
+        check(JSON.stringify(readdirSync(page).sort()) === JSON.stringify(files), `${name}: other files than the tool's ${files.length}`);
+        check(files.length > 2 && files.includes('manifest.json'), `${name}: ${files.length} files`);
+        for (const f of files) {
+          check(readFileSync(path.join(page, f)).equals(readFileSync(path.join(tools, f))), `${name}: ${f} differs from the tool's`);
+        }
+      }
+      const packed = path.join(out, 'packed.vga');
+      execFileSync(tool(env), ['pack', '-q', path.join(demo, 'page-export'), '--base', archive, '-o', packed]);
+      check(readFileSync(packed).equals(readFileSync(archive)), 'the page\'s export packed is not the archive byte for byte');
+    },
+  },
+];
