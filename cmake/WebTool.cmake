@@ -15,11 +15,28 @@ set(zlib_files adler32.c compress.c crc32.c deflate.c infback.c inffast.c inflat
 list(TRANSFORM zlib_files PREPEND ${MORVEL_ZLIB_SOURCE}/)
 add_library(morvel_web_zlib STATIC ${zlib_files})
 target_include_directories(morvel_web_zlib SYSTEM PUBLIC ${MORVEL_ZLIB_SOURCE})
-target_compile_options(morvel_web_zlib PRIVATE -w -O2)
+target_compile_options(morvel_web_zlib PRIVATE -w -O2 -flto)
 
-# libpng's build options as its own prebuilt header sets them (the defaults of Debian's build).
+# libpng's build options: its own prebuilt header (the defaults of Debian's build) without the
+# parts the tool never calls, which only make the page's module larger: the ancillary chunks
+# but tRNS (read, they are skipped as unknown; the tool writes none), text, gamma and colour
+# space handling (the tool asks for no gamma transform), the progressive and simplified APIs,
+# stdio, and the user transforms.
+set(libpng_left_out bKGD cHRM eXIf gAMA hIST iCCP iTXt oFFs pCAL pHYs sCAL sPLT sRGB tEXt
+  tIME zTXt TEXT COMPRESSED_TEXT PROGRESSIVE_READ SIMPLIFIED_READ SIMPLIFIED_READ_AFIRST
+  SIMPLIFIED_READ_BGR SIMPLIFIED_WRITE SIMPLIFIED_WRITE_AFIRST SIMPLIFIED_WRITE_BGR
+  SIMPLIFIED_WRITE_STDIO BACKGROUND ALPHA_MODE RGB_TO_GRAY QUANTIZE GAMMA COLORSPACE
+  CONVERT_tIME TIME_RFC1123 STDIO CONSOLE_IO INCH_CONVERSIONS MNG_FEATURES WEIGHTED_FILTER
+  USER_TRANSFORM USER_TRANSFORM_INFO USER_TRANSFORM_PTR FORMAT_AFIRST FORMAT_BGR COMPOSITE_NODIV
+  CUSTOMIZE_ZTXT_COMPRESSION)
+file(READ ${MORVEL_LIBPNG_SOURCE}/scripts/pnglibconf.h.prebuilt libpng_config)
+foreach(option IN LISTS libpng_left_out)
+  string(REGEX REPLACE "\n#define PNG_((READ|WRITE)_)?${option}_SUPPORTED\n" "\n" libpng_config
+    "${libpng_config}")
+endforeach()
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/libpng-config)
-configure_file(${MORVEL_LIBPNG_SOURCE}/scripts/pnglibconf.h.prebuilt
+file(WRITE ${CMAKE_BINARY_DIR}/libpng-config/pnglibconf.h.new "${libpng_config}")
+configure_file(${CMAKE_BINARY_DIR}/libpng-config/pnglibconf.h.new
   ${CMAKE_BINARY_DIR}/libpng-config/pnglibconf.h COPYONLY)
 set(libpng_files png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c
   pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c)
@@ -27,7 +44,7 @@ list(TRANSFORM libpng_files PREPEND ${MORVEL_LIBPNG_SOURCE}/)
 add_library(morvel_web_libpng STATIC ${libpng_files})
 target_include_directories(morvel_web_libpng SYSTEM PUBLIC ${MORVEL_LIBPNG_SOURCE}
   ${CMAKE_BINARY_DIR}/libpng-config)
-target_compile_options(morvel_web_libpng PRIVATE -w -O2)
+target_compile_options(morvel_web_libpng PRIVATE -w -O2 -flto)
 target_link_libraries(morvel_web_libpng PUBLIC morvel_web_zlib)
 add_library(PNG::PNG ALIAS morvel_web_libpng)
 

@@ -14,7 +14,8 @@ int sched_getaffinity(pid_t /*pid*/, size_t /*size*/, cpu_set_t* /*set*/) {
     return -1;
 }
 
-int __sched_cpucount(size_t /*size*/, const cpu_set_t* /*set*/) { // NOLINT(bugprone-reserved-identifier)
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the C library's own name
+int __sched_cpucount(size_t /*size*/, const cpu_set_t* /*set*/) {
     return 1;
 }
 }
