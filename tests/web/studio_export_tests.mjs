@@ -2,7 +2,8 @@
 // the native tool's (pixels, palette, transparent index), and the page's zip of the demo
 // archive: unpacked by Python's zipfile (an independent reader, checking each CRC), file for
 // file what `morvel-tool export` writes, and packed by the native `morvel-tool pack --base`
-// into the original archive byte for byte. Refusals reject with the tool's own message.
+// into the original archive byte for byte; a shape's animated PNG against the native frames
+// placed by their hot spots. Refusals reject with the tool's own message.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -91,7 +92,95 @@ const pagePng = (view, c) => view.page.evaluate(async (p, k, f) => {
   }
 }, c.palette, c.shape, c.frame);
 
+// The frames of an APNG the page wrote (filter 0 rows, as it writes them): { width, height,
+// plays, frames: [{ delay: [num, den], rgba }] }.
+function readApng(bytes) {
+  const got = { width: 0, height: 0, count: -1, plays: -1, frames: [] };
+  let data = [];
+  const finish = () => {
+    if (got.frames.length > 0 && data.length > 0) {
+      const raw = inflateSync(Buffer.concat(data));
+      const stride = 4 * got.width;
+      const rgba = Buffer.alloc(stride * got.height);
+      for (let y = 0; y < got.height; y++) {
+        check(raw[y * (stride + 1)] === 0, `row ${y}: filter ${raw[y * (stride + 1)]}`);
+        raw.copy(rgba, y * stride, y * (stride + 1) + 1, (y + 1) * (stride + 1));
+      }
+      got.frames[got.frames.length - 1].rgba = rgba;
+    }
+    data = [];
+  };
+  for (let at = 8; at + 8 <= bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      [got.width, got.height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+      check(body[8] === 8 && body[9] === 6, `IHDR depth ${body[8]} colour ${body[9]}`);
+    } else if (type === 'acTL') {
+      [got.count, got.plays] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+    } else if (type === 'fcTL') {
+      finish();
+      check(body.readUInt32BE(4) === got.width && body.readUInt32BE(8) === got.height, 'a frame not of the whole size');
+      got.frames.push({ delay: [body.readUInt16BE(20), body.readUInt16BE(22)], rgba: null });
+    } else if (type === 'IDAT') {
+      data.push(body);
+    } else if (type === 'fdAT') {
+      data.push(body.subarray(4));
+    }
+    at += 12 + length;
+  }
+  finish();
+  return got;
+}
+
 export const EXPORT_TESTS = [
+  {
+    // A shape's animated PNG: every frame the native export's pixels, placed by its hot spot
+    // (from morvel-tool info) on a canvas around every box, at the panel's rate, looping.
+    name: 'apng-frames-by-hot-spot-at-the-panels-rate',
+    run: async (env) => {
+      const demo = path.join(env.work, 'demo');
+      const archive = path.join(demo, 'shapes.vga');
+      const info = JSON.parse(execFileSync(tool(env), ['info', '--json', archive]).toString()).entries;
+      for (const shape of [4, 10]) {
+        const frames = info[shape].frames;
+        check(frames.length > 1 && new Set(frames.map((f) => `${f.hot_x},${f.hot_y},${f.width}`)).size > 1,
+          `shape ${shape}: its frames share one box and hot spot, which places nothing`);
+        let apng = null;
+        await withStudio(env, 'demo', async (view) => {
+          await view.page.evaluate(() => {
+            window.morvel.palette('palettes.flx', 0);
+            document.getElementById('fps').value = '12';
+          });
+          apng = readApng(Buffer.from(await view.page.evaluate(async (k) => Array.from(await window.morvel.exportApng(k)), shape)));
+        });
+        const left = Math.min(...frames.map((f) => -f.hot_x));
+        const top = Math.min(...frames.map((f) => -f.hot_y));
+        const width = Math.max(...frames.map((f) => f.width - f.hot_x)) - left;
+        const height = Math.max(...frames.map((f) => f.height - f.hot_y)) - top;
+        check(apng.width === width && apng.height === height, `shape ${shape}: ${apng.width}x${apng.height}, expected ${width}x${height}`);
+        check(apng.count === frames.length && apng.frames.length === frames.length && apng.plays === 0,
+          `shape ${shape}: ${apng.frames.length} frames (acTL ${apng.count}, plays ${apng.plays}) of ${frames.length}`);
+        frames.forEach((f, i) => {
+          const png = readPng(nativePng(env, archive, { shape, frame: i, palette: ['palettes.flx', 0] }));
+          const expected = Buffer.alloc(4 * width * height);
+          for (let y = 0; y < png.height; y++) {
+            png.rgba.copy(expected, 4 * ((y - f.hot_y - top) * width - f.hot_x - left), 4 * y * png.width, 4 * (y + 1) * png.width);
+          }
+          // (Transparent pixels: alpha 0 whatever their colour.)
+          for (let p = 0; p < width * height; p++) {
+            if (expected[4 * p + 3] === 0) {
+              expected.fill(0, 4 * p, 4 * p + 4);
+            }
+          }
+          const differs = difference({ width, height, rgba: expected }, { width, height, rgba: apng.frames[i].rgba });
+          check(differs === null, `shape ${shape} frame ${i}: ${differs}`);
+          check(apng.frames[i].delay[0] === 1 && apng.frames[i].delay[1] === 12, `shape ${shape} frame ${i}: delay ${apng.frames[i].delay.join('/')}`);
+        });
+      }
+    },
+  },
   {
     name: 'png-export-is-the-tools',
     run: async (env) => {

@@ -334,6 +334,47 @@
     return morvelZip.zip(got.files);
   };
 
+  // Shape's frames as an animated PNG: each drawn in the palette in use (the panel's pixels,
+  // uncovered ones transparent), placed by its hot spot on a canvas around every frame's box
+  // as the panel places them, at the panel's frames a second. Rejects for a shape without a
+  // frame with pixels.
+  page.exportApng = async (shape) => {
+    const e = draw ? gallery.entry(shape) : null;
+    if (!e || e.frames < 1) {
+      throw new Error(`Shape ${shape} has no frames to animate.`);
+    }
+    const drawn = [];
+    for (let f = 0; f < e.frames; f++) {
+      const got = draw.draw(shape, f, false);
+      if (got.image) {
+        drawn.push(got);
+      }
+    }
+    if (drawn.length === 0) {
+      throw new Error(`Shape ${shape} has no frame with pixels.`);
+    }
+    const left = Math.min(...drawn.map((d) => -d.hotX));
+    const top = Math.min(...drawn.map((d) => -d.hotY));
+    const width = Math.max(...drawn.map((d) => d.width - d.hotX)) - left;
+    const height = Math.max(...drawn.map((d) => d.height - d.hotY)) - top;
+    const frames = drawn.map((d) => {
+      const rgba = new Uint8Array(4 * width * height);
+      const x0 = -d.hotX - left;
+      const y0 = -d.hotY - top;
+      for (let y = 0; y < d.height; y++) {
+        for (let x = 0; x < d.width; x++) {
+          const from = 4 * (y * d.width + x);
+          if (d.image.data[from + 3] !== 0) {
+            rgba.set(d.image.data.subarray(from, from + 4), 4 * ((y0 + y) * width + x0 + x));
+          }
+        }
+      }
+      return rgba;
+    });
+    const fps = Math.min(60, Math.max(1, Number(document.getElementById('fps').value) || 10));
+    return morvelApng.encode(frames, width, height, fps);
+  };
+
   function download(bytes, name, type) {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], { type }));
@@ -360,6 +401,10 @@
     const { shape, frame } = current();
     const name = `shape${String(shape).padStart(5, '0')}_frame${String(frame).padStart(3, '0')}.png`;
     return { bytes: await page.exportPng(shape, frame), name, type: 'image/png' };
+  });
+  exportButton('export-apng', async () => {
+    const { shape } = current();
+    return { bytes: await page.exportApng(shape), name: `shape${String(shape).padStart(5, '0')}.png`, type: 'image/apng' };
   });
   exportButton('export-zip-shape', async () => {
     const { shape } = current();
