@@ -7,7 +7,7 @@
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { inflateSync } from 'node:zlib';
+import { crc32, deflateRawSync, deflateSync, inflateSync } from 'node:zlib';
 import { difference, readPng } from './lib/pictures.mjs';
 import { ViewerPage } from './lib/viewer_page.mjs';
 
@@ -134,7 +134,175 @@ function readApng(bytes) {
   return got;
 }
 
+// An indexed PNG of indices (width x height) with palette and alphas (tRNS), as an editor
+// that keeps indices saves one.
+function writeIndexedPng({ width, height, palette, alphas, indices }) {
+  const chunk = (type, body) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(body.length, 0);
+    head.write(type, 4, 'latin1');
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), body])));
+    return Buffer.concat([head, body, crc]);
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0);
+  ihdr.writeUInt32BE(height, 4);
+  ihdr.set([8, 3, 0, 0, 0], 8);
+  const raw = Buffer.alloc(height * (width + 1));
+  for (let y = 0; y < height; y++) {
+    indices.copy(raw, y * (width + 1) + 1, y * width, (y + 1) * width);
+  }
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', ihdr), chunk('PLTE', palette),
+    ...(alphas.length > 0 ? [chunk('tRNS', alphas)] : []), chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// The files of a folder as the page's hook takes them.
+const folderFiles = (folder) => readdirSync(folder).sort().map((name) => ({ name, bytes: Array.from(readFileSync(path.join(folder, name))) }));
+
+// The page's pack of files: the new archive's bytes, or { rejected: message }.
+const pagePack = (view, files) => view.page.evaluate(async (list) => {
+  try {
+    return Array.from(await window.morvel.pack(list.map((f) => ({ name: f.name, bytes: Uint8Array.from(f.bytes) }))));
+  } catch (e) {
+    return { rejected: e.message };
+  }
+}, files);
+
+// A zip of entries [{ name, bytes, deflate, size }] (size: the unpacked size its directory
+// claims, the true one unless given), as another program may write one.
+function writeZip(entries) {
+  const locals = [];
+  const centrals = [];
+  let at = 0;
+  for (const e of entries) {
+    const name = Buffer.from(e.name);
+    const data = e.deflate ? deflateRawSync(e.bytes) : e.bytes;
+    const head = Buffer.alloc(30);
+    head.writeUInt32LE(0x04034b50, 0);
+    head.writeUInt16LE(20, 4);
+    head.writeUInt16LE(e.deflate ? 8 : 0, 8);
+    head.writeUInt32LE(crc32(e.bytes), 14);
+    head.writeUInt32LE(data.length, 18);
+    head.writeUInt32LE(e.size ?? e.bytes.length, 22);
+    head.writeUInt16LE(name.length, 26);
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    head.copy(central, 6, 4, 30);
+    central.writeUInt32LE(at, 42);
+    locals.push(head, name, data);
+    centrals.push(central, name);
+    at += 30 + name.length + data.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(at, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
 export const EXPORT_TESTS = [
+  {
+    // Bad input to the page's pack, each refused with its reason and nothing handed to the
+    // viewer: names leading out of the folder, a zip bomb, too many files, a file over the
+    // page's limit, no manifest.
+    name: 'pack-refusals',
+    run: async (env) => {
+      const manifest = { name: 'manifest.json', bytes: Buffer.from('{}') };
+      const zip = (entries) => [{ name: 'edit.zip', bytes: Array.from(writeZip(entries)) }];
+      const cases = [
+        { what: '../ in the zip', files: zip([manifest, { name: '../evil.png', bytes: Buffer.from('x') }]), says: /"\.\.\/evil\.png", a name that leads out of its folder/ },
+        { what: 'an absolute name', files: zip([{ name: '/etc/manifest.json', bytes: manifest.bytes }]), says: /"\/etc\/manifest\.json", a name that leads out/ },
+        { what: 'a name with a drive', files: [{ name: 'C:manifest.json', bytes: [123, 125] }], says: /leads out of its folder/ },
+        { what: 'a zip bomb', files: zip([manifest, { name: 'big.png', bytes: Buffer.alloc(20 << 20), deflate: true, size: 1000 }]), says: /big\.png in the zip unpacks to more than the 1000 bytes/ },
+        { what: '10,000 tiny files', files: Array.from({ length: 10000 }, (_, i) => ({ name: `f${i}.png`, bytes: [i & 255] })), says: /at most 4096 files/ },
+        { what: 'no manifest', files: [{ name: 'shape00004_frame002.png', bytes: [1, 2, 3] }], says: /^No manifest\.json among the files/ },
+      ];
+      await withStudio(env, 'demo', async (view) => {
+        const before = await view.page.evaluate(() => window.morvel.module.FS.readFile('shapes.vga').length);
+        for (const c of cases) {
+          const got = await pagePack(view, c.files);
+          check(got.rejected && c.says.test(got.rejected), `${c.what}: ${got.rejected ? `said ${JSON.stringify(got.rejected)}` : 'packed'}`);
+        }
+        const large = await view.page.evaluate(async () => {
+          try {
+            await window.morvel.pack([new File([new Uint8Array(65 << 20)], 'huge.png')]);
+            return 'packed';
+          } catch (e) {
+            return e.message;
+          }
+        });
+        check(/huge\.png is over the page's limit of 64 MB/.test(large), `a file over the limit: ${large}`);
+        const after = await view.page.evaluate(() => window.morvel.module.FS.readFile('shapes.vga').length);
+        check(after === before, 'a refused pack reached the viewer');
+      });
+    },
+  },
+  {
+    // The page's pack of the page's own zip is the archive byte for byte; a frame edited (as
+    // an editor that keeps indices saves it) and chosen through the page's file input comes
+    // back in the archive the viewer then shows, the bytes of the native pack of the same
+    // folder; what the native pack refuses, the page refuses with its message.
+    name: 'pack-in-the-page-is-the-tools',
+    run: async (env) => {
+      const demo = path.join(env.work, 'demo');
+      const archive = path.join(demo, 'shapes.vga');
+      const original = readFileSync(archive);
+      const edited = path.join(demo, 'edited');
+      rmSync(edited, { recursive: true, force: true });
+      execFileSync(tool(env), ['export', '-q', '--shapes', '4', '--palette', `${path.join(demo, 'palettes.flx')}:0`, '-o', edited, archive]);
+      const frameFile = path.join(edited, 'shape00004_frame002.png');
+      const frame = indexedPng(readFileSync(frameFile));
+      const changed = frame.indices.findIndex((v) => frame.alphas[v] !== 0);
+      check(changed >= 0, 'no opaque pixel to edit');
+      frame.indices.fill(frame.indices[changed] === 200 ? 201 : 200, changed, changed + 5);
+      writeFileSync(frameFile, writeIndexedPng(frame));
+      const nativePack = path.join(env.work, 'native-edited.vga');
+      rmSync(nativePack, { force: true });
+      execFileSync(tool(env), ['pack', '-q', edited, '--base', archive, '-o', nativePack]);
+      const expected = readFileSync(nativePack);
+      check(!expected.equals(original), 'the edit changed nothing in the native pack');
+
+      // A picture of the wrong size.
+      // (In a folder "export", as the page packs, run from beside it: the messages name it so.)
+      const wrongParent = path.join(env.work, 'wrong-size');
+      const wrong = path.join(wrongParent, 'export');
+      rmSync(wrongParent, { recursive: true, force: true });
+      mkdirSync(wrongParent);
+      execFileSync('cp', ['-r', edited, wrong]);
+      execFileSync('cp', [path.join(demo, 'palettes.flx'), wrongParent]);
+      writeFileSync(path.join(wrong, 'shape00004_frame002.png'), writeIndexedPng({ ...frame, width: 1, height: 1, indices: frame.indices.subarray(0, 1) }));
+      const refused = spawnSync(tool(env), ['pack', 'export', '--base', archive, '-o', 'wrong.vga'], { cwd: wrongParent });
+      check(refused.status !== 0, 'the native pack took a picture of the wrong size');
+
+      await withStudio(env, 'demo', async (view) => {
+        await view.page.evaluate(() => window.morvel.palette('palettes.flx', 0));
+        const zip = await view.page.evaluate(async () => Array.from(await window.morvel.exportZip()));
+        const same = await pagePack(view, [{ name: 'demo-export.zip', bytes: zip }]);
+        check(Array.isArray(same), `the page's own zip: rejected: ${same.rejected}`);
+        check(Buffer.from(same).equals(original), 'the page\'s pack of its own zip is not the archive byte for byte');
+
+        const said = refused.stderr.toString().trim();
+        const got = await pagePack(view, folderFiles(wrong));
+        check(got.rejected === said, `wrong size: the page said ${JSON.stringify(got.rejected)}, the tool ${JSON.stringify(said)}`);
+
+        const input = await view.page.$('#pack-files');
+        await input.uploadFile(...readdirSync(edited).map((n) => path.join(edited, n)));
+        // The archive in the viewer's folder changes once the pack is done (or the notice tells
+        // why it was not).
+        const told = await view.page.waitForFunction((before) => {
+          const shown = window.morvel.module.FS.readFile('shapes.vga');
+          const notice = document.getElementById('notice').textContent;
+          return shown.length !== before.length || shown.some((v, i) => v !== before[i]) || /nothing (was packed|written)/.test(notice) ? notice : false;
+        }, { timeout: 10000, polling: 100 }, Array.from(original)).then((h) => h.jsonValue());
+        const shown = Buffer.from(await view.page.evaluate(() => Array.from(window.morvel.module.FS.readFile('shapes.vga'))));
+        check(shown.equals(expected), `the archive the viewer shows is not the native pack of the edited folder (the page said: ${told})`);
+      });
+    },
+  },
   {
     // A shape's animated PNG: every frame the native export's pixels, placed by its hot spot
     // (from morvel-tool info) on a canvas around every box, at the panel's rate, looping.

@@ -375,6 +375,54 @@
     return morvelApng.encode(frames, width, height, fps);
   };
 
+  // --- pack, by morvel-tool's own code ------------------------------------------------------------
+  const PACK_MOST_FILES = morvelUnzip.MOST_FILES;
+  const PACK_MOST_BYTES = 64 * 1024 * 1024; // a file, as the page takes them
+
+  // files (File objects or { name, bytes }; a .zip among them unpacked) as [{ name, bytes }],
+  // names checked. Throws for too many, too large, or a name leading out of its folder.
+  async function packFiles(files) {
+    if (!files || typeof files.length !== 'number' || files.length > PACK_MOST_FILES) {
+      throw new Error(`pack takes a list of at most ${PACK_MOST_FILES} files`);
+    }
+    const out = [];
+    for (const f of Array.from(files)) {
+      const name = morvelUnzip.safeName(String(f.webkitRelativePath || f.name || ''));
+      // (A File has a bytes() method of its own in newer browsers: told apart as a Blob.)
+      const isFile = f instanceof Blob;
+      const size = isFile ? f.size : f.bytes && f.bytes.length;
+      if (!name || !(size <= PACK_MOST_BYTES)) {
+        throw new Error(`${name || 'a file without a name'} is over the page's limit of ${PACK_MOST_BYTES >> 20} MB a file: nothing was packed`);
+      }
+      const bytes = isFile ? new Uint8Array(await f.arrayBuffer()) : new Uint8Array(f.bytes);
+      if (/\.zip$/i.test(name)) {
+        out.push(...await morvelUnzip.unzip(bytes));
+      } else {
+        out.push({ name, bytes });
+      }
+      if (out.length > PACK_MOST_FILES) {
+        throw new Error(`more than ${PACK_MOST_FILES} files to pack: nothing was packed`);
+      }
+    }
+    return out;
+  }
+
+  // files packed by `morvel-tool pack` into a new archive (with base, the default, entries the
+  // manifest doesn't name are the page's archive's, byte for byte): a Promise of its bytes,
+  // rejected with the tool's message. The viewer and the gallery then show the new archive;
+  // the tool's notes (the colours it matched) are told.
+  page.pack = async (files, { base = true } = {}) => {
+    if (!draw) {
+      throw new Error('No archive is open yet.');
+    }
+    const got = await morvelTool.pack({ inputs: toolInputs(), files: await packFiles(files), archive, base });
+    await page.handIn([new File([got.bytes], archive)]);
+    if (got.err) {
+      page.tell(`${notice.textContent} ${got.err}`.trim());
+    }
+    return got.bytes;
+  };
+
   function download(bytes, name, type) {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], { type }));
@@ -409,6 +457,14 @@
   exportButton('export-zip-shape', async () => {
     const { shape } = current();
     return { bytes: await page.exportZip({ shapes: [shape] }), name: `${exportName()}-shape${shape}.zip`, type: 'application/zip' };
+  });
+  const packInput = document.getElementById('pack-files');
+  document.getElementById('pack').addEventListener('click', () => packInput.click());
+  packInput.addEventListener('change', () => {
+    page.pack(Array.from(packInput.files)).then((bytes) => download(bytes, archive, 'application/octet-stream'), (error) => page.tell(error.message))
+      .finally(() => {
+        packInput.value = ''; // (the same files chosen again are a change again)
+      });
   });
   exportButton('export-zip', async () => ({ bytes: await page.exportZip(), name: `${exportName()}-export.zip`, type: 'application/zip' }));
 

@@ -47,6 +47,7 @@ const morvelTool = (() => {
 
   // /work holding files ([{ name, bytes }]) and nothing else.
   function placeInputs(FS, files) {
+    FS.chdir('/'); // (a folder in use can't be removed)
     remove(FS, WORK);
     FS.mkdir(WORK);
     for (const { name, bytes } of files) {
@@ -104,5 +105,54 @@ const morvelTool = (() => {
     return { files: names.map((name) => ({ name, bytes: FS.readFile(`${OUT}/${name}`) })), err: got.err.trim() };
   }
 
-  return { load, exportPng, exportFolder };
+  // Makes the folders of path (a file's) under the module's root.
+  function makeFolders(FS, path) {
+    const parts = path.split('/').slice(1, -1);
+    let at = '';
+    for (const part of parts) {
+      at += `/${part}`;
+      if (!FS.analyzePath(at).exists) {
+        FS.mkdir(at);
+      }
+    }
+  }
+
+  // What `morvel-tool pack FOLDER -o NEW [--base ARCHIVE]` makes of files ([{ name, bytes }],
+  // names relative, one of them manifest.json: the folder it is in is the folder packed, the
+  // files outside it left out), with inputs (the page's archive and palettes, as placeInputs
+  // takes them) beside the folder, as export's manifest names them: { bytes of the new archive,
+  // err: the tool's notes }. Rejects with the tool's message when it refuses.
+  async function pack({ inputs, files, archive, base }) {
+    const manifests = files.filter((f) => f.name === 'manifest.json' || f.name.endsWith('/manifest.json'));
+    if (manifests.length !== 1) {
+      throw new Error(manifests.length === 0 ? 'No manifest.json among the files: give the folder or zip an export made, with its manifest.json.'
+        : `${manifests.length} manifest.json files among the files: give one export at a time.`);
+    }
+    const folder = manifests[0].name.slice(0, -'manifest.json'.length);
+    const tool = await load();
+    const FS = tool.FS;
+    placeInputs(FS, inputs);
+    // (Run in /work on the folder "export", so that the tool's messages name the files as
+    // export/shape00004_frame002.png, as a user who unpacked the page's zip there sees them.)
+    FS.chdir(WORK);
+    const dir = 'export';
+    FS.mkdir(dir);
+    for (const { name, bytes } of files.filter((f) => f.name.startsWith(folder))) {
+      const p = `${WORK}/${dir}/${name.slice(folder.length)}`;
+      makeFolders(FS, p);
+      FS.writeFile(p, bytes);
+    }
+    const out = 'packed.vga';
+    const request = { command: 'pack', dir, out };
+    if (base) {
+      request.base = archive;
+    }
+    const got = run(tool, request);
+    if (got.status !== 0 || !FS.analyzePath(out).exists) {
+      throw failure(got);
+    }
+    return { bytes: FS.readFile(`${WORK}/${out}`), err: got.err.trim() };
+  }
+
+  return { load, exportPng, exportFolder, pack };
 })();
