@@ -206,6 +206,51 @@ function writeZip(entries) {
 
 export const EXPORT_TESTS = [
   {
+    // setHotSpot on three frames: the archive the viewer then holds is the native round trip
+    // (export, the manifest's hot spots changed, pack --base), and morvel-tool info of it
+    // gives the new hot spots and every other frame's as before.
+    name: 'hot-spot-set-is-the-tools-round-trip',
+    run: async (env) => {
+      const demo = path.join(env.work, 'demo');
+      const archive = path.join(demo, 'shapes.vga');
+      const moves = [[4, 0, 3, -2], [4, 5, 10, 11], [10, 2, 0, 0]];
+      let held = null;
+      await withStudio(env, 'demo', async (view) => {
+        await view.page.evaluate(() => window.morvel.palette('palettes.flx', 0));
+        for (const [k, f, x, y] of moves) {
+          await view.page.evaluate(async (...m) => window.morvel.setHotSpot(...m), k, f, x, y);
+        }
+        held = Buffer.from(await view.page.evaluate(() => Array.from(window.morvel.module.FS.readFile('shapes.vga'))));
+        const bad = await view.page.evaluate(async () => window.morvel.setHotSpot(4, 99, 0, 0).then(() => 'moved', (e) => e.message));
+        check(bad === 'Shape 4 has no frame 99 to move the hot spot of.', `a frame the shape lacks: ${bad}`);
+      });
+      // The same by the native tool, one move after the other.
+      let current = archive;
+      moves.forEach(([k, f, x, y], i) => {
+        const dir = path.join(demo, `hot-${i}`);
+        rmSync(dir, { recursive: true, force: true });
+        execFileSync(tool(env), ['export', '-q', '--shapes', String(k), '--palette', `${path.join(demo, 'palettes.flx')}:0`, '-o', dir, current]);
+        const manifest = JSON.parse(readFileSync(path.join(dir, 'manifest.json')));
+        Object.assign(manifest.frames.find((e) => e.shape === k && e.frame === f), { hot_x: x, hot_y: y });
+        writeFileSync(path.join(dir, 'manifest.json'), JSON.stringify(manifest));
+        const out = path.join(demo, `hot-${i}.vga`);
+        rmSync(out, { force: true });
+        execFileSync(tool(env), ['pack', '-q', dir, '--base', current, '-o', out]);
+        current = out;
+      });
+      check(held.equals(readFileSync(current)), 'the page\'s archive is not the native round trip\'s');
+      const info = (file) => JSON.parse(execFileSync(tool(env), ['info', '--json', file]).toString()).entries;
+      const [before, after] = [info(archive), info(current)];
+      before.forEach((e, k) => e.frames.forEach((fr, f) => {
+        const move = moves.find((m) => m[0] === k && m[1] === f);
+        const now = after[k].frames[f];
+        const want = move ? [move[2], move[3]] : [fr.hot_x, fr.hot_y];
+        check(now.hot_x === want[0] && now.hot_y === want[1] && now.width === fr.width && now.height === fr.height,
+          `shape ${k} frame ${f}: hot spot ${now.hot_x},${now.hot_y}, expected ${want}`);
+      }));
+    },
+  },
+  {
     // Bad input to the page's pack, each refused with its reason and nothing handed to the
     // viewer: names leading out of the folder, a zip bomb, too many files, a file over the
     // page's limit, no manifest.

@@ -423,6 +423,35 @@
     return got.bytes;
   };
 
+  // Moves the hot spot of frame of shape to (x, y), as `morvel-tool` does it: the shape
+  // exported, its manifest item given the new hot spot, the folder packed with --base (every
+  // other entry byte for byte); the new archive goes to the viewer and the gallery. A Promise
+  // of the new archive's bytes, rejected with the reason (a frame the export doesn't list, a
+  // hot spot out of the format's range is the tool's refusal).
+  page.setHotSpot = async (shape, frame, x, y) => {
+    if (!draw) {
+      throw new Error('No archive is open yet.');
+    }
+    if (![shape, frame, x, y].every(Number.isInteger) || shape < 0 || frame < 0) {
+      throw new Error('setHotSpot(shape, frame, x, y) takes whole numbers, the shape and frame not negative');
+    }
+    const exported = await morvelTool.exportFolder({ files: toolInputs(), archive, palette, shapes: [shape] });
+    const files = exported.files;
+    const at = files.findIndex((f) => f.name === 'manifest.json');
+    const manifest = JSON.parse(new TextDecoder().decode(files[at].bytes));
+    const item = manifest.frames.find((f) => f.shape === shape && f.frame === frame);
+    if (!item) {
+      throw new Error(`Shape ${shape} has no frame ${frame} to move the hot spot of.`);
+    }
+    item.hot_x = x;
+    item.hot_y = y;
+    files[at] = { name: 'manifest.json', bytes: new TextEncoder().encode(`${JSON.stringify(manifest, null, 2)}\n`) };
+    const packed = await morvelTool.pack({ inputs: toolInputs(), files, archive, base: true });
+    await page.handIn([new File([packed.bytes], archive)]);
+    panel.open(draw, shape, frame);
+    return packed.bytes;
+  };
+
   function download(bytes, name, type) {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], { type }));
