@@ -4,6 +4,9 @@
 //                      (the first call also loads and compiles the module: told apart)
 //   native export      morvel-tool export of the same archive with the same palette into a
 //                      fresh folder, as a process (its start included), one worker and all
+//   pack in the page   window.morvel.pack() of that zip (with --base the page's archive): the
+//                      zip unpacked, morvel-tool's pack, the new archive handed to the viewer
+//   native pack        morvel-tool pack --base of the same export folder, as a process
 //   size               every file of the site gzipped (-9), the demo data set included
 //
 //   node bench/web_export.mjs build-web/site HOST_BUILD [RUNS]
@@ -43,7 +46,14 @@ const timed = await page.evaluate(async (n) => {
     bytes = (await window.morvel.exportZip()).length;
     times.push(performance.now() - start);
   }
-  return { first: times[0], warm: times.slice(1), bytes };
+  const zip = await window.morvel.exportZip();
+  const packs = [];
+  for (let i = 0; i < n; i++) {
+    const start = performance.now();
+    await window.morvel.pack([{ name: 'export.zip', bytes: zip }]);
+    packs.push(performance.now() - start);
+  }
+  return { first: times[0], warm: times.slice(1), bytes, packs };
 }, Number(runs));
 await close();
 await server.close();
@@ -58,6 +68,13 @@ const native = (extra) => Array.from({ length: Number(runs) }, () => {
 });
 const nativeOne = native(['--jobs', '1']);
 const nativeAll = native([]);
+const nativePack = Array.from({ length: Number(runs) }, () => {
+  const out = path.join(work, 'packed.vga');
+  rmSync(out, { force: true });
+  const start = process.hrtime.bigint();
+  execFileSync(path.join(host, 'morvel-tool'), ['pack', '-q', path.join(work, 'native'), '--base', path.join(demo, 'shapes.vga'), '-o', out]);
+  return Number(process.hrtime.bigint() - start) / 1e6;
+});
 rmSync(work, { recursive: true, force: true });
 
 console.log(`${''.padEnd(26)}  median     p90     max`);
@@ -65,4 +82,6 @@ console.log(`zip in the page, first call (module loaded): ${timed.first.toFixed(
 row('zip in the page', stats(timed.warm), 'ms', 'goal at most 1000 ms');
 row('native export, 1 worker', stats(nativeOne), 'ms', '');
 row('native export, all cores', stats(nativeAll), 'ms', '');
+row('pack in the page', stats(timed.packs), 'ms', 'goal at most 2x the native pack');
+row('native pack --base', stats(nativePack), 'ms', '');
 console.log(`whole site with the demo data, gzipped: ${(gzipped(allFiles(site)) / 1024).toFixed(1)} KB (goal at most 500 KB)`);
