@@ -17,8 +17,12 @@ function check(condition, message) {
   }
 }
 
+// The studio open on data set data, its gallery filled, for body(view). The browser's storage
+// of unsaved archives is emptied after (the tests' pages share it), and a question on leaving
+// the page is answered yes.
 async function withStudio(env, data, body) {
   const view = await ViewerPage.open(env.browser, env.url);
+  view.page.on('dialog', (dialog) => dialog.accept());
   try {
     await view.load({ data });
     await view.press(['0', 'Return']);
@@ -27,6 +31,7 @@ async function withStudio(env, data, body) {
     await body(view);
     check(view.errors.length === 0, `errors on the console: ${view.errors.join('; ')}`);
   } finally {
+    await view.page.evaluate(() => morvelKeep.clear()).catch(() => {});
     await view.close();
   }
 }
@@ -207,8 +212,8 @@ function writeZip(entries) {
 export const EXPORT_TESTS = [
   {
     // setHotSpot on three frames: the archive the viewer then holds is the native round trip
-    // (export, the manifest's hot spots changed, pack --base), and morvel-tool info of it
-    // gives the new hot spots and every other frame's as before.
+    // (export, the manifest's hot spots changed, pack --base), kept over a reload, and
+    // morvel-tool info of it gives the new hot spots and every other frame's as before.
     name: 'hot-spot-set-is-the-tools-round-trip',
     run: async (env) => {
       const demo = path.join(env.work, 'demo');
@@ -221,6 +226,13 @@ export const EXPORT_TESTS = [
           await view.page.evaluate(async (...m) => window.morvel.setHotSpot(...m), k, f, x, y);
         }
         held = Buffer.from(await view.page.evaluate(() => Array.from(window.morvel.module.FS.readFile('shapes.vga'))));
+        // Not downloaded: a reload hands the same archive back.
+        await view.load({ data: 'demo' });
+        check(await view.page.evaluate(() => window.morvel.restored()), 'nothing kept over the reload');
+        const kept = Buffer.from(await view.page.evaluate(() => Array.from(window.morvel.module.FS.readFile('shapes.vga'))));
+        check(kept.equals(held), 'the archive after the reload is not the one made before it');
+        await view.page.waitForFunction(() => /^Kept from before: your edited shapes\.vga/.test(document.getElementById('notice').textContent),
+          { timeout: 10000, polling: 50 });
         const bad = await view.page.evaluate(async () => window.morvel.setHotSpot(4, 99, 0, 0).then(() => 'moved', (e) => e.message));
         check(bad === 'Shape 4 has no frame 99 to move the hot spot of.', `a frame the shape lacks: ${bad}`);
       });

@@ -375,6 +375,42 @@
     return morvelApng.encode(frames, width, height, fps);
   };
 
+  // --- what the user made: kept until downloaded ---------------------------------------------------
+  // An archive made in the page (pack, a hot spot moved) and not downloaded yet: kept in the
+  // browser's storage, handed back after a reload, and leaving the page with it asks first.
+  let unsaved = false;
+  async function madeArchive(bytes) {
+    await page.handIn([new File([bytes], archive)]);
+    unsaved = true;
+    if (!(await morvelKeep.save(archive, bytes))) {
+      page.tell(`${notice.textContent} The browser keeps no copy of the new ${archive}: download it before you leave.`.trim());
+    }
+  }
+  async function downloaded() {
+    unsaved = false;
+    await morvelKeep.clear();
+  }
+  window.addEventListener('beforeunload', (event) => {
+    if (unsaved) {
+      event.preventDefault();
+      event.returnValue = '';
+    }
+  });
+  // Once the page's first files are in: the archive kept from before, if any, replaces the one
+  // of the same name.
+  let restoring = null;
+  window.addEventListener('morvel-files', () => {
+    restoring = restoring || morvelKeep.load().then(async (kept) => {
+      if (kept) {
+        unsaved = true;
+        await page.handIn([new File([kept.bytes], kept.name)]);
+        page.tell(`Kept from before: your edited ${kept.name}, not downloaded yet.`);
+      }
+      return kept !== null;
+    });
+  });
+  page.restored = () => restoring || Promise.resolve(false);
+
   // --- pack, by morvel-tool's own code ------------------------------------------------------------
   const PACK_MOST_FILES = morvelUnzip.MOST_FILES;
   const PACK_MOST_BYTES = 64 * 1024 * 1024; // a file, as the page takes them
@@ -416,7 +452,7 @@
       throw new Error('No archive is open yet.');
     }
     const got = await morvelTool.pack({ inputs: toolInputs(), files: await packFiles(files), archive, base });
-    await page.handIn([new File([got.bytes], archive)]);
+    await madeArchive(got.bytes);
     if (got.err) {
       page.tell(`${notice.textContent} ${got.err}`.trim());
     }
@@ -447,7 +483,7 @@
     item.hot_y = y;
     files[at] = { name: 'manifest.json', bytes: new TextEncoder().encode(`${JSON.stringify(manifest, null, 2)}\n`) };
     const packed = await morvelTool.pack({ inputs: toolInputs(), files, archive, base: true });
-    await page.handIn([new File([packed.bytes], archive)]);
+    await madeArchive(packed.bytes);
     panel.open(draw, shape, frame);
     return packed.bytes;
   };
@@ -490,7 +526,10 @@
   const packInput = document.getElementById('pack-files');
   document.getElementById('pack').addEventListener('click', () => packInput.click());
   packInput.addEventListener('change', () => {
-    page.pack(Array.from(packInput.files)).then((bytes) => download(bytes, archive, 'application/octet-stream'), (error) => page.tell(error.message))
+    page.pack(Array.from(packInput.files)).then((bytes) => {
+      download(bytes, archive, 'application/octet-stream');
+      return downloaded();
+    }, (error) => page.tell(error.message))
       .finally(() => {
         packInput.value = ''; // (the same files chosen again are a change again)
       });
