@@ -1,4 +1,5 @@
-// What the web benchmarks share: order statistics of timings, and sizes of files gzipped.
+// What the web benchmarks share: order statistics of timings, their printed row, and sizes of
+// files gzipped.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -21,4 +22,11 @@ export function allFiles(dir) {
 // The bytes of the files, each gzipped at level 9, in all.
 export function gzipped(files) {
   return files.reduce((sum, f) => sum + gzipSync(readFileSync(f), { level: 9 }).length, 0);
+}
+
+// One row of order statistics: name, median, 90th percentile and maximum in unit, the count
+// and the goal.
+export function row(name, s, unit, goal) {
+  const f = (v) => v.toFixed(1).padStart(8);
+  console.log(`${name.padEnd(26)}${f(s.median)}${f(s.p90)}${f(s.max)} ${unit}  n=${s.n}  ${goal}`);
 }

@@ -16,18 +16,13 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launch } from '../tests/web/lib/browsers.mjs';
-import { allFiles, gzipped, stats } from './web_figures.mjs';
+import { allFiles, gzipped, row, stats } from './web_figures.mjs';
 import { startServer } from '../tests/web/lib/server.mjs';
 
 const [site, host, runs = '10'] = process.argv.slice(2);
 if (!site || !host) {
   console.error('usage: node bench/web_studio.mjs SITE HOST_BUILD [RUNS]');
   process.exit(2);
-}
-
-function row(name, s, unit, limit) {
-  const f = (v) => v.toFixed(1).padStart(8);
-  console.log(`${name.padEnd(26)}${f(s.median)}${f(s.p90)}${f(s.max)} ${unit}  n=${s.n}  ${limit}`);
 }
 
 // An archive of n records over the entries of the demo archive, in turn.

@@ -16,12 +16,14 @@ if [ "${1:-}" = --web ]; then
         exit 1
     }
     echo "== clang-tidy (web display) =="
-    # The emscripten sysroot's headers, for the wasm target; its max_align_t is clang's own.
+    # The emscripten sysroot's headers, for the wasm target, libc++'s first, then compat/ (the C
+    # library's additions libc++'s locale needs), as emcc orders them; its max_align_t is clang's own.
     sysroot=/usr/share/emscripten/cache/sysroot/include
     for file in screen/web/*.cpp; do
         clang-tidy-14 -p "$WEB" --quiet --warnings-as-errors='*' \
             --extra-arg=--target=wasm32-unknown-emscripten --extra-arg=-D__DEFINED_max_align_t \
-            --extra-arg=-isystem$sysroot --extra-arg=-isystem$sysroot/c++/v1 "$file" \
+            --extra-arg=-isystem$sysroot/c++/v1 --extra-arg=-isystem$sysroot/compat \
+            --extra-arg=-isystem$sysroot "$file" \
             >"$WEB/clang-tidy-web.log" 2>&1 || {
             grep -E 'warning:|error:' "$WEB/clang-tidy-web.log" >&2
             echo "lint: clang-tidy found the problems above in $file" >&2

@@ -9,7 +9,8 @@
 # benchmarks are configured only where their libraries are installed already. With --tests:
 # also everything the test command starts (the linters, the sanitizers' runtime, Xvfb and the
 # terminals, the browsers and emscripten, valgrind, lintian, debootstrap, chafa and the small
-# programs the test scripts call), and the tests and benchmarks are configured.
+# programs the test scripts call; a deb-src line, for the sources the web page's morvel-tool
+# is built from), and the tests and benchmarks are configured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -66,6 +67,18 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
   fi
   echo "Installed (apt's log: $apt_log)"
+fi
+
+# The web page's morvel-tool is built from Debian's zlib and libpng sources (scripts/web.sh
+# fetches them with apt-get source), which need a deb-src line for the mirror the packages
+# come from.
+if [ -n "$TESTS" ] && [ -f /etc/apt/sources.list.d/debian.sources ] &&
+  ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ /etc/apt/sources.list; then
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+    "${as_root[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+  "${as_root[@]}" apt-get update -qq
 fi
 
 # The tests and benchmarks are configured where their libraries are there: always with

@@ -57,8 +57,22 @@ if [ "$tests" = yes ]; then
   fi
 fi
 
+# zlib and libpng for the page's morvel-tool, which Debian's emscripten has no ports of: Debian's
+# own sources of the versions this machine has (apt-get source needs a deb-src line, which
+# scripts/setup.sh adds), unpacked once into $WEB-sources/ and compiled by emcc with the site.
+sources=$WEB-sources
+if ! compgen -G "$sources/zlib-*/deflate.c" >/dev/null || ! compgen -G "$sources/libpng1.6-*/png.c" >/dev/null; then
+  mkdir -p "$sources"
+  (cd "$sources" && apt-get source -qq zlib libpng1.6 >/dev/null) || {
+    echo "web.sh: apt-get source zlib libpng1.6 failed: it needs a deb-src line (scripts/setup.sh --tests adds one)" >&2
+    exit 1
+  }
+fi
+zlib_source=$(realpath "$(dirname "$(compgen -G "$sources/zlib-*/deflate.c" | head -1)")")
+libpng_source=$(realpath "$(dirname "$(compgen -G "$sources/libpng1.6-*/png.c" | head -1)")")
+
 emcmake cmake -S . -B "$WEB" -DCMAKE_BUILD_TYPE=Release \
-  -DMORVEL_HOST_TOOLS="$(realpath "$HOST")" -DMORVEL_WEB_TESTS="$([ "$tests" = yes ] && echo ON || echo OFF)" \
+  -DMORVEL_HOST_TOOLS="$(realpath "$HOST")" -DMORVEL_ZLIB_SOURCE="$zlib_source" -DMORVEL_LIBPNG_SOURCE="$libpng_source" -DMORVEL_WEB_TESTS="$([ "$tests" = yes ] && echo ON || echo OFF)" \
   -DMORVEL_BUILD_SDL=OFF -DMORVEL_BUILD_TESTS=OFF -DMORVEL_BUILD_BENCH=OFF -DMORVEL_BUILD_TOOL=OFF \
   >/dev/null
 cmake --build "$WEB" -j "$JOBS"

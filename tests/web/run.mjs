@@ -1,7 +1,8 @@
 // The page's tests in one browser: node tests/web/run.mjs BROWSER SUITE SITE HOST WORK
 //   BROWSER  chromium or firefox
 //   SUITE    cases (the key scripts of tests/window/cases.txt), page (the page's own tests) or
-//            studio (the gallery and the shape panel)
+//            studio (the gallery and the shape panel) or export (the studio's export by
+//            morvel-tool's code in the page)
 //   SITE     the built site (build-web/site); HOST the native build with morvel-memshot,
 //            morvel-demo and morvel-window-fixtures; WORK a folder for data sets and failures
 // Prints one line per test ("ok NAME" or "FAIL NAME: why") and exits 1 when any failed.
@@ -12,12 +13,13 @@ import { makeDataSets } from './lib/data_sets.mjs';
 import { startServer } from './lib/server.mjs';
 import { pageCases, runCase } from './cases.mjs';
 import { PAGE_TESTS } from './page_tests.mjs';
+import { EXPORT_TESTS } from './studio_export_tests.mjs';
 import { STUDIO_TESTS } from './studio_tests.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [browserName, suite, site, host, work, only] = process.argv.slice(2);
-if (!work || !['cases', 'page', 'studio'].includes(suite)) {
-  console.error('usage: node run.mjs chromium|firefox cases|page|studio SITE HOST WORK [NAME_PART]');
+if (!work || !['cases', 'page', 'studio', 'export'].includes(suite)) {
+  console.error('usage: node run.mjs chromium|firefox cases|page|studio|export SITE HOST WORK [NAME_PART]');
   process.exit(2);
 }
 
@@ -36,7 +38,7 @@ if (suite === 'cases') {
   console.log(`${run.length} key scripts; ${left.length} left to the window tests (window settings)`);
   tests = run.map((c) => ({ name: c.name, run: () => runCase(browser, env, c) }));
 } else {
-  tests = (suite === 'page' ? PAGE_TESTS : STUDIO_TESTS).map((t) => ({ name: t.name, run: () => t.run(env) }));
+  tests = ({ page: PAGE_TESTS, studio: STUDIO_TESTS, export: EXPORT_TESTS }[suite]).map((t) => ({ name: t.name, run: () => t.run(env) }));
 }
 if (only) {
   tests = tests.filter((t) => t.name.includes(only));

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <fmt/format.h>
@@ -267,8 +268,9 @@ bool room_for_export(const ExportOptions& options, const ExportPlan& plan, const
 }
 
 // Runs the jobs of plan on the worker threads, each reading the entries it draws through a
-// handle of its own, while the calling thread keeps the progress bar. Returns false when a
-// worker could not open the archive again (the jobs it would have run have no result).
+// handle of its own; the calling thread is one of them and keeps the progress bar (where no
+// thread can be started, it does every job). Returns false when a worker could not open the
+// archive again (the jobs it would have run have no result).
 bool run_jobs(const ExportPlan& plan, const std::string& path, const ExportOptions& options,
               const ToolPalette& palette, const OutputDir& dir, ToolIo& io,
               std::vector<JobResult>& results) {
@@ -283,8 +285,11 @@ bool run_jobs(const ExportPlan& plan, const std::string& path, const ExportOptio
     unsigned workers = options.jobs > 0 ? static_cast<unsigned>(options.jobs)
                                         : std::max(1U, std::thread::hardware_concurrency());
     workers = static_cast<unsigned>(std::min<std::size_t>(workers, jobs.size()));
-    unsigned running = workers;
-    auto work = [&] {
+    ProgressBar bar(io.err, io.err_is_tty && !io.quiet, static_cast<std::int64_t>(jobs.size()),
+                    "exporting");
+    unsigned running = 0;
+    // One worker's loop; on_job runs after each of its jobs.
+    auto work = [&](const auto& on_job) {
         FrameImage image;
         std::vector<std::uint8_t> png;
         std::vector<std::uint8_t> entry_bytes;
@@ -310,19 +315,31 @@ bool run_jobs(const ExportPlan& plan, const std::string& path, const ExportOptio
                 stop.store(true); // a full disk would fail every other frame the same way
             }
             done.fetch_add(1);
+            on_job();
         }
         archive_close(file);
-        const std::lock_guard<std::mutex> lock(mutex);
-        --running;
-        finished.notify_all();
     };
     std::vector<std::thread> threads;
-    threads.reserve(workers);
-    for (unsigned w = 0; w < workers; ++w) {
-        threads.emplace_back(work);
+    try {
+        threads.reserve(workers);
+        for (unsigned w = 1; w < workers; ++w) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ++running; // before the thread, which may end at once
+            }
+            threads.emplace_back([&] {
+                work([] {});
+                const std::lock_guard<std::mutex> lock(mutex);
+                --running;
+                finished.notify_all();
+            });
+        }
+    } catch (const std::system_error&) {
+        // no more threads: those started and this one do the work
+        const std::lock_guard<std::mutex> lock(mutex);
+        --running;
     }
-    ProgressBar bar(io.err, io.err_is_tty && !io.quiet, static_cast<std::int64_t>(jobs.size()),
-                    "exporting");
+    work([&] { bar.show(done.load()); });
     {
         std::unique_lock<std::mutex> lock(mutex);
         while (running > 0) {

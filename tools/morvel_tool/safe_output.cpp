@@ -223,6 +223,22 @@ void clear_stale_temps(int dir_fd, const std::string& target) {
     }
 }
 
+// Renames temp to name in dir_fd unless name exists (false with errno EEXIST then). By the
+// kernel's exclusive rename where the C library has one; else (a C library without renameat2,
+// as the page's module has, with no other writer) the name is looked up first.
+bool rename_no_replace(int dir_fd, const std::string& temp, const std::string& name) {
+#ifdef RENAME_NOREPLACE
+    return ::renameat2(dir_fd, temp.c_str(), dir_fd, name.c_str(), RENAME_NOREPLACE) == 0;
+#else
+    struct stat st {};
+    if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) == 0;
+#endif
+}
+
 // Writes the bytes into fd with mode, flushed to the disk. Returns false with errno set.
 bool write_flushed(int fd, mode_t mode, const void* data, std::size_t size) {
     return ::fchmod(fd, mode) == 0 && write_all_bytes(fd, data, size) && ::fsync(fd) == 0;
@@ -267,8 +283,7 @@ bool write_named(int dir_fd, const std::string& name, mode_t mode, const void* d
     bool ok = false;
     if (!written || !closed) {
         error = fmt::format("can't write {}: {}", path, std::strerror(written ? errno : saved));
-    } else if (!replace &&
-               ::renameat2(dir_fd, temp.c_str(), dir_fd, name.c_str(), RENAME_NOREPLACE) != 0) {
+    } else if (!replace && !rename_no_replace(dir_fd, temp, name)) {
         error = fmt::format("can't create {}: {}", path, std::strerror(errno));
     } else if (replace && ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) {
         error = fmt::format("can't replace {}: {}", path, std::strerror(errno));

@@ -31,6 +31,7 @@
   window.morvel = page;
   page.send = (values) => send(values); // the studio's way to the viewer's keys
   page.tell = (message) => tell(message);
+  page.handIn = (fileList) => handIn(fileList);
 
   let module = null;
   let waiter = null; // the viewer's pending key wait: { resolve, watch }

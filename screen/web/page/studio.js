@@ -300,6 +300,10 @@
     choosePalette(file, index);
     return true;
   };
+  morvelEdit.install(page, {
+    state: () => ({ draw, archive, palette }), paletteFiles: [MAIN, INTRO], gallery, panel, notice,
+  });
+
   page.studio = {
     gallery: gallery.stats,
     painted: panel.painted,
