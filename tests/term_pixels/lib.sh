@@ -48,8 +48,9 @@ px_start() {
     case $kind in
     xterm)
         # -ti vt340 with 256 colour registers: sixel graphics; no border, no scroll bar, so
-        # the first cell is at the window's origin.
-        xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' \
+        # the first cell is at the window's origin. In a UTF-8 locale, as a user's is: in the C
+        # locale xterm shows the symbols' UTF-8 as Latin-1.
+        LC_ALL=C.UTF-8 xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' \
             -xrm "XTerm*numColorRegisters: ${PX_XTERM_REGISTERS:-256}" \
             -xrm "XTerm*maxGraphicSize: ${PX_XTERM_GRAPHIC_SIZE:-2048x2048}" \
             -b 0 -bw 0 +sb -geometry "${PX_COLUMNS}x${PX_ROWS}+0+0" \
