@@ -7,8 +7,8 @@
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { crc32, deflateRawSync, deflateSync, inflateSync } from 'node:zlib';
-import { difference, readPng } from './lib/pictures.mjs';
+import { deflateRawSync, deflateSync, inflateSync } from 'node:zlib';
+import { crc32, difference, readPng } from './lib/pictures.mjs';
 import { ViewerPage } from './lib/viewer_page.mjs';
 
 function check(condition, message) {

@@ -31,7 +31,7 @@ const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
   return c >>> 0;
 });
 
-function crc32(bytes) {
+export function crc32(bytes) {
   let c = 0xffffffff;
   for (const b of bytes) {
     c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
