@@ -188,20 +188,32 @@ check_aspect() {
     done
 }
 
-# step_of SHOT: n such that the screenshot (of a crisp window) shows the fixture after "5 Return" and n
-# times Right, for n from 0 to 200; empty when none.
-step_of() {
-    local shot=$1 n keys="5 Return"
-    convert "$shot" -sample "320x200!" "$WT_WORK/step.png"
-    for ((n = 0; n <= 200; n++)); do
+# The fixture's shapes: Right after the last one wraps to shape 0, so that n and n + SHAPES
+# steps show the same screen.
+SHAPES=260
+
+# step_hashes: the hash of the screen after "5 Return" and n times Right, for every n from 0
+# to SHAPES - 1, a line "HASH n" each, into $WT_WORK/steps.
+step_hashes() {
+    local n keys="5 Return"
+    : >"$WT_WORK/steps"
+    for ((n = 0; n < SHAPES; n++)); do
         (cd "$fixture" && exec "$WT_MEMSHOT" "$WT_WORK/step.ppm" "$keys") >/dev/null 2>&1 ||
             wt_fail "morvel-memshot failed"
-        wt_differs "$WT_WORK/step.png" "$WT_WORK/step.ppm" >/dev/null || {
-            echo "$n"
-            return
-        }
+        echo "$(convert "$WT_WORK/step.ppm" -alpha off -depth 8 rgb:- | md5sum | cut -d' ' -f1) $n" \
+            >>"$WT_WORK/steps"
         keys+=" Right"
     done
+}
+
+# step_of SHOT: n (from 0 to SHAPES - 1) such that the screenshot (of a crisp window) shows
+# the fixture after "5 Return" and n times Right, counted round the archive; empty when none.
+# However long the key was held (a loaded machine may hold it far longer than asked), every
+# screen the viewer can show is one of these.
+step_of() {
+    local hash
+    hash=$(convert "$1" -sample "320x200!" -alpha off -depth 8 rgb:- | md5sum | cut -d' ' -f1)
+    awk -v h="$hash" '$1 == h { print $2; exit }' "$WT_WORK/steps"
 }
 
 # On a display of its own: key repeat after 100 ms, then every 2 ms, faster than the viewer
@@ -219,16 +231,18 @@ check_held_key() {
     timeout 5 xdotool keyup Right || wt_fail "xdotool keyup failed"
     wt_shot "$WT_WORK/released.png" || wt_fail "no screenshot after the release"
     wt_settled "$WT_WORK/stopped.png" || wt_fail "the window went on changing after Right was released"
+    step_hashes
     a=$(step_of "$WT_WORK/released.png")
     b=$(step_of "$WT_WORK/stopped.png")
     { [ -n "$a" ] && [ -n "$b" ]; } ||
-        wt_fail "after holding Right the window shows no screen of 0 to 200 steps right (released: '${a}', settled: '${b}')"
+        wt_fail "after holding Right the window shows no screen the fixture shows after some steps right (released: '${a}', settled: '${b}')"
     [ "$a" -ge 3 ] || wt_fail "holding Right for 0.5 s with key repeat moved only $a shape(s)"
-    # The repaint under way at the release may finish; nothing after it.
-    [ $((b - a)) -le 1 ] ||
-        wt_fail "after Right was released the viewer went on for $((b - a)) more shapes (from $a to $b): stale repeats were queued"
+    # The repaint under way at the release may finish; nothing after it (counted round the
+    # archive).
+    [ $(((b - a + SHAPES) % SHAPES)) -le 1 ] ||
+        wt_fail "after Right was released the viewer went on for $(((b - a + SHAPES) % SHAPES)) more shapes (from $a to $b): stale repeats were queued"
     wt_quit
-    wt_note "ok holding Right: $a shapes while held, $((b - a)) more after the release"
+    wt_note "ok holding Right: $a shapes while held, $(((b - a + SHAPES) % SHAPES)) more after the release"
 }
 
 check_window
