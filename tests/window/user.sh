@@ -226,8 +226,20 @@ check_held_key() {
     wt_keys 12 5 Return
     wt_expect "$expected" "$fixture" "$scale" "5 Return"
     wt_match hold-start "$expected"
+    # Held until the title names shape 8 or later, three repeats at least: a fixed hold would
+    # run round the archive (260 shapes) on a machine slow to release it.
     timeout 5 xdotool keydown Right || wt_fail "xdotool keydown failed"
-    sleep 0.5
+    local names shown deadline=$((SECONDS + WT_SETTLE_SECONDS))
+    while :; do
+        names=$(timeout 5 xprop -id "$WT_WINDOW" WM_NAME 2>/dev/null)
+        shown=$(sed -n 's/.*shape \([0-9]*\)\/.*/\1/p' <<<"$names")
+        [ -n "$shown" ] && [ "$shown" -ge 8 ] && break
+        wt_before "$deadline" || {
+            timeout 5 xdotool keyup Right
+            wt_fail "holding Right with key repeat did not reach shape 8 within $WT_SETTLE_SECONDS s: $names"
+        }
+        sleep "$WT_POLL"
+    done
     timeout 5 xdotool keyup Right || wt_fail "xdotool keyup failed"
     wt_shot "$WT_WORK/released.png" || wt_fail "no screenshot after the release"
     wt_settled "$WT_WORK/stopped.png" || wt_fail "the window went on changing after Right was released"
@@ -236,7 +248,7 @@ check_held_key() {
     b=$(step_of "$WT_WORK/stopped.png")
     { [ -n "$a" ] && [ -n "$b" ]; } ||
         wt_fail "after holding Right the window shows no screen the fixture shows after some steps right (released: '${a}', settled: '${b}')"
-    [ "$a" -ge 3 ] || wt_fail "holding Right for 0.5 s with key repeat moved only $a shape(s)"
+    [ "$a" -ge 3 ] || wt_fail "holding Right with key repeat until shape 8 shows moved only $a shape(s)"
     # The repaint under way at the release may finish; nothing after it (counted round the
     # archive).
     [ $(((b - a + SHAPES) % SHAPES)) -le 1 ] ||
