@@ -15,6 +15,8 @@
 # root afterwards (unmounted) to look into.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=SCRIPTDIR/lib/apt_mirror.sh
+source scripts/lib/apt_mirror.sh
 repo=$(pwd)
 
 fail() {
@@ -42,11 +44,7 @@ root=$work/root
 mkdir -p "$cache" "$work"
 [ ! -e "$root" ] || fail "$root exists already"
 
-# The mirror apt on this machine is configured with, so the root comes from the same place.
-mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources \
-  2>/dev/null | grep -v '^\s*#' | grep -o -E 'https?://[^ ]*/debian/?( |$)' | head -n 1 |
-  tr -d ' ' || true)
-[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+mirror=$(apt_mirror)
 
 # Ends every process still running inside the root (a test's Xvfb, say), then unmounts all
 # that was mounted there, innermost first. The root is removed only when nothing is mounted

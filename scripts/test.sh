@@ -16,16 +16,23 @@ trap 'rm -rf "$LOGS"' EXIT
 STAGES=()
 declare -A RESULT
 
+# Stages that failed without leaving a ctest count of their own (lint, a build): each counts
+# as one failure in the closing line, so that it never reads as all passed.
+UNCOUNTED_FAILURES=0
+
 # stage NAME COMMAND...: runs COMMAND as the stage NAME and records how it went.
 stage() {
-  local name=$1 start=$SECONDS
+  local name=$1 start=$SECONDS logs_before
   shift
   STAGES+=("$name")
   echo "== $name =="
+  logs_before=$(compgen -G "$LOGS/*.ctest" | wc -l)
   if "$@"; then
     RESULT[$name]="passed ($((SECONDS - start)) s)"
   else
     RESULT[$name]="failed ($((SECONDS - start)) s)"
+    [ "$(compgen -G "$LOGS/*.ctest" | wc -l)" -gt "$logs_before" ] ||
+      UNCOUNTED_FAILURES=$((UNCOUNTED_FAILURES + 1))
   fi
 }
 
@@ -44,7 +51,7 @@ passed() {
 run_ctest() {
   local name=$1
   shift
-  ctest "$@" 2>&1 | tee "$LOGS/$name.log"
+  ctest "$@" 2>&1 | tee "$LOGS/$name.ctest"
   return "${PIPESTATUS[0]}"
 }
 
@@ -120,24 +127,17 @@ done
 # One closing line for every test run.
 total=0
 failed=0
-for log in "$LOGS"/*.log; do
+for log in "$LOGS"/*.ctest; do
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
   [ -n "$line" ] || continue
   failed=$((failed + $(echo "$line" | sed -E 's/.* ([0-9]+) tests failed.*/\1/')))
   total=$((total + $(echo "$line" | sed -E 's/.*out of ([0-9]+).*/\1/')))
 done
-# A stage that failed without a count of its own (lint, a build) counts as one failure, so
-# that the closing line never reads as all passed when something did not.
+# A stage that did not run did not pass either.
 for name in "${STAGES[@]}"; do
-  if ! passed "$name"; then
-    case $name in
-      "tests (Release)") [ -s "$LOGS/release.log" ] && grep -q 'tests failed out of' "$LOGS/release.log" && continue ;;
-      "tests (address"*) [ -s "$LOGS/sanitize.log" ] && grep -q 'tests failed out of' "$LOGS/sanitize.log" && continue ;;
-      "tests (the web"*) [ -s "$LOGS/web.log" ] && grep -q 'tests failed out of' "$LOGS/web.log" && continue ;;
-    esac
-    total=$((total + 1))
-    failed=$((failed + 1))
-  fi
+  [[ ${RESULT[$name]} == "not run"* ]] && UNCOUNTED_FAILURES=$((UNCOUNTED_FAILURES + 1))
 done
+total=$((total + UNCOUNTED_FAILURES))
+failed=$((failed + UNCOUNTED_FAILURES))
 echo "tests: $((total - failed)) passed, $failed failed"
 exit "$status"

@@ -9,6 +9,8 @@
 # folder under /tmp. The root made in it is removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=SCRIPTDIR/lib/apt_mirror.sh
+source scripts/lib/apt_mirror.sh
 # shellcheck source=SCRIPTDIR/lib/xvfb.sh
 source scripts/lib/xvfb.sh
 
@@ -37,10 +39,7 @@ fi
 root=$scratch/root
 [ ! -e "$root" ] || fail "$root exists already"
 
-# The mirror apt on this machine is configured with, so the clean root comes from the same place.
-mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources \
-  2>/dev/null | grep -o -E 'https?://[^ ]*/debian/?( |$)' | head -n 1 | tr -d ' ' || true)
-[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+mirror=$(apt_mirror)
 
 mounted=""
 xvfb_pid=""
