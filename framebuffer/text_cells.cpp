@@ -10,33 +10,40 @@ namespace {
 
 constexpr int MAX_COLUMNS = FB_MAX_WIDTH / 8;
 constexpr int MAX_ROWS = FB_MAX_HEIGHT / 8;
-// In shown: the cell's pixels are not known to be any glyph's.
+// In a cell's shown: its pixels are not known to be any glyph's.
 constexpr std::int16_t NOT_SHOWN = -1;
-// In wanted: nothing was put into the cell since the last paint.
-constexpr std::int16_t NOT_PUT = -2;
+
+struct Cell {
+    // The code last put into the cell, 0 where none was.
+    unsigned char code = 0;
+    // Put since the last paint, so to be painted unless it shows that glyph already.
+    bool put = false;
+    // The glyph whose pixels and marks the cell holds, as painted last.
+    std::int16_t shown = NOT_SHOWN;
+};
+
+struct Row {
+    Cell cells[MAX_COLUMNS];
+    // The cells put since the last paint lie in columns put_lo to put_hi - 1 (none when
+    // put_lo >= put_hi); cells between them may have been left alone.
+    int put_lo = 0;
+    int put_hi = 0;
+};
 
 const std::uint8_t* font = nullptr;
 int cell_height = 8;
 int columns = 0;
 int rows = 0;
-// The code last put into each cell since the last paint, NOT_PUT where none was.
-std::int16_t wanted[MAX_ROWS][MAX_COLUMNS];
-// The code whose glyph each cell's pixels and marks hold, as painted last.
-std::int16_t shown[MAX_ROWS][MAX_COLUMNS];
-// Per row, the cells put since the last paint lie in columns waiting_lo to waiting_hi - 1
-// (none when waiting_lo >= waiting_hi); cells between them may have been left alone.
-int waiting_lo[MAX_ROWS];
-int waiting_hi[MAX_ROWS];
+Row grid[MAX_ROWS];
 
-void forget_shown() {
-    std::fill(&shown[0][0], &shown[0][0] + MAX_ROWS * MAX_COLUMNS, NOT_SHOWN);
+// The glyph a code is painted with: an empty cell shows a space.
+std::int16_t glyph_of(unsigned char code) {
+    return code == 0 ? std::int16_t{' '} : std::int16_t{code};
 }
 
-void forget_waiting() {
-    std::fill(&wanted[0][0], &wanted[0][0] + MAX_ROWS * MAX_COLUMNS, NOT_PUT);
-    std::fill(waiting_lo, waiting_lo + MAX_ROWS, 0);
-    std::fill(waiting_hi, waiting_hi + MAX_ROWS, 0);
-    text_cells_waiting = false;
+// Whether the cell was put since the last paint with a glyph it doesn't show.
+bool needs_paint(const Cell& cell) {
+    return cell.put && glyph_of(cell.code) != cell.shown;
 }
 
 } // namespace
@@ -46,8 +53,18 @@ void text_cells_reset(const std::uint8_t* glyphs, int height, int grid_columns, 
     cell_height = std::max(height, 1);
     columns = std::clamp(grid_columns, 0, MAX_COLUMNS);
     rows = std::clamp(grid_rows, 0, std::min(MAX_ROWS, FB_MAX_HEIGHT / cell_height));
-    forget_shown();
-    forget_waiting();
+    std::fill(grid, grid + MAX_ROWS, Row{});
+    text_cells_waiting = false;
+}
+
+int text_cells_columns() {
+    return columns;
+}
+int text_cells_rows() {
+    return rows;
+}
+int text_cells_height() {
+    return cell_height;
 }
 
 void text_cells_put(const unsigned char* codes, int count, int column, int row) {
@@ -61,56 +78,57 @@ void text_cells_put(const unsigned char* codes, int count, int column, int row) 
     if (first >= end) {
         return;
     }
+    Row& r = grid[row];
     const unsigned char* from = codes + (first - column);
     for (int c = first; c < end; ++c) {
-        wanted[row][c] = from[c - first];
+        r.cells[c].code = from[c - first];
+        r.cells[c].put = true;
     }
-    if (waiting_lo[row] >= waiting_hi[row]) {
-        waiting_lo[row] = first;
-        waiting_hi[row] = end;
+    if (r.put_lo >= r.put_hi) {
+        r.put_lo = first;
+        r.put_hi = end;
     } else {
-        waiting_lo[row] = std::min(waiting_lo[row], first);
-        waiting_hi[row] = std::max(waiting_hi[row], end);
+        r.put_lo = std::min(r.put_lo, first);
+        r.put_hi = std::max(r.put_hi, end);
     }
     text_cells_waiting = true;
 }
 
-namespace {
-
-// Whether cell (column, row) was put since the last paint with a glyph it doesn't show.
-bool needs_paint(int row, int column) {
-    const std::int16_t code = wanted[row][column];
-    return code != NOT_PUT && code != shown[row][column];
+unsigned char text_cells_code(int column, int row) {
+    if (column < 0 || row < 0 || column >= columns || row >= rows) {
+        return 0;
+    }
+    return grid[row].cells[column].code;
 }
-
-} // namespace
 
 void text_cells_paint_now() {
     // Cleared first: the paints below are screen writes, which ask for this again.
     text_cells_waiting = false;
     unsigned char codes[MAX_COLUMNS];
     for (int row = 0; row < rows; ++row) {
-        int column = waiting_lo[row];
-        const int end = waiting_hi[row];
-        waiting_lo[row] = 0;
-        waiting_hi[row] = 0;
+        Row& r = grid[row];
+        int column = r.put_lo;
+        const int end = r.put_hi;
+        r.put_lo = 0;
+        r.put_hi = 0;
         // Each stretch of cells to paint, in one go.
         while (column < end) {
-            if (!needs_paint(row, column)) {
-                wanted[row][column] = NOT_PUT;
+            if (!needs_paint(r.cells[column])) {
+                r.cells[column].put = false;
                 ++column;
                 continue;
             }
             int stretch = column;
-            while (stretch < end && needs_paint(row, stretch)) {
-                codes[stretch - column] = static_cast<unsigned char>(wanted[row][stretch]);
+            while (stretch < end && needs_paint(r.cells[stretch])) {
+                codes[stretch - column] =
+                    static_cast<unsigned char>(glyph_of(r.cells[stretch].code));
                 ++stretch;
             }
             screen_paint_text(font, cell_height, codes, stretch - column, column * 8,
                               row * cell_height);
             for (int c = column; c < stretch; ++c) {
-                shown[row][c] = wanted[row][c];
-                wanted[row][c] = NOT_PUT;
+                r.cells[c].shown = glyph_of(r.cells[c].code);
+                r.cells[c].put = false;
             }
             column = stretch;
         }
@@ -127,12 +145,19 @@ void text_cells_damage(int y_begin, int y_end, int x_begin, int x_end) {
     const int end = std::min((std::max(x_end, 0) + 7) / 8, columns);
     for (int row = first_row; row < end_row; ++row) {
         for (int c = first; c < end; ++c) {
-            shown[row][c] = NOT_SHOWN;
+            grid[row].cells[c].shown = NOT_SHOWN;
         }
     }
 }
 
 void text_cells_forget() {
-    forget_shown();
-    forget_waiting();
+    for (Row& r : grid) {
+        for (Cell& cell : r.cells) {
+            cell.put = false;
+            cell.shown = NOT_SHOWN;
+        }
+        r.put_lo = 0;
+        r.put_hi = 0;
+    }
+    text_cells_waiting = false;
 }

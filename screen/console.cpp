@@ -18,26 +18,24 @@
 
 namespace {
 
+// The grid's size is the text cells' (framebuffer/text_cells.h), which also hold what was
+// written into each cell; the console keeps only the cursor.
 constexpr int MAX_COLUMNS = 80;
 constexpr int MAX_ROWS = 60;
 
-int columns = 0;
-int rows = 0;
-int cell_height = 8;
 int cursor_column = 0;
 int cursor_row = 0;
 bool input_ended = false;
-unsigned char grid[MAX_ROWS][MAX_COLUMNS];
 
 bool graphics_active() {
-    return columns > 0 && rows > 0;
+    return text_cells_columns() > 0 && text_cells_rows() > 0;
 }
 
 // Goes to the start of the next row; on the last row the cursor stays there, since the
 // picture never scrolls.
 void new_row() {
     cursor_column = 0;
-    if (cursor_row < rows - 1) {
+    if (cursor_row < text_cells_rows() - 1) {
         ++cursor_row;
     }
 }
@@ -46,6 +44,8 @@ void new_row() {
 // column. Past the last cell of the last row text is dropped: the picture never scrolls. The
 // screen paints the cells when it is next written, read or shown (framebuffer/text_cells.h).
 void put_glyphs(const unsigned char* codes, std::size_t count) {
+    const int columns = text_cells_columns();
+    const int rows = text_cells_rows();
     while (count > 0) {
         if (cursor_column >= columns) {
             if (cursor_row >= rows - 1) {
@@ -56,15 +56,10 @@ void put_glyphs(const unsigned char* codes, std::size_t count) {
         const auto n = static_cast<int>(
             std::min<std::size_t>(count, static_cast<std::size_t>(columns - cursor_column)));
         text_cells_put(codes, n, cursor_column, cursor_row);
-        std::memcpy(&grid[cursor_row][cursor_column], codes, static_cast<std::size_t>(n));
         cursor_column += n;
         codes += n;
         count -= static_cast<std::size_t>(n);
     }
-}
-
-void put_glyph(unsigned char code) {
-    put_glyphs(&code, 1);
 }
 
 // The characters that move the cursor instead of painting a glyph.
@@ -92,21 +87,18 @@ void step_back() {
         --cursor_column;
     } else if (cursor_row > 0) {
         --cursor_row;
-        cursor_column = columns - 1;
+        cursor_column = text_cells_columns() - 1;
     }
 }
 
 } // namespace
 
 void console_grid_reset(int width, int height) {
-    cell_height = height > 200 ? 16 : 8;
-    columns = std::min(width / 8, MAX_COLUMNS);
-    rows = std::min(height / cell_height, MAX_ROWS);
+    const int cell_height = height > 200 ? 16 : 8;
     cursor_column = 0;
     cursor_row = 0;
-    std::memset(grid, 0, sizeof grid);
-    text_cells_reset(cell_height == 16 ? &FONT_8X16[0][0] : &FONT_8X8[0][0], cell_height, columns,
-                     rows);
+    text_cells_reset(cell_height == 16 ? &FONT_8X16[0][0] : &FONT_8X8[0][0], cell_height,
+                     std::min(width / 8, MAX_COLUMNS), std::min(height / cell_height, MAX_ROWS));
 }
 
 void console_reset() {
@@ -115,26 +107,23 @@ void console_reset() {
 }
 
 int console_columns() {
-    return columns;
+    return text_cells_columns();
 }
 int console_rows() {
-    return rows;
+    return text_cells_rows();
 }
 int console_cell_height() {
-    return cell_height;
+    return text_cells_height();
 }
 
 unsigned char console_char_at(int column, int row) {
-    if (column < 0 || row < 0 || column >= columns || row >= rows) {
-        return 0;
-    }
-    return grid[row][column];
+    return text_cells_code(column, row);
 }
 
 std::string console_row_text(int row) {
     std::string text;
-    for (int c = 0; c < columns; ++c) {
-        const unsigned char code = console_char_at(c, row);
+    for (int c = 0; c < text_cells_columns(); ++c) {
+        const unsigned char code = text_cells_code(c, row);
         text.push_back(code == 0 ? ' ' : static_cast<char>(code));
     }
     while (!text.empty() && text.back() == ' ') {
@@ -147,8 +136,8 @@ void move_cursor(int column, int row) {
     if (!graphics_active()) {
         return;
     }
-    cursor_column = std::clamp(column, 0, columns - 1);
-    cursor_row = std::clamp(row, 0, rows - 1);
+    cursor_column = std::clamp(column, 0, text_cells_columns() - 1);
+    cursor_row = std::clamp(row, 0, text_cells_rows() - 1);
 }
 
 void console_write(const char* text) {
@@ -247,13 +236,11 @@ int console_read_line(char* buffer, int size) {
             if (!typed.empty()) {
                 typed.pop_back();
                 if (graphics_active()) {
+                    // The cell before the cursor emptied: painted as a space, read back as
+                    // nothing written.
                     step_back();
-                    const int column = cursor_column;
-                    const int row = cursor_row;
-                    put_glyph(' ');
-                    grid[row][column] = 0;
-                    cursor_column = column;
-                    cursor_row = row;
+                    const unsigned char empty = 0;
+                    text_cells_put(&empty, 1, cursor_column, cursor_row);
                 } else {
                     console_write("\b \b");
                 }

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "displays/memory/memory_display.h"
 #include "framebuffer/framebuffer.h"
 #include "screen/console_grid.h"
 #include "screen/platform.h"
+#include "screen/scan_codes.h"
 #include "tests/support/test_support.h"
 #include "text/font.h"
 
@@ -272,6 +274,60 @@ TEST(TextCells, AModeChangeDropsTextThatWaits) {
               static_cast<std::ptrdiff_t>(cleared.marks.size()));
     EXPECT_EQ(std::count(cleared.pixels.begin(), cleared.pixels.end(), 0),
               static_cast<std::ptrdiff_t>(cleared.pixels.size()));
+}
+
+// A line edit's Backspace empties the cell it takes back: the cell reads back as nothing
+// written, and the screen shows a space there, as painting the text and the space at once
+// leaves it; typing over it again shows the new glyph.
+TEST(TextCells, ACellEmptiedByALineEditReadsBackAsNothingAndShowsASpace) {
+    for (const bool svga : {false, true}) {
+        enter_graphics_mode(svga);
+        const int height = console_cell_height();
+        const std::uint8_t* font = height == 16 ? &FONT_8X16[0][0] : &FONT_8X8[0][0];
+        const auto* text = reinterpret_cast<const unsigned char*>("ab  ");
+        screen_paint_text(font, height, text, 2, 8 * 3, height * 2);
+        screen_paint_text(font, height, text + 2, 1, 8 * 5, height * 2);
+        const Seen eager = look();
+
+        enter_graphics_mode(svga);
+        move_cursor(3, 2);
+        memory_push_keys({'a', 'b', 'c', KEY_BACKSPACE, KEY_ENTER});
+        char line[16];
+        EXPECT_EQ(console_read_line(line, sizeof line), 2);
+        EXPECT_STREQ(line, "ab");
+        EXPECT_EQ(console_char_at(5, 2), 0) << "the emptied cell";
+        EXPECT_EQ(console_char_at(4, 2), 'b');
+        EXPECT_EQ(console_row_text(2), "   ab");
+        EXPECT_TRUE(look() == eager) << (svga ? "640 x 480" : "320 x 200");
+
+        move_cursor(5, 2);
+        console_write("c");
+        EXPECT_EQ(console_char_at(5, 2), 'c');
+        const Seen typed = look();
+        enter_graphics_mode(svga);
+        screen_paint_text(font, height, reinterpret_cast<const unsigned char*>("abc"), 3, 8 * 3,
+                          height * 2);
+        EXPECT_TRUE(typed == look());
+    }
+}
+
+// A clear of the screen alone (no new grid) drops the text waiting to be painted but not what
+// was written: the cells read back as before, and are painted again when written again.
+TEST(TextCells, AScreenClearKeepsTheWrittenCodes) {
+    enter_graphics_mode(false);
+    move_cursor(0, 1);
+    console_write("kept");
+    screen_reset(320, 200);
+    EXPECT_EQ(console_row_text(1), "kept");
+    const Seen cleared = look();
+    EXPECT_EQ(std::count(cleared.marks.begin(), cleared.marks.end(), TEXT_NONE),
+              static_cast<std::ptrdiff_t>(cleared.marks.size()));
+    move_cursor(0, 1);
+    console_write("kept");
+    const Seen again = look();
+    enter_graphics_mode(false);
+    screen_paint_text(&FONT_8X8[0][0], 8, reinterpret_cast<const unsigned char*>("kept"), 4, 0, 8);
+    EXPECT_TRUE(again == look());
 }
 
 } // namespace
