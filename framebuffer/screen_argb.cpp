@@ -31,6 +31,12 @@ std::uint32_t argb_of(const std::uint8_t* dac, std::uint8_t index, std::uint8_t 
            (static_cast<std::uint32_t>(dac_to_8bit(c[1])) << 8U) | dac_to_8bit(c[2]);
 }
 
+// A pixel's colour given its text mark: the mark's fixed colour, or colour where it has none.
+inline std::uint32_t mark_rgb(std::uint8_t mark, std::uint32_t colour) {
+    const std::uint32_t fixed = mark == TEXT_INK ? TEXT_INK_RGB : TEXT_PAPER_RGB;
+    return mark == TEXT_NONE ? colour : fixed;
+}
+
 // The palette as 32-bit pixels.
 void palette_lut(std::uint32_t* lut) {
     for (int i = 0; i < 256; ++i) {
@@ -57,26 +63,26 @@ void argb_row(const std::uint32_t* lut, int y, std::uint32_t* row) {
         row[x] = lut[in[x]];
     }
     // Text marks lie only within the row's bounds; most rows have none, and within the
-    // bounds eight marks at a time are skipped while they are all clear.
+    // bounds eight marks at a time are skipped while they are all clear. Where they are not,
+    // each of the eight takes its mark's colour or keeps its own, without a branch per pixel.
     if (y < text_rows.top || y >= text_rows.bottom) {
         return;
     }
     const std::uint8_t* text = screen_text + y * screen.pitch;
     const int to = std::min<int>(text_hi[y], screen.width);
     int t = std::max<int>(text_lo[y], 0);
-    while (t < to) {
-        if (t + 8 <= to) {
-            std::uint64_t eight = 0;
-            std::memcpy(&eight, text + t, 8);
-            if (eight == 0) {
-                t += 8;
-                continue;
-            }
+    for (; t + 8 <= to; t += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, text + t, 8);
+        if (eight == 0) {
+            continue;
         }
-        if (text[t] != TEXT_NONE) {
-            row[t] = text[t] == TEXT_INK ? TEXT_INK_RGB : TEXT_PAPER_RGB;
+        for (int k = 0; k < 8; ++k) {
+            row[t + k] = mark_rgb(text[t + k], row[t + k]);
         }
-        ++t;
+    }
+    for (; t < to; ++t) {
+        row[t] = mark_rgb(text[t], row[t]);
     }
 }
 

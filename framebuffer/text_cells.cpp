@@ -1,6 +1,8 @@
 #include "framebuffer/text_cells.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "framebuffer/framebuffer.h"
 
@@ -13,21 +15,18 @@ constexpr int MAX_ROWS = FB_MAX_HEIGHT / 8;
 // In a cell's shown: its pixels are not known to be any glyph's.
 constexpr std::int16_t NOT_SHOWN = -1;
 
-struct Cell {
-    // The code last put into the cell, 0 where none was.
-    unsigned char code = 0;
-    // Put since the last paint, so to be painted unless it shows that glyph already.
-    bool put = false;
-    // The glyph whose pixels and marks the cell holds, as painted last.
-    std::int16_t shown = NOT_SHOWN;
-};
-
+// One row of cells, each array indexed by column.
 struct Row {
-    Cell cells[MAX_COLUMNS];
+    // The code last put into each cell, 0 where none was.
+    unsigned char code[MAX_COLUMNS];
+    // Put since the last paint, so to be painted unless it shows that glyph already.
+    bool put[MAX_COLUMNS];
+    // The glyph whose pixels and marks each cell holds, as painted last.
+    std::int16_t shown[MAX_COLUMNS];
     // The cells put since the last paint lie in columns put_lo to put_hi - 1 (none when
     // put_lo >= put_hi); cells between them may have been left alone.
-    int put_lo = 0;
-    int put_hi = 0;
+    int put_lo;
+    int put_hi;
 };
 
 const std::uint8_t* font = nullptr;
@@ -41,9 +40,20 @@ std::int16_t glyph_of(unsigned char code) {
     return code == 0 ? std::int16_t{' '} : std::int16_t{code};
 }
 
-// Whether the cell was put since the last paint with a glyph it doesn't show.
-bool needs_paint(const Cell& cell) {
-    return cell.put && glyph_of(cell.code) != cell.shown;
+// Whether cell (column, row) was put since the last paint with a glyph it doesn't show.
+bool needs_paint(const Row& r, int column) {
+    return r.put[column] && glyph_of(r.code[column]) != r.shown[column];
+}
+
+// Every cell of every row left showing no glyph, with nothing put since.
+void forget_painting() {
+    for (Row& r : grid) {
+        std::fill(r.put, r.put + MAX_COLUMNS, false);
+        std::fill(r.shown, r.shown + MAX_COLUMNS, NOT_SHOWN);
+        r.put_lo = 0;
+        r.put_hi = 0;
+    }
+    text_cells_waiting = false;
 }
 
 } // namespace
@@ -53,8 +63,10 @@ void text_cells_reset(const std::uint8_t* glyphs, int height, int grid_columns, 
     cell_height = std::max(height, 1);
     columns = std::clamp(grid_columns, 0, MAX_COLUMNS);
     rows = std::clamp(grid_rows, 0, std::min(MAX_ROWS, FB_MAX_HEIGHT / cell_height));
-    std::fill(grid, grid + MAX_ROWS, Row{});
-    text_cells_waiting = false;
+    for (Row& r : grid) {
+        std::fill(r.code, r.code + MAX_COLUMNS, 0);
+    }
+    forget_painting();
 }
 
 int text_cells_columns() {
@@ -79,11 +91,9 @@ void text_cells_put(const unsigned char* codes, int count, int column, int row) 
         return;
     }
     Row& r = grid[row];
-    const unsigned char* from = codes + (first - column);
-    for (int c = first; c < end; ++c) {
-        r.cells[c].code = from[c - first];
-        r.cells[c].put = true;
-    }
+    const auto n = static_cast<std::size_t>(end - first);
+    std::memcpy(r.code + first, codes + (first - column), n);
+    std::fill(r.put + first, r.put + end, true);
     if (r.put_lo >= r.put_hi) {
         r.put_lo = first;
         r.put_hi = end;
@@ -98,7 +108,7 @@ unsigned char text_cells_code(int column, int row) {
     if (column < 0 || row < 0 || column >= columns || row >= rows) {
         return 0;
     }
-    return grid[row].cells[column].code;
+    return grid[row].code[column];
 }
 
 void text_cells_paint_now() {
@@ -113,22 +123,21 @@ void text_cells_paint_now() {
         r.put_hi = 0;
         // Each stretch of cells to paint, in one go.
         while (column < end) {
-            if (!needs_paint(r.cells[column])) {
-                r.cells[column].put = false;
+            if (!needs_paint(r, column)) {
+                r.put[column] = false;
                 ++column;
                 continue;
             }
             int stretch = column;
-            while (stretch < end && needs_paint(r.cells[stretch])) {
-                codes[stretch - column] =
-                    static_cast<unsigned char>(glyph_of(r.cells[stretch].code));
+            while (stretch < end && needs_paint(r, stretch)) {
+                codes[stretch - column] = static_cast<unsigned char>(glyph_of(r.code[stretch]));
                 ++stretch;
             }
             screen_paint_text(font, cell_height, codes, stretch - column, column * 8,
                               row * cell_height);
             for (int c = column; c < stretch; ++c) {
-                r.cells[c].shown = glyph_of(r.cells[c].code);
-                r.cells[c].put = false;
+                r.shown[c] = glyph_of(r.code[c]);
+                r.put[c] = false;
             }
             column = stretch;
         }
@@ -139,25 +148,21 @@ void text_cells_damage(int y_begin, int y_end, int x_begin, int x_end) {
     if (rows == 0 || y_begin >= y_end || x_begin >= x_end) {
         return;
     }
+    // In 64 bits, as the ends are rounded up and may be given near the int range's end.
     const int first_row = std::max(y_begin, 0) / cell_height;
-    const int end_row = std::min((std::max(y_end, 0) + cell_height - 1) / cell_height, rows);
+    const auto end_row = static_cast<int>(std::min<std::int64_t>(
+        (std::int64_t{std::max(y_end, 0)} + cell_height - 1) / cell_height, rows));
     const int first = std::max(x_begin, 0) / 8;
-    const int end = std::min((std::max(x_end, 0) + 7) / 8, columns);
+    const auto end = static_cast<int>(
+        std::min<std::int64_t>((std::int64_t{std::max(x_end, 0)} + 7) / 8, columns));
+    if (first >= end) {
+        return;
+    }
     for (int row = first_row; row < end_row; ++row) {
-        for (int c = first; c < end; ++c) {
-            grid[row].cells[c].shown = NOT_SHOWN;
-        }
+        std::fill(grid[row].shown + first, grid[row].shown + end, NOT_SHOWN);
     }
 }
 
 void text_cells_forget() {
-    for (Row& r : grid) {
-        for (Cell& cell : r.cells) {
-            cell.put = false;
-            cell.shown = NOT_SHOWN;
-        }
-        r.put_lo = 0;
-        r.put_hi = 0;
-    }
-    text_cells_waiting = false;
+    forget_painting();
 }

@@ -39,6 +39,7 @@ inline void text_cells_paint() {
 
 // For the screen's writes: the text marks of pixels x_begin to x_end - 1 of rows y_begin to
 // y_end - 1 were cleared or painted over, so the cells there show their glyph no longer.
+// A range reaching outside the grid is cut to it; an empty one changes nothing.
 void text_cells_damage(int y_begin, int y_end, int x_begin, int x_end);
 // The whole screen was cleared: no cell shows a glyph, and nothing put waits any more. The
 // codes written stay, to be read back.
