@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "displays/memory/memory_display.h"
 #include "framebuffer/framebuffer.h"
+#include "framebuffer/text_cells.h"
 #include "screen/console_grid.h"
 #include "screen/platform.h"
 #include "screen/scan_codes.h"
@@ -329,5 +331,54 @@ TEST(TextCells, AScreenClearKeepsTheWrittenCodes) {
     screen_paint_text(&FONT_8X8[0][0], 8, reinterpret_cast<const unsigned char*>("kept"), 4, 0, 8);
     EXPECT_TRUE(again == look());
 }
+
+// A screen write tells the cells under it that they show their glyph no longer, whatever range
+// it gives: cut to the grid, empty ranges and ranges off the grid change nothing. Whether the
+// cell of "Q" at the grid's top left and the cell at its bottom right were painted again
+// tells which cells the damage reached.
+struct DamageCase {
+    const char* name;
+    int y_begin, y_end, x_begin, x_end;
+    bool first_painted, last_painted;
+};
+
+const DamageCase DAMAGE_CASES[] = {
+    {"the_whole_int_range", INT_MIN, INT_MAX, INT_MIN, INT_MAX, true, true},
+    {"the_first_pixel", 0, 1, 0, 1, true, false},
+    {"the_last_pixel", 199, 200, 319, 320, false, true},
+    {"right_of_the_grid", 0, 200, 320, INT_MAX, false, false},
+    {"below_the_grid", 200, INT_MAX, 0, 320, false, false},
+    {"above_and_left", INT_MIN, 0, INT_MIN, 0, false, false},
+    {"empty_rows", 5, 5, 0, 320, false, false},
+    {"rows_backwards", 8, 0, 0, 320, false, false},
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TextCellDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(TextCellDamage, ReachesTheCellsInsideTheRangeOnly) {
+    const DamageCase& c = GetParam();
+    enter_graphics_mode(false);
+    const auto write_both = [] {
+        move_cursor(0, 0);
+        console_write("Q");
+        move_cursor(39, 24);
+        console_write("Q");
+        look();
+    };
+    write_both();
+    raw_pixel(1, 1) = 99;
+    raw_pixel(39 * 8 + 1, 24 * 8 + 1) = 99;
+    text_cells_damage(c.y_begin, c.y_end, c.x_begin, c.x_end);
+    write_both();
+    EXPECT_EQ(raw_pixel(1, 1) != 99, c.first_painted);
+    EXPECT_EQ(raw_pixel(39 * 8 + 1, 24 * 8 + 1) != 99, c.last_painted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, TextCellDamage, ::testing::ValuesIn(DAMAGE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
