@@ -10,7 +10,9 @@ constexpr int FB_MAX_WIDTH = 640;
 constexpr int FB_MAX_HEIGHT = 480;
 
 // The screen's marks (Canvas::marks): where text painted a pixel, its ink or its paper (any other
-// write leaves MARK_NONE), so that text can be shown in fixed colours whatever the palette.
+// write leaves MARK_NONE), so that text can be shown in fixed colours whatever the palette. They
+// are kept per pixel, beside the cells' glyphs (framebuffer/text_cells.h), as a write over part
+// of a cell leaves the rest of its glyph in those colours.
 constexpr std::uint8_t TEXT_NONE = MARK_NONE;
 constexpr std::uint8_t TEXT_INK = 1;
 constexpr std::uint8_t TEXT_PAPER = 2;
@@ -22,10 +24,9 @@ const std::uint8_t* screen_dac();
 void screen_set_dac(const std::uint8_t* table, int first, int last);
 // Clears pixels, text marks and the dirty flag, and sets the clip window.
 void screen_reset(int width, int height);
-// Paints one 8-pixel-wide glyph (rows bytes, bit 7 leftmost) with its cell at (x, y).
-void screen_paint_glyph(const std::uint8_t* rows, int height, int x, int y);
-// Paints count glyphs side by side, the first with its cell at (x, y): codes index font, 256
-// glyphs of height rows each. The same pixels and marks as one screen_paint_glyph per glyph.
+// Paints count 8-pixel-wide glyphs side by side, the first with its cell at (x, y): codes index
+// font, glyphs of height rows (bytes, bit 7 leftmost) each, code k's at font + k * height. The
+// same pixels and marks as painting them one at a time; the parts off the screen are dropped.
 void screen_paint_text(const std::uint8_t* font, int height, const unsigned char* codes, int count,
                        int x, int y);
 

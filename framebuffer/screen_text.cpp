@@ -109,10 +109,3 @@ void screen_paint_text(const std::uint8_t* font, int height, const unsigned char
         }
     }
 }
-
-// One glyph as a run of one.
-void screen_paint_glyph(const std::uint8_t* rows, int height, int x, int y) {
-    // The glyph as a font of one character, code 0.
-    const unsigned char code = 0;
-    screen_paint_text(rows, height, &code, 1, x, y);
-}

@@ -186,7 +186,9 @@ void check_argb(Model& m, const ByteView& file, int x, int y, int scale) {
     // Two glyphs on the same rows, with unmarked pixels between them.
     std::vector<std::uint8_t> marks(m.pixels.size(), TEXT_NONE);
     for (const int gx : {x, x + 24}) {
-        screen_paint_glyph(glyph, 8, gx, y);
+        // The glyph as a font of one character, code 0.
+        const unsigned char code = 0;
+        screen_paint_text(glyph, 8, &code, 1, gx, y);
         for (int r = 0; r < 8; ++r) {
             for (int c = 0; c < 8; ++c) {
                 if (gx + c < 0 || y + r < 0 || gx + c >= m.width || y + r >= m.height) {

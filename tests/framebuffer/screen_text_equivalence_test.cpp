@@ -76,11 +76,7 @@ TEST(CanvasEquivalence, ScreenTextMarksAreClearedExactlyUnderWritesAndShownElsew
                 for (int k = 0; k < 4; ++k) {
                     std::memcpy(packed + k * cell, font[k], static_cast<std::size_t>(cell));
                 }
-                if (g == 0) {
-                    screen_paint_glyph(font[codes[0]], cell, gx, gy);
-                } else {
-                    screen_paint_text(packed, cell, codes, count, gx, gy);
-                }
+                screen_paint_text(packed, cell, codes, count, gx, gy);
                 for (int k = 0; k < count; ++k) {
                     const std::uint8_t* rows = font[codes[k]];
                     for (int r = 0; r < cell; ++r) {

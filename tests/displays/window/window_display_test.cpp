@@ -310,7 +310,8 @@ TEST_F(WindowDisplay, PresentConvertsOnlyWhatChanged) {
 
 TEST_F(WindowDisplay, TextIsPaintedInItsOwnColours) {
     const std::uint8_t block[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-    screen_paint_glyph(block, 8, 8, 0);
+    const unsigned char code = 0; // block as a font of one glyph
+    screen_paint_text(block, 8, &code, 1, 8, 0);
     WINDOW_DISPLAY.present();
     EXPECT_EQ(window_pixel(16, 0), TEXT_INK_RGB);
     EXPECT_EQ(window_pixel(31, 13), TEXT_INK_RGB);
