@@ -185,9 +185,8 @@ void check_argb(Model& m, const ByteView& file, int x, int y, int scale) {
     }
     // Two glyphs on the same rows, with unmarked pixels between them.
     std::vector<std::uint8_t> marks(m.pixels.size(), TEXT_NONE);
+    const unsigned char code = 0; // the glyph as a font of one character
     for (const int gx : {x, x + 24}) {
-        // The glyph as a font of one character, code 0.
-        const unsigned char code = 0;
         screen_paint_text(glyph, 8, &code, 1, gx, y);
         for (int r = 0; r < 8; ++r) {
             for (int c = 0; c < 8; ++c) {
