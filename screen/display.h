@@ -29,12 +29,12 @@ constexpr int MAX_SCALE = 16;
 // starts. A bad value arrives as its default, with its warning for the display to tell on
 // stderr when it first uses the setting.
 struct DisplaySettings {
-    int scale = 0;               // MORVEL_SCALE, 1 to MAX_SCALE; 0: the largest that fits
-    std::string scale_warning;   // a bad MORVEL_SCALE, else empty
-    bool fullscreen = false;     // MORVEL_FULLSCREEN=1
-    bool aspect_4_3 = false;     // MORVEL_ASPECT=4:3
-    std::string aspect_warning;  // a bad MORVEL_ASPECT, else empty
-    std::string terminal;        // MORVEL_TERMINAL as given
+    int scale = 0;              // MORVEL_SCALE, 1 to MAX_SCALE; 0: the largest that fits
+    std::string scale_warning;  // a bad MORVEL_SCALE, else empty
+    bool fullscreen = false;    // MORVEL_FULLSCREEN=1
+    bool aspect_4_3 = false;    // MORVEL_ASPECT=4:3
+    std::string aspect_warning; // a bad MORVEL_ASPECT, else empty
+    std::string terminal;       // MORVEL_TERMINAL as given
 };
 
 // The screen as a display shows it: the mode's size and text grid as they are at the present,
@@ -42,9 +42,9 @@ struct DisplaySettings {
 // in. A display may keep the frame it was last given to draw it again (after an expose or a
 // resize) until it is closed.
 struct DisplayFrame {
-    int width = 0;       // the mode's size in pixels; 0 x 0 in text mode
+    int width = 0; // the mode's size in pixels; 0 x 0 in text mode
     int height = 0;
-    int columns = 0;     // the console's character cells over the picture
+    int columns = 0; // the console's character cells over the picture
     int rows = 0;
     int cell_height = 0; // pixels; cells are 8 pixels wide
     // Whether anything was written since the last present a display took.
@@ -83,9 +83,9 @@ struct DisplayEvent {
     // 1-255 for an ordinary key; 0 for an extended key, whose PC scan code the next wait
     // returns as its key.
     int key = 0;
-    bool tick = false;                 // one period of the tick passed (a scripted display)
-    std::vector<std::string> dropped;  // paths of files dropped on the display (UTF-8)
-    std::vector<std::string> written;  // files the display itself wrote, named as watched
+    bool tick = false;                // one period of the tick passed (a scripted display)
+    std::vector<std::string> dropped; // paths of files dropped on the display (UTF-8)
+    std::vector<std::string> written; // files the display itself wrote, named as watched
 };
 
 // The events of a key and of a wake, as the displays' waits return them.

@@ -18,7 +18,7 @@ using Clock = std::chrono::steady_clock;
 
 struct WatchState {
     bool started = false;
-    bool on = false; // started, and the system's watch opened
+    bool on = false;                            // started, and the system's watch opened
     std::array<std::string, WATCH_SLOTS> paths; // as given; empty when the target isn't watched
     int pending = 0; // changes the system told of, waiting out the debounce
     int written = 0; // files a display wrote, due at once
@@ -147,10 +147,6 @@ int screen_watch_timeout_ms() {
 
 void screen_watch_set_debounce_ms(int ms) {
     debounce_ms = ms < 0 ? 0 : ms;
-}
-
-int screen_watch_debounce_ms() {
-    return debounce_ms;
 }
 
 void screen_watch_stop() {

@@ -28,7 +28,6 @@ constexpr int WATCH_DEBOUNCE_MS = 50;
 // across screen_watch_stop). 0 reports a change at the first drain that reads it: for a caller
 // whose writes are complete before it looks (the memory display's scripted changes).
 void screen_watch_set_debounce_ms(int ms);
-int screen_watch_debounce_ms();
 
 // Watches path as target (one bit of WatchTarget), in place of the path that target had. Does
 // nothing when the watch is off or the system's watch can't be opened; a folder that can't be

@@ -9,11 +9,11 @@
 #include "screen/display.h" // MAX_SCALE
 
 struct Settings {
-    std::string display;       // MORVEL_DISPLAY as given; the choice of display judges it
-    int scale = 0;             // MORVEL_SCALE, 1 to MAX_SCALE; 0: unset
-    std::string scale_warning; // a bad MORVEL_SCALE, for stderr; else empty
-    bool fullscreen = false;   // MORVEL_FULLSCREEN=1
-    bool aspect_4_3 = false;   // MORVEL_ASPECT=4:3 (1:1 or unset: false)
+    std::string display;        // MORVEL_DISPLAY as given; the choice of display judges it
+    int scale = 0;              // MORVEL_SCALE, 1 to MAX_SCALE; 0: unset
+    std::string scale_warning;  // a bad MORVEL_SCALE, for stderr; else empty
+    bool fullscreen = false;    // MORVEL_FULLSCREEN=1
+    bool aspect_4_3 = false;    // MORVEL_ASPECT=4:3 (1:1 or unset: false)
     std::string aspect_warning; // a bad MORVEL_ASPECT, for stderr; else empty
     bool watch = true;          // false for MORVEL_WATCH=0
     std::string terminal;       // MORVEL_TERMINAL as given; the protocol choice judges it

@@ -168,7 +168,7 @@ DisplayEvent memory::wait(const DisplayWatch& watch) {
     if (machine.keys.empty()) {
         return DisplayEvent{};
     }
-    const DisplayEvent key = display_key(machine.keys.front());
+    DisplayEvent key = display_key(machine.keys.front());
     machine.keys.pop_front();
     ++machine.keys_read;
     if (!machine.display_open) {

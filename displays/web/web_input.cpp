@@ -25,8 +25,8 @@ EM_ASYNC_JS(int, page_next_key, (int watch, int timeout_ms), {
 });
 // clang-format on
 
-int pending_scan = -1;            // scan code owed after the 0 of an extended key
-std::vector<std::string> handed;  // names of the files the page handed in, not yet told
+int pending_scan = -1;           // scan code owed after the 0 of an extended key
+std::vector<std::string> handed; // names of the files the page handed in, not yet told
 
 // A wake that tells of the files handed in since the last one.
 DisplayEvent wake_event() {

@@ -29,9 +29,9 @@ constexpr int NO_KEY = -2; // an event that is not a key
 constexpr int END = -1;
 
 bool ended = false;
-int pending_scan = -1;    // scan code owed after the 0 of an extended key
-std::string pending_text; // CP437 bytes of a text input event not yet returned
-bool drop_text = false;   // the next event may be the text of a stale key repeat: drop it
+int pending_scan = -1;            // scan code owed after the 0 of an extended key
+std::string pending_text;         // CP437 bytes of a text input event not yet returned
+bool drop_text = false;           // the next event may be the text of a stale key repeat: drop it
 std::vector<std::string> dropped; // paths of files dropped since the last wake
 
 // PC scan code of each SDL scancode that is an extended key; 0 for every other.

@@ -44,7 +44,7 @@ DisplayFrame frame;            // the frame last presented, for redraws
 
 // The window's settings; at the first call, the warnings of a bad MORVEL_SCALE and a bad
 // MORVEL_ASPECT are written to stderr, in that order. A scale of 0: the largest that fits.
-const DisplaySettings& window_settings() {
+const DisplaySettings& window_setup() {
     static bool told = false;
     if (!told) {
         told = true;
@@ -61,7 +61,7 @@ const DisplaySettings& window_settings() {
 // then shown as 320 x 240; 640 x 480 is 4:3 already).
 void shown_size(int& width, int& height) {
     width = mode_width;
-    height = window_settings().aspect_4_3 ? mode_width * 3 / 4 : mode_height;
+    height = window_setup().aspect_4_3 ? mode_width * 3 / 4 : mode_height;
 }
 
 // The largest whole scale at which width x height leaves a tenth of the usable desktop free;
@@ -86,7 +86,7 @@ int default_scale(int width, int height) {
 void default_window_size(int& width, int& height) {
     shown_size(width, height);
     const int scale =
-        window_settings().scale > 0 ? window_settings().scale : default_scale(width, height);
+        window_setup().scale > 0 ? window_setup().scale : default_scale(width, height);
     width *= scale;
     height *= scale;
 }
@@ -281,7 +281,7 @@ void show(bool convert) {
 // than a GL texture.
 bool surface_wanted() {
     const char* driver = std::getenv("SDL_RENDER_DRIVER");
-    if (window_settings().aspect_4_3 || (driver != nullptr && *driver != '\0')) {
+    if (window_setup().aspect_4_3 || (driver != nullptr && *driver != '\0')) {
         return false;
     }
     const char* accel = std::getenv("SDL_FRAMEBUFFER_ACCELERATION");
@@ -325,11 +325,11 @@ bool create_window() {
     // Hidden until the renderer exists: a renderer may have to make the window anew, and the
     // window that appears should be the one that stays.
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-    if (window_settings().fullscreen) {
+    if (window_setup().fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    sdl_win = SDL_CreateWindow(window::title(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                              height, flags);
+    sdl_win = SDL_CreateWindow(window::title(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width, height, flags);
     if (sdl_win == nullptr) {
         std::fprintf(stderr, "morvel: cannot open a window: %s\n",
                      printable(SDL_GetError()).c_str());

@@ -27,8 +27,7 @@ struct Stub {
 std::array<Stub, 3> stubs;
 std::vector<std::string> started; // the names started, in order
 
-template <int N>
-bool stub_start(const DisplaySettings& settings, std::string* why) {
+template <int N> bool stub_start(const DisplaySettings& settings, std::string* why) {
     Stub& stub = stubs[N];
     ++stub.starts_asked;
     stub.settings = settings;
@@ -36,8 +35,7 @@ bool stub_start(const DisplaySettings& settings, std::string* why) {
     return stub.starts;
 }
 
-template <int N>
-int stub_video_memory_kb() {
+template <int N> int stub_video_memory_kb() {
     return 100 + N;
 }
 
@@ -51,11 +49,10 @@ DisplayEvent no_wait(const DisplayWatch& /*watch*/) {
     return DisplayEvent{};
 }
 
-template <int N>
-constexpr Display stub(const char* name, bool needs_desktop) {
-    return Display{name,           needs_desktop, false,   stub_start<N>, stub_video_memory_kb<N>,
-                   no_write,       no_open,       no_close, no_present,   no_wait,
-                   nullptr,        nullptr};
+template <int N> constexpr Display stub(const char* name, bool needs_desktop) {
+    return Display{name,     needs_desktop, false,    stub_start<N>, stub_video_memory_kb<N>,
+                   no_write, no_open,       no_close, no_present,    no_wait,
+                   nullptr,  nullptr};
 }
 
 constexpr Display WINDOW = stub<0>("window", true);
@@ -129,16 +126,16 @@ constexpr std::array<const Display*, 2> BOTH = {&WINDOW, &TERMINAL};
 TEST_F(DisplayChoice, TheFirstThatStartsInTheTablesOrder) {
     struct Case {
         const char* desktop; // the variable that names a desktop, or null
-        bool window_starts;
         const char* chosen;
         int window_starts_asked;
+        bool window_starts;
     };
     const Case cases[] = {
-        {nullptr, true, "terminal", 0}, // no desktop: the window isn't even started
-        {"DISPLAY", true, "window", 1},
-        {"WAYLAND_DISPLAY", true, "window", 1},
-        {"SDL_VIDEODRIVER", true, "window", 1},
-        {"DISPLAY", false, "terminal", 1}, // a desktop, but no window on it
+        {nullptr, "terminal", 0, true}, // no desktop: the window isn't even started
+        {"DISPLAY", "window", 1, true},
+        {"WAYLAND_DISPLAY", "window", 1, true},
+        {"SDL_VIDEODRIVER", "window", 1, true},
+        {"DISPLAY", "terminal", 1, false}, // a desktop, but no window on it
     };
     for (const Case& c : cases) {
         const Environment each;

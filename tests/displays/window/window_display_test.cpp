@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "displays/window/window_display.h"
-#include "displays/window/window_internal.h"
 #include "displays/window/window_entry.h"
+#include "displays/window/window_internal.h"
 #include "framebuffer/framebuffer.h"
 #include "screen/display.h"
 #include "screen/display_choice.h"
