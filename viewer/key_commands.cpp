@@ -1,6 +1,6 @@
 // The key commands of the browsing loop: which key changes which field, and what the next
 // pass repaints.
-#include "formats/flx_file.h"
+#include "formats/flx.h"
 #include "screen/platform.h"
 #include "screen/scan_codes.h"
 #include "viewer/motion.h"

@@ -1,7 +1,7 @@
 #include "viewer/live_reload.h"
 
 #include "formats/archive_file.h"
-#include "formats/flx_file.h"
+#include "formats/flx.h"
 #include "screen/dropped_files.h"
 #include "screen/file_watch.h"
 #include "text/cp437.h"

@@ -2,7 +2,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "formats/flx_file.h"
+#include "formats/flx.h"
 #include "screen/dropped_files.h"
 #include "screen/file_watch.h"
 #include "screen/platform.h"

@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "framebuffer/framebuffer.h"
 #include "text/font.h"
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/output_files.h"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "framebuffer/framebuffer.h"
 #include "tests/tools/morvel_tool/tool_test_support.h"
 #include "text/font.h"
 #include "writer/flx_writer.h"
