@@ -11,6 +11,7 @@
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/session_script.h"
 #include "screen/file_watch.h"
+#include "viewer/live_reload.h"
 #include "viewer/state.h"
 #include "writer/flx_writer.h"
 

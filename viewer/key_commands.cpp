@@ -5,6 +5,7 @@
 #include "screen/scan_codes.h"
 #include "viewer/motion.h"
 #include "viewer/palette.h"
+#include "viewer/prompts.h"
 #include "viewer/shape_draw.h"
 #include "viewer/state.h"
 #include "viewer/text_overlay.h"

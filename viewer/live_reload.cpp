@@ -7,8 +7,8 @@
 #include "text/cp437.h"
 #include "viewer/motion.h"
 #include "viewer/palette.h"
+#include "viewer/prompts.h"
 #include "viewer/state.h"
-#include "viewer/text_overlay.h"
 
 namespace {
 // The palette files the loads will read: the current folder's, or the archive's, or the ones

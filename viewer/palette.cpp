@@ -5,6 +5,7 @@
 #include "formats/palette.h"
 #include "screen/platform.h"
 #include "viewer/state.h"
+#include "viewer/text_overlay.h"
 #include "viewer/window_title.h"
 
 namespace {
