@@ -62,7 +62,7 @@ std::string palette_file_path(const char* name) {
     if (const std::string& dropped = dropped_path(name); !dropped.empty()) {
         return dropped;
     }
-    const std::string here(name);
+    std::string here(name);
     if (archive_openable(here.c_str())) {
         return here;
     }
