@@ -3,7 +3,7 @@
 #pragma once
 
 #include "raster/canvas.h"
-#include "text/font.h"
+#include "text/text_colours.h"
 
 #include <cstdint>
 
@@ -31,7 +31,7 @@ void screen_paint_text(const std::uint8_t* font, int height, const unsigned char
                        int x, int y);
 
 // The screen as 0xAARRGGBB pixels, row by row, pitch in pixels: what a display shows. Text
-// shows in the fonts' fixed colours (TEXT_INK_RGB, TEXT_PAPER_RGB of text/font.h), every other
+// shows in the fonts' fixed colours (text/text_colours.h), every other
 // pixel in its DAC entry's, each component widened by dac_to_8bit (formats/palette.h).
 void screen_to_argb(std::uint32_t* out, int pitch);
 // The same, each pixel enlarged to a block of scale x scale (1 to 16): width * scale by

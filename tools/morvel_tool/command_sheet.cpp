@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "text/font.h"
+#include "text/text_colours.h"
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/output_files.h"
 #include "tools/morvel_tool/png_encode.h"

@@ -5,6 +5,7 @@
 
 #include "tests/tools/morvel_tool/tool_test_support.h"
 #include "text/font.h"
+#include "text/text_colours.h"
 #include "writer/flx_writer.h"
 
 namespace {
