@@ -22,7 +22,7 @@ constexpr std::size_t FLX_RECORD_SIZE = 8;
 // Archives are addressed with signed 32-bit offsets; a larger file can't be one.
 constexpr std::int64_t MAX_ARCHIVE_BYTES = 0x7FFFFFFF;
 
-// --- the entry table over bytes ---------------------------------------------------------------
+// --- the entry table over bytes -----------------------------------------------------------------
 
 // One entry table record: both values signed 32-bit, as stored.
 struct EntryRecord {
@@ -42,7 +42,7 @@ EntryRecord flx_record_of(const std::uint8_t* p);
 // minus one, as a signed 16-bit value (-1 for 0, 4463 for 70000).
 std::int16_t flx_last_entry_of(std::int32_t count);
 
-// --- the readers over an open file ------------------------------------------------------------
+// --- the readers over an open file --------------------------------------------------------------
 
 // The entry count exactly as stored (0 for a file too short to hold it).
 std::int32_t flx_entry_count(ArchiveFile* file);

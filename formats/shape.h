@@ -1,9 +1,8 @@
-// Shape entries, the format of a shape archive's entries: span-coded (the entry's own length
-// first, then the frame offsets, each frame four 16-bit extents and a span list) or a row of
-// 8 x 8 tiles. Its layout, the readers of the frame table and headers with their boxes and hot
-// spots, and, for the tools, an entry checked as a whole: its kind, every frame with its box,
-// hot spot and span list, and each fault found as a message, with nothing outside the entry's
-// bytes read and nothing in it trusted. The spans and tiles are decoded onto a canvas by
+// Shape entries, what a shape archive's entries hold: span-coded (the entry's own length, the
+// frame offsets, then per frame four 16-bit extents and a span list) or a row of 8 x 8 tiles.
+// The layout and its readers over bytes, and, for the tools, an entry checked as a whole (its
+// kind, every frame with its box, hot spot and span list, each fault as a message), reading
+// nothing outside the entry's bytes and trusting nothing in them. The decoder onto a canvas is
 // formats/shape_decoder.h.
 #pragma once
 
