@@ -11,6 +11,7 @@ enum ViewerWatch : int {
     WATCH_MAIN_PALETTE = watch_file_target(1),
     WATCH_INTRO_PALETTE = watch_file_target(2),
 };
+static_assert(watch_file_number(WATCH_INTRO_PALETTE) >= 0, "a file the screen's watch can hold");
 
 // Starts watching the archive at path (as the archive in use) and the two palette files of
 // the current folder. Does nothing when the watch is off.
