@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 struct WatchState {
     bool started = false;
     bool on = false;                            // started, and the system's watch opened
-    std::array<std::string, WATCH_SLOTS> paths; // as given; empty when the target isn't watched
+    std::array<std::string, WATCH_FILES> paths; // as given; empty when the target isn't watched
     int pending = 0; // changes the system told of, waiting out the debounce
     int written = 0; // files a display wrote, due at once
     Clock::time_point last_event{};
@@ -30,16 +30,6 @@ int debounce_ms = WATCH_DEBOUNCE_MS;
 WatchState& state() {
     static WatchState watch;
     return watch;
-}
-
-// The slot of a WatchTarget bit of a file, or -1.
-int slot_of(int target) {
-    for (int slot = 0; slot < WATCH_SLOTS; ++slot) {
-        if (target == 1 << slot) {
-            return slot;
-        }
-    }
-    return -1;
 }
 
 // Opens the system's watch once, unless MORVEL_WATCH=0.
@@ -97,22 +87,22 @@ int drain_files() {
 } // namespace
 
 void screen_watch_file(int target, const char* path) {
-    const int slot = slot_of(target);
+    const int n = watch_file_number(target);
     start();
     WatchState& watch = state();
-    if (slot < 0 || !watch.on || path == nullptr) {
+    if (n < 0 || !watch.on || path == nullptr) {
         return;
     }
-    watch.paths[static_cast<std::size_t>(slot)] = path;
-    watch_system_watch(slot, path);
+    watch.paths[static_cast<std::size_t>(n)] = path;
+    watch_system_watch(n, path);
 }
 
 const char* screen_watch_path(int target) {
-    const int slot = slot_of(target);
-    if (slot < 0 || state().paths[static_cast<std::size_t>(slot)].empty()) {
+    const int n = watch_file_number(target);
+    if (n < 0 || state().paths[static_cast<std::size_t>(n)].empty()) {
         return nullptr;
     }
-    return state().paths[static_cast<std::size_t>(slot)].c_str();
+    return state().paths[static_cast<std::size_t>(n)].c_str();
 }
 
 // A null or empty name is ignored.
@@ -121,10 +111,10 @@ void screen_watch_written(const char* name) {
         return;
     }
     WatchState& watch = state();
-    for (int slot = 0; slot < WATCH_SLOTS; ++slot) {
-        const std::string& path = watch.paths[static_cast<std::size_t>(slot)];
+    for (int n = 0; n < WATCH_FILES; ++n) {
+        const std::string& path = watch.paths[static_cast<std::size_t>(n)];
         if (!path.empty() && names_file(path, name)) {
-            watch.written |= 1 << slot;
+            watch.written |= watch_file_target(n);
         }
     }
 }

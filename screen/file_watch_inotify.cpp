@@ -36,7 +36,7 @@ struct Watched {
 
 struct WatchState {
     int fd = -1;
-    std::array<Watched, WATCH_SLOTS> files;
+    std::array<Watched, WATCH_FILES> files;
 };
 
 WatchState& state() {
@@ -122,12 +122,12 @@ bool watch_system_open() {
 
 // The file's folder and at most two above it (rm -rf build/demo, or build with it), never the
 // root: every folder watched wakes the viewer for what is made or removed in it.
-void watch_system_watch(int slot, const std::string& path) {
+void watch_system_watch(int n, const std::string& path) {
     WatchState& watch = state();
-    if (watch.fd < 0 || slot < 0 || slot >= WATCH_SLOTS) {
+    if (watch.fd < 0 || n < 0 || n >= WATCH_FILES) {
         return;
     }
-    Watched& file = watch.files[static_cast<std::size_t>(slot)];
+    Watched& file = watch.files[static_cast<std::size_t>(n)];
     std::vector<int> old;
     for (const PathFolder& folder : file.folders) {
         old.push_back(folder.descriptor);
@@ -186,7 +186,7 @@ int watch_system_read() {
                 const bool overflow = (event.mask & IN_Q_OVERFLOW) != 0;
                 const bool watched = !file.folders.empty();
                 if (watched && (overflow || changes_file(watch, file, event, name))) {
-                    changed |= 1 << slot;
+                    changed |= watch_file_target(static_cast<int>(slot));
                 }
             }
             at = next;

@@ -7,7 +7,7 @@ bool watch_system_open() {
     return true;
 }
 
-void watch_system_watch(int /*slot*/, const std::string& /*path*/) {}
+void watch_system_watch(int /*n*/, const std::string& /*path*/) {}
 
 int watch_system_fd() {
     return -1;

@@ -6,17 +6,16 @@
 
 #include <string>
 
-// The watched files: one slot each, WatchTarget bit 1 << slot.
-constexpr int WATCH_SLOTS = 3;
+#include "screen/file_watch.h" // WATCH_FILES
 
 // Opens the system's watch, once: false when it can't (no inotify, out of descriptors).
 bool watch_system_open();
-// Watches the file at path for slot (0 to WATCH_SLOTS - 1), in place of what the slot watched
-// before; a path that can't be watched leaves the slot unwatched. Nothing before an open.
-void watch_system_watch(int slot, const std::string& path);
+// Watches the file at path as file number n (0 to WATCH_FILES - 1), in place of what n
+// watched before; a path that can't be watched leaves n unwatched. Nothing before an open.
+void watch_system_watch(int n, const std::string& path);
 // A descriptor that turns readable with news of the watched files; -1 when nothing is watched.
 int watch_system_fd();
-// Reads the news without blocking: the bits (1 << slot) of the slots whose files may have
+// Reads the news without blocking: the targets (watch_file_target) of the files that may have
 // changed since the last read.
 int watch_system_read();
 // Closes the watch: nothing is watched until the next open.

@@ -128,7 +128,8 @@ TEST_F(KeyWait, NothingComesBetweenAnExtendedKeyAndItsScanCode) {
 
 TEST_F(KeyWait, AWakeBringsWhatTheDisplaySaw) {
     const ScratchDir dir;
-    screen_watch_file(WATCH_ARCHIVE, "./shapes.vga");
+    const int archive = watch_file_target(0);
+    screen_watch_file(archive, "./shapes.vga");
     screen_tick_every(10);
     struct Case {
         const char* what;
@@ -137,8 +138,7 @@ TEST_F(KeyWait, AWakeBringsWhatTheDisplaySaw) {
     };
     const Case cases[] = {
         {"a drop", wake_with([](DisplayEvent& e) { e.dropped = {"/tmp/a.vga"}; }), WATCH_DROPPED},
-        {"a file written", wake_with([](DisplayEvent& e) { e.written = {"shapes.vga"}; }),
-         WATCH_ARCHIVE},
+        {"a file written", wake_with([](DisplayEvent& e) { e.written = {"shapes.vga"}; }), archive},
         {"another file written", wake_with([](DisplayEvent& e) { e.written = {"other.vga"}; }), 0},
         {"a tick", wake_with([](DisplayEvent& e) { e.tick = true; }), WATCH_TICK},
     };
