@@ -1,3 +1,4 @@
+// The screen's key wait and the frame it hands the display: one policy for every display.
 #include "screen/key_wait.h"
 
 #include "framebuffer/framebuffer.h"
