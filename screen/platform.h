@@ -54,6 +54,7 @@ int console_read_line(char* buffer, int size);
 int console_read_key();
 // The browsing loop's wait: one keystroke as console_read_key, or KEY_FILES_CHANGED when a
 // watched file (screen/file_watch.h) changed first, with changes set to its WatchTarget bits.
+// Never a key: key codes are 0-255.
 constexpr int KEY_FILES_CHANGED = -3;
 int console_read_key_or_change(int& changes);
 // One read key whose value is dropped, with the scan code of an extended key.
@@ -67,9 +68,3 @@ void screen_set_title(const char* text);
 // prompt), told where the display has a place outside the screen (a terminal's row below the
 // picture) and not already in its title; "" once it no longer stands. UTF-8, one line.
 void screen_set_note(const char* text);
-
-// --- the viewer's own text operations ----------------------------------------------------------
-// 39 spaces and "\n": wipes columns 0-38 of the row and moves to the next.
-void blank_line();
-// The same 39 spaces without the newline.
-void blank_field();

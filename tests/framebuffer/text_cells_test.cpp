@@ -18,6 +18,7 @@
 #include "screen/scan_codes.h"
 #include "tests/support/test_support.h"
 #include "text/font.h"
+#include "viewer/text_overlay.h"
 
 namespace {
 
