@@ -4,12 +4,18 @@
 // BM_TermPresent: one present: the encoder's bytes for the screen (screen_to_argb output)
 // written whole to a pipe that a thread drains, as a terminal reads them. Counters: the
 // median, minimum and maximum of the single presents in ms, and the bytes of one present.
+// BM_ProtocolPresent: the same present through the display's protocol object (protocol.h),
+// the picture changed by one pixel each time: what the object adds to the encoder (the
+// comparison with the picture shown, its copy, the home and the multiplexer wrap). Counters
+// as BM_TermPresent's.
 // BM_TermBytes: the bytes of one present at scale 2 beside chafa's default output of the
 // same picture on a canvas of the same pixel size (cells of 10 x 20 pixels), and their
 // ratio; chafa's time for it.
 // BM_SymbolsPresent: one whole present in symbols (every row sent, as after a resize) of the
 // same 320 x 200 picture on terminals of several sizes, shrunk to fit, in 24-bit colour,
 // written to the drained pipe. Counters: the median, minimum and maximum ms, the bytes.
+// BM_ProtocolSymbolsPresent: the same through the symbols protocol's object, told to redraw
+// before each present (every row sent, as after a resize).
 // BM_TermZlib: the compressed stream alone, written by the project's own runs or by zlib at
 // level 1 (the two the encoders choose between by scale): kitty's RGB pixels and the iTerm2
 // PNG's indexed rows. Counters: the median ms of one stream, and its bytes.
@@ -30,6 +36,7 @@
 
 #include "bench/bench_data.h"
 #include "displays/memory/memory_display.h"
+#include "displays/terminal/protocol.h"
 #include "displays/terminal/symbols.h"
 #include "encoders/colour_index.h"
 #include "encoders/pixel_encoders.h"
@@ -168,6 +175,28 @@ void report_presents(benchmark::State& state, const std::vector<double>& ms, std
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// Times the presents of the benchmark's loop: the bytes present(out) puts in out (empty
+// before), written whole to a drained pipe; reported as report_presents does.
+template <typename Present> void time_presents(benchmark::State& state, Present present) {
+    DrainedPipe pipe;
+    std::string out;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        out.clear();
+        present(out);
+        pipe.write_all(out);
+        ms.push_back(ms_since(start));
+    }
+    report_presents(state, ms, out.size());
+}
+
+// The terminal sizes of the symbols benchmarks, in cells.
+void symbols_sizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Args({320, 100})->Args({200, 60})->Args({100, 30})->Args({80, 24});
+    benchmark->Args({65535, 65535});
+}
+
 // Args: protocol, svga, scale.
 void BM_TermPresent(benchmark::State& state) {
     const auto protocol = static_cast<Protocol>(state.range(0));
@@ -175,20 +204,35 @@ void BM_TermPresent(benchmark::State& state) {
     const auto scale = static_cast<int>(state.range(2));
     state.SetLabel(std::string(PROTOCOL_NAMES[protocol]) + " " + std::to_string(screen.width) +
                    "x" + std::to_string(screen.height) + " scale " + std::to_string(scale));
-    DrainedPipe pipe;
     KittyState kitty;
-    std::string out;
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        out.clear();
-        encode(protocol, screen, scale, kitty, out);
-        pipe.write_all(out);
-        ms.push_back(ms_since(start));
-    }
-    report_presents(state, ms, out.size());
+    time_presents(state, [&](std::string& out) { encode(protocol, screen, scale, kitty, out); });
 }
 BENCHMARK(BM_TermPresent)
+    ->ArgsProduct({{KITTY, SIXEL, ITERM}, {0, 1}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+// Args: protocol, svga, scale.
+void BM_ProtocolPresent(benchmark::State& state) {
+    const auto protocol = static_cast<Protocol>(state.range(0));
+    Screen screen = demo_screen(state.range(1) != 0);
+    const auto scale = static_cast<int>(state.range(2));
+    state.SetLabel(std::string(PROTOCOL_NAMES[protocol]) + " " + std::to_string(screen.width) +
+                   "x" + std::to_string(screen.height) + " scale " + std::to_string(scale));
+    const TermProtocol kinds[] = {TermProtocol::kitty, TermProtocol::sixel, TermProtocol::iterm};
+    TermChoice choice;
+    choice.protocol = kinds[protocol];
+    const std::unique_ptr<PictureProtocol> object = make_picture_protocol(choice);
+    const TermAnswers answers;
+    const TermView terminal{200, 100, 0, 0, &answers}; // no pixel size told: the scale fits
+    const TermPicture picture{screen.image(), nullptr, "", scale};
+    object->update(picture, terminal); // the first present, with the clear
+    time_presents(state, [&](std::string& out) {
+        screen.argb[0] ^= 1U;
+        out = object->update(picture, terminal).bytes;
+    });
+}
+BENCHMARK(BM_ProtocolPresent)
     ->ArgsProduct({{KITTY, SIXEL, ITERM}, {0, 1}, {1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
@@ -261,29 +305,37 @@ void BM_SymbolsPresent(benchmark::State& state) {
     const SymbolsFit fit = symbols_fit(screen.width, screen.height, columns, rows);
     state.SetLabel("symbols " + std::to_string(columns) + "x" + std::to_string(rows) + " step " +
                    std::to_string(fit.step));
-    DrainedPipe pipe;
     std::vector<std::string> lines;
-    std::string out;
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    time_presents(state, [&](std::string& out) {
         symbols_render(screen.image(), fit, columns, rows, SymbolColours::true_colour, nullptr,
                        lines);
-        out.clear();
         for (const std::string& line : lines) {
             out += line;
         }
-        pipe.write_all(out);
-        ms.push_back(ms_since(start));
-    }
-    report_presents(state, ms, out.size());
+    });
 }
-BENCHMARK(BM_SymbolsPresent)
-    ->Args({320, 100})
-    ->Args({200, 60})
-    ->Args({100, 30})
-    ->Args({80, 24})
-    ->Args({65535, 65535})
+BENCHMARK(BM_SymbolsPresent)->Apply(symbols_sizes)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// Args: columns, rows.
+void BM_ProtocolSymbolsPresent(benchmark::State& state) {
+    const Screen& screen = demo_screen(false);
+    const auto columns = static_cast<int>(state.range(0));
+    const auto rows = static_cast<int>(state.range(1));
+    state.SetLabel("symbols " + std::to_string(columns) + "x" + std::to_string(rows));
+    TermChoice choice;
+    choice.colours = SymbolColours::true_colour;
+    const std::unique_ptr<PictureProtocol> object = make_picture_protocol(choice);
+    const TermAnswers answers;
+    const TermView terminal{columns, rows, 0, 0, &answers};
+    const TermPicture picture{screen.image(), nullptr, "", 0};
+    object->update(picture, terminal); // the first present, with the clear
+    time_presents(state, [&](std::string& out) {
+        object->redraw();
+        out = object->update(picture, terminal).bytes;
+    });
+}
+BENCHMARK(BM_ProtocolSymbolsPresent)
+    ->Apply(symbols_sizes)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 

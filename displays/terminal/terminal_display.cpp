@@ -1,17 +1,16 @@
 // The terminal display: the alternate screen while a graphics mode is shown, the picture in
-// the protocol chosen for the terminal, keys through the key decoder, and a wait that sleeps
-// in poll() until a key, a signal or the file watch wakes it.
+// the protocol chosen for the terminal (one object of protocol.h), keys through the key
+// decoder, and a wait that sleeps in poll() until a key, a signal or the file watch wakes it.
 #include "displays/terminal/terminal_display.h"
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
-#include "displays/terminal/note_row.h"
+#include "displays/terminal/protocol.h"
 #include "displays/terminal/protocol_choice.h"
 #include "displays/terminal/symbols.h"
-#include "encoders/colour_index.h"
-#include "encoders/pixel_encoders.h"
 #include "framebuffer/framebuffer.h"
 #include "screen/display.h"
 #include "tty/key_decoder.h"
@@ -23,19 +22,14 @@ namespace {
 // The terminal layer's decoder, shared with the text mode's key reads.
 KeyDecoder& decoder = tty_key_decoder();
 bool display_open = false;
-bool protocol_chosen = false;
-TermChoice choice;
+std::unique_ptr<PictureProtocol> protocol; // chosen at the first open
 TermAnswers answers;
 TtySize size;
 int mode_width = 0;
 int mode_height = 0;
-bool redraw_all = true;  // the terminal's screen holds nothing of ours that can be trusted
-bool in_symbols = false; // a pixel protocol's screen shown in symbols: the picture didn't fit
+bool redraw_due = true; // the protocol was told to draw everything at the next present
 std::vector<std::uint32_t> argb;
-std::vector<std::uint32_t> shown_argb; // what the pixel protocols showed last
-std::vector<std::string> shown_rows;   // what the symbols showed last, row by row
 std::vector<unsigned char> text_codes;
-KittyState kitty;
 int pending_signals = 0; // what the signals asked for while the queries were awaited
 DisplaySettings given;   // as the display was started with
 DisplayFrame frame;      // the frame last presented, drawn again after a resize or a stop
@@ -54,7 +48,6 @@ int asked_scale() {
 // A message the screen lost, told on the terminal's last row while the picture leaves it free;
 // those never shown there go to standard error once the terminal is given back.
 std::string note;
-std::string shown_note; // what the pixel protocols' last row shows: changed, it is written
 bool note_told = false; // the note was written on the terminal's row
 bool note_due = false;  // the note changed since the last present
 std::vector<std::string> untold;
@@ -120,11 +113,16 @@ void drop_late_replies() {
     decoder.keep_replies = late_replies_due();
 }
 
+// The terminal's screen may no longer hold what was shown: drawn whole at the next present.
+void redraw_all() {
+    protocol->redraw();
+    redraw_due = true;
+}
+
 void choose_once() {
-    if (protocol_chosen) {
+    if (protocol != nullptr) {
         return;
     }
-    protocol_chosen = true;
     const TermEnvironment env = term_environment(given.terminal);
     const bool multiplexer = env.multiplexer != Multiplexer::none;
     if (multiplexer && !term_queries(env).empty()) {
@@ -141,10 +139,12 @@ void choose_once() {
         answers.width_px = 0;
         answers.height_px = 0;
     }
-    choice = choose_protocol(env, answers);
-    if (complete && choice.protocol == TermProtocol::sixel) {
+    const TermChoice choice = choose_protocol(env, answers);
+    protocol = make_picture_protocol(choice);
+    const std::string limits = protocol->limit_queries(env);
+    if (complete && !limits.empty()) {
         due += per_round;
-        complete = query_terminal(term_sixel_queries(env), due, term_query_budget_ms(env));
+        complete = query_terminal(limits, due, term_query_budget_ms(env));
     }
     if (!complete && !term_queries(env).empty()) {
         late_attributes_due = due;
@@ -154,23 +154,27 @@ void choose_once() {
     if (!choice.warning.empty()) {
         std::fprintf(stderr, "%s\n", choice.warning.c_str());
     }
-    if (choice.protocol == TermProtocol::kitty) {
-        std::string farewell;
-        kitty_delete_all(farewell);
-        tty_set_farewell(wrap_for_multiplexer(farewell, choice.wrap));
+    const std::string farewell = protocol->farewell();
+    if (!farewell.empty()) {
+        tty_set_farewell(farewell);
     }
 }
 
-// After a resize, the largest sixel picture is asked again: a terminal may tell the window's
-// own size there (xterm does), which a larger window makes room beyond. Answers that don't
-// come in time are dropped whole when they come, as at the start; the old limits stay.
-void ask_sixel_limits_again() {
-    if (choice.protocol != TermProtocol::sixel || late_replies_due()) {
+// After a resize, the protocol's limits are asked again: a terminal may tell the window's own
+// size as the largest sixel picture (xterm does), which a larger window makes room beyond.
+// Answers that don't come in time are dropped whole when they come, as at the start; the old
+// limits stay.
+void ask_limits_again() {
+    if (late_replies_due()) {
         return;
     }
     const TermEnvironment env = term_environment(given.terminal);
+    const std::string limits = protocol->limit_queries(env);
+    if (limits.empty()) {
+        return;
+    }
     const int due = answers.attribute_replies + term_attribute_replies_due(env);
-    if (!query_terminal(term_sixel_queries(env), due, term_query_budget_ms(env))) {
+    if (!query_terminal(limits, due, term_query_budget_ms(env))) {
         late_attributes_due = due;
         late_deadline = Clock::now() + std::chrono::milliseconds(TERM_LATE_REPLY_MS);
         decoder.keep_replies = true;
@@ -202,102 +206,6 @@ TextCells text_cells(const Canvas& screen) {
     text.codes = text_codes.data();
     text.text_mask = screen.marks;
     return text;
-}
-
-// The bytes of a symbols present: the rows that differ from the ones shown.
-std::string symbols_update(const TermImage& image, const Canvas& screen) {
-    const SymbolsFit fit = symbols_fit(mode_width, mode_height, size.columns, size.rows);
-    const TextCells text = text_cells(screen);
-    std::vector<std::string> rows;
-    symbols_render(image, fit, size.columns, size.rows, choice.colours, &text, rows, choice.glyphs);
-    if (!note.empty() && fit.rows < size.rows && !rows.empty()) {
-        rows.back() = note_row(note, size.rows - 1, size.columns, choice.colours);
-        note_told = true;
-    }
-    std::string out;
-    if (redraw_all) {
-        shown_rows.clear();
-    }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i >= shown_rows.size() || rows[i] != shown_rows[i]) {
-            out += rows[i];
-        }
-    }
-    shown_rows = std::move(rows);
-    return out;
-}
-
-// Whether the screen at scale fits the terminal's pixel area now.
-bool picture_fits(int scale) {
-    return pixel_picture_fits(mode_width, mode_height, scale, size.columns, size.rows,
-                              size.width_px, size.height_px, answers);
-}
-
-// The scale a pixel protocol shows the screen at now: the one asked for (MORVEL_SCALE) or else
-// the largest that fits, within the sixel limits told, and lowered until the screen fits; 0
-// when even 1 doesn't: a picture larger than the window would be cut, or a sixel terminal
-// would scroll its top away, so the screen is shown in symbols until a resize makes room.
-int fitting_pixel_scale() {
-    int scale = pixel_scale_for(mode_width, mode_height, size.columns, size.rows, size.width_px,
-                                size.height_px, answers, asked_scale());
-    if (choice.protocol == TermProtocol::sixel) {
-        scale = sixel_scale_within_limits(mode_width, mode_height, scale, answers);
-    }
-    while (scale > 1 && !picture_fits(scale)) {
-        --scale;
-    }
-    return picture_fits(scale) ? scale : 0;
-}
-
-// The bytes of a pixel present at scale: the whole picture again, unless no pixel changed.
-std::string pixel_update(const TermImage& image, int scale) {
-    if (!redraw_all && shown_argb == argb) {
-        return std::string();
-    }
-    std::string out;
-    if (redraw_all) {
-        out += choice.colours == SymbolColours::true_colour ? "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m"
-                                                            : "\x1b[0;48;5;16m\x1b[2J\x1b[0m";
-    }
-    out += "\x1b[H";
-    std::string picture;
-    switch (choice.protocol) {
-    case TermProtocol::kitty:
-        encode_kitty(image, scale, kitty, picture);
-        break;
-    case TermProtocol::sixel:
-        // Down to the end of the last cell row it covers, in black: a light theme's own
-        // background would show below it otherwise.
-        encode_sixel_to_cell_end(image, scale, picture,
-                                 answers.colour_registers > 0 ? answers.colour_registers
-                                                              : COLOUR_INDEX_MAX,
-                                 size.rows > 0 ? size.height_px / size.rows : 0);
-        break;
-    default:
-        encode_iterm(image, scale, picture);
-        break;
-    }
-    out += wrap_for_multiplexer(picture, choice.wrap);
-    shown_argb = argb;
-    return out;
-}
-
-// The bytes of the pixel protocols' last row: the note, or black once it went, when it
-// changed or the screen was cleared; nothing while the pixel area is unknown (the picture may
-// reach that row).
-std::string pixel_note_update() {
-    if (!pixel_area_known(size.columns, size.rows, size.width_px, size.height_px, answers)) {
-        return std::string();
-    }
-    if (!redraw_all && note == shown_note) {
-        return std::string();
-    }
-    shown_note = note;
-    if (note.empty() && redraw_all) {
-        return std::string(); // the clear left the row black
-    }
-    note_told = note_told || !note.empty();
-    return note_row(note, size.rows - 1, size.columns, choice.colours);
 }
 
 // Milliseconds until time, at least 0, rounded up.
@@ -352,8 +260,8 @@ int next_key(const DisplayWatch& watch) {
         }
         if ((signals & (TTY_RESIZED | TTY_CONTINUED)) != 0) {
             size = terminal_size();
-            redraw_all = true;
-            ask_sixel_limits_again();
+            redraw_all();
+            ask_limits_again();
         }
         if (woke) {
             return WOKE;
@@ -394,7 +302,7 @@ void terminal::open(int width, int height) {
     mode_width = width;
     mode_height = height;
     display_open = true;
-    redraw_all = true;
+    redraw_all();
 }
 
 void terminal::close() {
@@ -404,10 +312,7 @@ void terminal::close() {
     display_open = false;
     frame = DisplayFrame{};
     tty_leave_screen();
-    kitty = KittyState{};
-    shown_rows.clear();
-    shown_argb.clear();
-    shown_note.clear();
+    protocol->forget();
     // Back on the terminal's own screen: what the row below the picture never told.
     if (!note.empty() && !note_told) {
         untold.push_back(note);
@@ -437,40 +342,22 @@ bool terminal::present(const DisplayFrame& shown) {
         return false;
     }
     frame = shown;
-    if (!frame.changed() && !redraw_all && !note_due) {
+    if (!frame.changed() && !redraw_due && !note_due) {
         return false;
     }
     const Canvas& screen = frame.canvas();
     argb.resize(static_cast<std::size_t>(mode_width) * mode_height);
     frame.to_argb(argb.data(), mode_width, 1);
-    const TermImage image{argb.data(), mode_width, mode_height, mode_width};
-    const int scale = choice.protocol == TermProtocol::symbols ? 0 : fitting_pixel_scale();
-    std::string out;
-    if ((scale == 0) != in_symbols) {
-        // From pixels to symbols or back (a resize): everything is written afresh, and a
-        // picture of the pixel protocol goes first.
-        in_symbols = scale == 0;
-        redraw_all = true;
-        if (in_symbols && choice.protocol == TermProtocol::kitty) {
-            std::string remove;
-            kitty_delete_all(remove);
-            out += wrap_for_multiplexer(remove, choice.wrap);
-        }
-        if (in_symbols) {
-            out += "\x1b[0m\x1b[2J";
-        }
+    const TextCells text = text_cells(screen);
+    const TermPicture picture{TermImage{argb.data(), mode_width, mode_height, mode_width}, &text,
+                              note, asked_scale()};
+    const TermView view{size.columns, size.rows, size.width_px, size.height_px, &answers};
+    const ProtocolUpdate update = protocol->update(picture, view);
+    note_told = note_told || update.note_told;
+    if (!update.bytes.empty()) {
+        tty_write(update.bytes);
     }
-    if (in_symbols) {
-        out += symbols_update(image, screen);
-    } else {
-        // The note after the picture: the clear of a full redraw comes first.
-        const std::string picture = pixel_update(image, scale);
-        out += picture + pixel_note_update();
-    }
-    if (!out.empty()) {
-        tty_write(out);
-    }
-    redraw_all = false;
+    redraw_due = false;
     note_due = false;
     return true;
 }
