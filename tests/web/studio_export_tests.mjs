@@ -5,7 +5,7 @@
 // into the original archive byte for byte; a shape's animated PNG against the native frames
 // placed by their hot spots. Refusals reject with the tool's own message.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { deflateRawSync, deflateSync, inflateSync } from 'node:zlib';
 import { crc32, difference, readPng } from './lib/pictures.mjs';
@@ -209,6 +209,87 @@ function writeZip(entries) {
   return Buffer.concat([...locals, directory, end]);
 }
 
+// The native round trip of moves ([shape, frame, x, y]) on archive: the shapes exported into
+// folder, the manifest's hot spots changed, packed with --base into folder.vga (returned).
+function nativeHotSpots(env, archive, moves, folder) {
+  rmSync(folder, { recursive: true, force: true });
+  const shapes = [...new Set(moves.map((m) => m[0]))].join(',');
+  execFileSync(tool(env), ['export', '-q', '--shapes', shapes, '--palette', `${path.join(path.dirname(archive), 'palettes.flx')}:0`, '-o', folder, archive]);
+  const manifest = JSON.parse(readFileSync(path.join(folder, 'manifest.json')));
+  for (const [k, f, x, y] of moves) {
+    Object.assign(manifest.frames.find((e) => e.shape === k && e.frame === f), { hot_x: x, hot_y: y });
+  }
+  writeFileSync(path.join(folder, 'manifest.json'), JSON.stringify(manifest));
+  const out = `${folder}.vga`;
+  rmSync(out, { force: true });
+  execFileSync(tool(env), ['pack', '-q', folder, '--base', archive, '-o', out]);
+  return out;
+}
+
+// morvel-tool info of changed against before: the hot spots of moves ([shape, frame, x, y])
+// moved, every other frame's hot spot and box as before. (A moved frame's box may grow: a hot
+// spot moved below or right of its pixels makes the box reach it.)
+function checkHotSpots(env, before, changed, moves) {
+  const info = (file) => JSON.parse(execFileSync(tool(env), ['info', '--json', file]).toString()).entries;
+  const [was, now] = [info(before), info(changed)];
+  check(was.length === now.length, `${now.length} entries, not ${was.length}`);
+  was.forEach((e, k) => e.frames.forEach((fr, f) => {
+    const move = moves.find((m) => m[0] === k && m[1] === f);
+    const got = now[k].frames[f];
+    const want = move ? [move[2], move[3]] : [fr.hot_x, fr.hot_y];
+    check(got.hot_x === want[0] && got.hot_y === want[1] && (move || (got.width === fr.width && got.height === fr.height)),
+      `shape ${k} frame ${f}: hot spot ${got.hot_x},${got.hot_y}, expected ${want}`);
+  }));
+}
+
+// The bytes of a download once the browser has written all of them (size bytes; its partial
+// files gone), within a deadline.
+async function downloaded(file, size) {
+  const deadline = Date.now() + 20000;
+  const folder = path.dirname(file);
+  for (;;) {
+    const partial = readdirSync(folder).some((n) => /\.(crdownload|part)$/.test(n));
+    if (!partial && existsSync(file) && statSync(file).size === size) {
+      return readFileSync(file);
+    }
+    check(Date.now() < deadline, `no ${path.basename(file)} of ${size} bytes in the downloads (${readdirSync(folder).join(', ')})`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Shape 4 of archive exported by the native tool into folder, a few pixels of its frame 2
+// changed (as an editor that keeps indices saves it): { packed: the native pack of it with
+// --base, frame: the edited frame as indexedPng reads it }.
+function editedExport(env, archive, folder) {
+  rmSync(folder, { recursive: true, force: true });
+  execFileSync(tool(env), ['export', '-q', '--shapes', '4', '--palette', `${path.join(path.dirname(archive), 'palettes.flx')}:0`, '-o', folder, archive]);
+  const frameFile = path.join(folder, 'shape00004_frame002.png');
+  const frame = indexedPng(readFileSync(frameFile));
+  const changed = frame.indices.findIndex((v) => frame.alphas[v] !== 0);
+  check(changed >= 0, 'no opaque pixel to edit');
+  frame.indices.fill(frame.indices[changed] === 200 ? 201 : 200, changed, changed + 5);
+  writeFileSync(frameFile, writeIndexedPng(frame));
+  const out = `${folder}.vga`;
+  rmSync(out, { force: true });
+  execFileSync(tool(env), ['pack', '-q', folder, '--base', archive, '-o', out]);
+  const packed = readFileSync(out);
+  check(!packed.equals(readFileSync(archive)), 'the edit changed nothing in the native pack');
+  return { packed, frame };
+}
+
+// Drops folder on the element of selector as the browser's own drop of a folder from the
+// desktop does (chromium's DevTools drag events with the folder's path).
+async function dropFolder(page, selector, folder) {
+  const box = await (await page.$(selector)).boundingBox();
+  const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+  const session = await page.createCDPSession();
+  const data = { items: [], files: [folder], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop']) {
+    await session.send('Input.dispatchDragEvent', { type, x, y, data });
+  }
+  await session.detach();
+}
+
 export const EXPORT_TESTS = [
   {
     // setHotSpot on three frames: the archive the viewer then holds is the native round trip
@@ -238,28 +319,85 @@ export const EXPORT_TESTS = [
       });
       // The same by the native tool, one move after the other.
       let current = archive;
-      moves.forEach(([k, f, x, y], i) => {
-        const dir = path.join(demo, `hot-${i}`);
-        rmSync(dir, { recursive: true, force: true });
-        execFileSync(tool(env), ['export', '-q', '--shapes', String(k), '--palette', `${path.join(demo, 'palettes.flx')}:0`, '-o', dir, current]);
-        const manifest = JSON.parse(readFileSync(path.join(dir, 'manifest.json')));
-        Object.assign(manifest.frames.find((e) => e.shape === k && e.frame === f), { hot_x: x, hot_y: y });
-        writeFileSync(path.join(dir, 'manifest.json'), JSON.stringify(manifest));
-        const out = path.join(demo, `hot-${i}.vga`);
-        rmSync(out, { force: true });
-        execFileSync(tool(env), ['pack', '-q', dir, '--base', current, '-o', out]);
-        current = out;
+      moves.forEach((move, i) => {
+        current = nativeHotSpots(env, current, [move], path.join(demo, `hot-${i}`));
       });
       check(held.equals(readFileSync(current)), 'the page\'s archive is not the native round trip\'s');
-      const info = (file) => JSON.parse(execFileSync(tool(env), ['info', '--json', file]).toString()).entries;
-      const [before, after] = [info(archive), info(current)];
-      before.forEach((e, k) => e.frames.forEach((fr, f) => {
-        const move = moves.find((m) => m[0] === k && m[1] === f);
-        const now = after[k].frames[f];
-        const want = move ? [move[2], move[3]] : [fr.hot_x, fr.hot_y];
-        check(now.hot_x === want[0] && now.hot_y === want[1] && now.width === fr.width && now.height === fr.height,
-          `shape ${k} frame ${f}: hot spot ${now.hot_x},${now.hot_y}, expected ${want}`);
-      }));
+      checkHotSpots(env, archive, current, moves);
+    },
+  },
+  {
+    // The panel's tools: the crosshair dragged by the mouse (pointer events), its hot spot
+    // copied and pasted onto three frames in one pack, then every frame of the shape moved by
+    // (-1, 2) in one more; the archive downloaded is the native round trip's byte for byte,
+    // and morvel-tool info of it gives the new hot spots and every other frame's as before.
+    name: 'hot-spot-dragged-and-pasted',
+    run: async (env) => {
+      const demo = path.join(env.work, 'demo');
+      const archive = path.join(demo, 'shapes.vga');
+      const [shape, z, by, all] = [4, 3, [4, -3], [-1, 2]];
+      const frames = JSON.parse(execFileSync(tool(env), ['info', '--json', archive]).toString()).entries[shape].frames;
+      const spot = [frames[0].hot_x + by[0], frames[0].hot_y + by[1]];
+      const moves = frames.map((fr, f) => [shape, f, ...(f <= 3 ? spot : [fr.hot_x, fr.hot_y]).map((v, i) => v + all[i])]);
+      const expected = readFileSync(nativeHotSpots(env, archive, moves, path.join(demo, 'hot-drag')));
+      const saved = path.join(env.downloads, 'shapes.vga');
+      rmSync(saved, { force: true });
+      await withStudio(env, 'demo', async (view) => {
+        const { page } = view;
+        await page.evaluate((k, zoom) => {
+          window.morvel.palette('palettes.flx', 0);
+          window.morvel.select(k, 0);
+          const select = document.getElementById('zoom');
+          select.value = String(zoom);
+          select.dispatchEvent(new Event('change'));
+        }, shape, z);
+        const runs = () => page.evaluate(() => window.morvel.studio.toolRuns());
+        const told = (pattern) => page.waitForFunction((p) => new RegExp(p).test(document.getElementById('notice').textContent)
+          && !document.getElementById('hot-copy').disabled, { timeout: 20000, polling: 50 }, pattern.source);
+        // (The crosshair's centre: its hot-spot pixel's, inside the border that widens it.)
+        const box = await (await page.$('#crosshair')).boundingBox();
+        const [cx, cy] = [box.x + box.width / 2, box.y + box.height / 2];
+        await page.mouse.move(cx, cy);
+        await page.mouse.down();
+        await page.mouse.move(cx + by[0] * z, cy + by[1] * z, { steps: 6 });
+        await page.mouse.up();
+        await told(/^Hot spot dragged to/);
+        const caption = await page.$eval('#frame-caption', (e) => e.textContent);
+        check(caption.includes(`hot spot (${spot[0]}, ${spot[1]})`), `after the drag: ${caption}`);
+        check(await page.$eval('#hot-x', (e) => e.value) === String(spot[0]), 'the numbers do not show the dragged hot spot');
+
+        await page.click('#hot-copy');
+        await page.select('#hot-target', 'range');
+        for (const [id, value] of [['#hot-from', '1'], ['#hot-to', '3']]) {
+          await page.click(id, { count: 3 });
+          await page.type(id, value);
+        }
+        const before = await runs();
+        await page.click('#hot-paste');
+        await told(/pasted: shape 4, 3 frames/);
+        const after = await runs();
+        check(after.pack === before.pack + 1 && after.export === before.export + 1,
+          `the paste onto three frames ran ${after.export - before.export} exports and ${after.pack - before.pack} packs, not one of each`);
+
+        await page.select('#hot-target', 'all');
+        for (const [id, value] of [['#hot-dx', String(all[0])], ['#hot-dy', String(all[1])]]) {
+          await page.click(id, { count: 3 });
+          await page.type(id, value);
+        }
+        await page.click('#hot-move');
+        await told(new RegExp(`moved by \\(${all[0]}, ${all[1]}\\): shape 4, ${frames.length} frames`));
+        const last = await runs();
+        check(last.pack === after.pack + 1, `the move of ${frames.length} frames ran ${last.pack - after.pack} packs`);
+
+        if (env.browserName === 'chromium') {
+          const session = await page.createCDPSession();
+          await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: env.downloads });
+        }
+        await page.click('#download-archive');
+      });
+      const got = await downloaded(saved, expected.length);
+      check(got.equals(expected), 'the archive downloaded is not the native round trip of the same hot spots');
+      checkHotSpots(env, archive, saved, moves);
     },
   },
   {
@@ -309,19 +447,7 @@ export const EXPORT_TESTS = [
       const archive = path.join(demo, 'shapes.vga');
       const original = readFileSync(archive);
       const edited = path.join(demo, 'edited');
-      rmSync(edited, { recursive: true, force: true });
-      execFileSync(tool(env), ['export', '-q', '--shapes', '4', '--palette', `${path.join(demo, 'palettes.flx')}:0`, '-o', edited, archive]);
-      const frameFile = path.join(edited, 'shape00004_frame002.png');
-      const frame = indexedPng(readFileSync(frameFile));
-      const changed = frame.indices.findIndex((v) => frame.alphas[v] !== 0);
-      check(changed >= 0, 'no opaque pixel to edit');
-      frame.indices.fill(frame.indices[changed] === 200 ? 201 : 200, changed, changed + 5);
-      writeFileSync(frameFile, writeIndexedPng(frame));
-      const nativePack = path.join(env.work, 'native-edited.vga');
-      rmSync(nativePack, { force: true });
-      execFileSync(tool(env), ['pack', '-q', edited, '--base', archive, '-o', nativePack]);
-      const expected = readFileSync(nativePack);
-      check(!expected.equals(original), 'the edit changed nothing in the native pack');
+      const { packed: expected, frame } = editedExport(env, archive, edited);
 
       // A picture of the wrong size.
       // (In a folder "export", as the page packs, run from beside it: the messages name it so.)
@@ -357,6 +483,50 @@ export const EXPORT_TESTS = [
         }, { timeout: 10000, polling: 100 }, Array.from(original)).then((h) => h.jsonValue());
         const shown = Buffer.from(await view.page.evaluate(() => Array.from(window.morvel.module.FS.readFile('shapes.vga'))));
         check(shown.equals(expected), `the archive the viewer shows is not the native pack of the edited folder (the page said: ${told})`);
+      });
+    },
+  },
+  {
+    // Files dropped on the pack's zone (a real drop event with a DataTransfer): the edited PNGs
+    // with their manifest, a zip of them, and in chromium the folder itself (the browser's own
+    // drop of a folder, through DevTools) are packed as the button packs them, into the native
+    // pack's bytes, and none of them reaches the viewer's folder as a drop elsewhere would.
+    name: 'pack-by-dropping-files',
+    run: async (env) => {
+      const demo = path.join(env.work, 'demo');
+      const archive = path.join(demo, 'shapes.vga');
+      const original = readFileSync(archive);
+      const folder = path.join(demo, 'dropped');
+      const expected = editedExport(env, archive, folder).packed;
+      const files = readdirSync(folder).sort().map((name) => ({ name, bytes: readFileSync(path.join(folder, name)) }));
+      const zip = [{ name: 'dropped.zip', bytes: writeZip(files.map((f) => ({ ...f, deflate: f.name.endsWith('.json') }))) }];
+      await withStudio(env, 'demo', async (view) => {
+        const { page } = view;
+        await page.evaluate(() => window.morvel.palette('palettes.flx', 0));
+        await page.evaluate((b64) => {
+          window.expectedArchive = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+        }, expected.toString('base64'));
+        const drops = [
+          { what: 'the PNGs and manifest.json', drop: () => view.drop(files, '#pack-drop') },
+          { what: 'a zip', drop: () => view.drop(zip, '#pack-drop') },
+        ];
+        if (env.browserName === 'chromium') {
+          drops.push({ what: 'the folder', drop: () => dropFolder(page, '#pack-drop', folder) });
+        }
+        for (const { what, drop } of drops) {
+          await view.page.evaluate((b64) => window.morvel.handIn([new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], 'shapes.vga')]),
+            original.toString('base64'));
+          await drop();
+          await page.waitForFunction(() => {
+            const shown = window.morvel.module.FS.readFile('shapes.vga');
+            const e = window.expectedArchive;
+            return (shown.length === e.length && shown.every((v, i) => v === e[i])) || /nothing (was packed|written)|could not/.test(document.getElementById('notice').textContent);
+          }, { timeout: 20000, polling: 100 }).catch(() => {});
+          const shown = Buffer.from(await page.evaluate(() => Array.from(window.morvel.module.FS.readFile('shapes.vga'))));
+          check(shown.equals(expected), `${what}: the archive is not the native pack (the page said: ${await view.notice()})`);
+          const leaked = await page.evaluate(() => window.morvel.module.FS.readdir('.').filter((n) => /\.(png|json|zip)$/.test(n)));
+          check(leaked.length === 0, `${what}: ${leaked.join(', ')} reached the viewer's folder`);
+        }
       });
     },
   },

@@ -9,6 +9,16 @@ const morvelEdit = (() => {
   // studio: { state() giving { draw, archive, palette }, paletteFiles, gallery, panel, notice }.
   function install(page, studio) {
     const { gallery, panel, notice } = studio;
+    const HOT_SPOT_EDITS_MOST = 65536;
+
+    // What changes the archive (a pack, a hot spot moved) runs one at a time, each on the
+    // archive the one before made.
+    let queue = Promise.resolve();
+    function serial(task) {
+      const run = queue.then(task);
+      queue = run.catch(() => {});
+      return run;
+    }
 
     // --- export, by morvel-tool's own code (studio_tool.js) ----------------------------------------
     // The page's files the tool reads: the archive and the palette files there are.
@@ -93,16 +103,21 @@ const morvelEdit = (() => {
     // An archive made in the page (pack, a hot spot moved) and not downloaded yet: kept in the
     // browser's storage, handed back after a reload, and leaving the page with it asks first.
     let unsaved = false;
+    const downloadButton = document.getElementById('download-archive');
+    function setUnsaved(on) {
+      unsaved = on;
+      downloadButton.disabled = !on;
+    }
     async function madeArchive(bytes) {
       const { archive } = studio.state();
       await page.handIn([new File([bytes], archive)]);
-      unsaved = true;
+      setUnsaved(true);
       if (!(await morvelKeep.save(archive, bytes))) {
         page.tell(`${notice.textContent} The browser keeps no copy of the new ${archive}: download it before you leave.`.trim());
       }
     }
     async function downloaded() {
-      unsaved = false;
+      setUnsaved(false);
       await morvelKeep.clear();
     }
     window.addEventListener('beforeunload', (event) => {
@@ -117,7 +132,7 @@ const morvelEdit = (() => {
     window.addEventListener('morvel-files', () => {
       restoring = restoring || morvelKeep.load().then(async (kept) => {
         if (kept) {
-          unsaved = true;
+          setUnsaved(true);
           await page.handIn([new File([kept.bytes], kept.name)]);
           page.tell(`Kept from before: your edited ${kept.name}, not downloaded yet.`);
         }
@@ -139,13 +154,14 @@ const morvelEdit = (() => {
       const out = [];
       for (const f of Array.from(files)) {
         const name = morvelUnzip.safeName(String(f.webkitRelativePath || f.name || ''));
-        // (A File has a bytes() method of its own in newer browsers: told apart as a Blob.)
-        const isFile = f instanceof Blob;
-        const size = isFile ? f.size : f.bytes && f.bytes.length;
+        // (A File has a bytes() method of its own in newer browsers: told apart as a Blob. A
+        // dropped folder's files come as { name: their path in it, bytes: the File }.)
+        const blob = f instanceof Blob ? f : f.bytes instanceof Blob ? f.bytes : null;
+        const size = blob ? blob.size : f.bytes && f.bytes.length;
         if (!name || !(size <= PACK_MOST_BYTES)) {
           throw new Error(`${name || 'a file without a name'} is over the page's limit of ${PACK_MOST_BYTES >> 20} MB a file: nothing was packed`);
         }
-        const bytes = isFile ? new Uint8Array(await f.arrayBuffer()) : new Uint8Array(f.bytes);
+        const bytes = blob ? new Uint8Array(await blob.arrayBuffer()) : new Uint8Array(f.bytes);
         if (/\.zip$/i.test(name)) {
           out.push(...await morvelUnzip.unzip(bytes));
         } else {
@@ -162,7 +178,8 @@ const morvelEdit = (() => {
     // manifest doesn't name are the page's archive's, byte for byte): a Promise of its bytes,
     // rejected with the tool's message. The viewer and the gallery then show the new archive;
     // the tool's notes (the colours it matched) are told.
-    page.pack = async (files, { base = true } = {}) => {
+    page.pack = (files, options) => serial(() => pack(files, options));
+    async function pack(files, { base = true } = {}) {
       const { draw, archive } = studio.state();
       if (!draw) {
         throw new Error('No archive is open yet.');
@@ -173,36 +190,55 @@ const morvelEdit = (() => {
         page.tell(`${notice.textContent} ${got.err}`.trim());
       }
       return got.bytes;
-    };
+    }
 
-    // Moves the hot spot of frame of shape to (x, y), as `morvel-tool` does it: the shape
-    // exported, its manifest item given the new hot spot, the folder packed with --base (every
-    // other entry byte for byte); the new archive goes to the viewer and the gallery. A Promise
-    // of the new archive's bytes, rejected with the reason (a frame the export doesn't list, a
-    // hot spot out of the format's range is the tool's refusal).
-    page.setHotSpot = async (shape, frame, x, y) => {
+    // The hot spots of frames moved as `morvel-tool` does it, in one round trip however many:
+    // the shapes named exported, each edit ({ shape, frame, x, y } to put the hot spot there,
+    // { shape, frame, dx, dy } to move it by that much) made in its manifest item, the folder
+    // packed once with --base (every other entry byte for byte); the new archive goes to the
+    // viewer and the gallery, the panel staying on its frame. A Promise of the new archive's
+    // bytes, rejected with the reason and nothing changed (a frame the export doesn't list; a
+    // hot spot out of the format's range is the tool's own refusal).
+    async function editHotSpots(edits) {
       const { draw, archive, palette } = studio.state();
       if (!draw) {
         throw new Error('No archive is open yet.');
       }
-      if (![shape, frame, x, y].every(Number.isInteger) || shape < 0 || frame < 0) {
-        throw new Error('setHotSpot(shape, frame, x, y) takes whole numbers, the shape and frame not negative');
+      const whole = (...v) => v.every(Number.isInteger);
+      if (!Array.isArray(edits) || edits.length === 0 || edits.length > HOT_SPOT_EDITS_MOST || !edits.every((e) => e
+        && whole(e.shape, e.frame) && e.shape >= 0 && e.frame >= 0 && (whole(e.x, e.y) || whole(e.dx, e.dy)))) {
+        throw new Error(`setHotSpots takes a list of 1 to ${HOT_SPOT_EDITS_MOST} edits, each { shape, frame, x, y } or { shape, frame, dx, dy } in whole numbers`);
       }
-      const exported = await morvelTool.exportFolder({ files: toolInputs(), archive, palette, shapes: [shape] });
+      const shapes = [...new Set(edits.map((e) => e.shape))].sort((a, b) => a - b);
+      const exported = await morvelTool.exportFolder({ files: toolInputs(), archive, palette, shapes });
       const files = exported.files;
       const at = files.findIndex((f) => f.name === 'manifest.json');
       const manifest = JSON.parse(new TextDecoder().decode(files[at].bytes));
-      const item = manifest.frames.find((f) => f.shape === shape && f.frame === frame);
-      if (!item) {
-        throw new Error(`Shape ${shape} has no frame ${frame} to move the hot spot of.`);
+      const items = new Map(manifest.frames.map((item) => [`${item.shape}:${item.frame}`, item]));
+      for (const e of edits) {
+        const item = items.get(`${e.shape}:${e.frame}`);
+        if (!item) {
+          throw new Error(`Shape ${e.shape} has no frame ${e.frame} to move the hot spot of.`);
+        }
+        [item.hot_x, item.hot_y] = Number.isInteger(e.x) ? [e.x, e.y] : [item.hot_x + e.dx, item.hot_y + e.dy];
       }
-      item.hot_x = x;
-      item.hot_y = y;
       files[at] = { name: 'manifest.json', bytes: new TextEncoder().encode(`${JSON.stringify(manifest, null, 2)}\n`) };
       const packed = await morvelTool.pack({ inputs: toolInputs(), files, archive, base: true });
+      const [shape, frame] = [panel.shape(), panel.frame()];
       await madeArchive(packed.bytes);
-      panel.open(draw, shape, frame);
+      if (shape >= 0 && shape < gallery.count()) {
+        gallery.select(shape, false);
+        panel.open(draw, shape, frame);
+      }
       return packed.bytes;
+    }
+    page.setHotSpots = (edits) => serial(() => editHotSpots(edits));
+    // Moves the hot spot of frame of shape to (x, y): setHotSpots of that one edit.
+    page.setHotSpot = async (shape, frame, x, y) => {
+      if (![shape, frame, x, y].every(Number.isInteger) || shape < 0 || frame < 0) {
+        throw new Error('setHotSpot(shape, frame, x, y) takes whole numbers, the shape and frame not negative');
+      }
+      return page.setHotSpots([{ shape, frame, x, y }]);
     };
 
     function download(bytes, name, type) {
@@ -240,16 +276,28 @@ const morvelEdit = (() => {
       const { shape } = current();
       return { bytes: await page.exportZip({ shapes: [shape] }), name: `${exportName()}-shape${shape}.zip`, type: 'application/zip' };
     });
+    // Files chosen or dropped to pack: packed, and the new archive offered as a download;
+    // a refusal told, nothing offered.
+    function packAndOffer(files) {
+      return page.pack(files).then((bytes) => {
+        download(bytes, studio.state().archive, 'application/octet-stream');
+        return downloaded();
+      }, (error) => page.tell(error.message));
+    }
     const packInput = document.getElementById('pack-files');
     document.getElementById('pack').addEventListener('click', () => packInput.click());
     packInput.addEventListener('change', () => {
-      page.pack(Array.from(packInput.files)).then((bytes) => {
-        download(bytes, studio.state().archive, 'application/octet-stream');
-        return downloaded();
-      }, (error) => page.tell(error.message))
-        .finally(() => {
-          packInput.value = ''; // (the same files chosen again are a change again)
-        });
+      packAndOffer(Array.from(packInput.files)).finally(() => {
+        packInput.value = ''; // (the same files chosen again are a change again)
+      });
+    });
+    morvelDrop.zone(document.getElementById('pack-drop'), packAndOffer, (error) => page.tell(error.message));
+    // The archive the viewer holds, made in the page (a pack, a hot spot moved), downloaded.
+    downloadButton.addEventListener('click', () => {
+      const { archive } = studio.state();
+      download(page.module.FS.readFile(archive), archive, 'application/octet-stream');
+      downloaded();
+      page.tell(`Downloaded ${archive}.`);
     });
     exportButton('export-zip', async () => ({ bytes: await page.exportZip(), name: `${exportName()}-export.zip`, type: 'application/zip' }));
   }

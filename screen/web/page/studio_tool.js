@@ -57,7 +57,9 @@ const morvelTool = (() => {
 
   // Runs request (tool_api.cpp's JSON); its exit status, standard output as bytes and standard
   // error as text.
+  const runs = { export: 0, pack: 0 }; // the tool's commands run, for the tests
   function run(tool, request) {
+    runs[request.command]++;
     const status = tool.ccall('morvel_tool_run', 'number', ['string'], [JSON.stringify(request)]);
     const at = tool._morvel_tool_text(0);
     const out = tool.HEAPU8.slice(at, at + tool._morvel_tool_size(0));
@@ -154,5 +156,5 @@ const morvelTool = (() => {
     return { bytes: FS.readFile(`${WORK}/${out}`), err: got.err.trim() };
   }
 
-  return { load, exportPng, exportFolder, pack };
+  return { load, exportPng, exportFolder, pack, runs };
 })();
