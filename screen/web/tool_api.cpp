@@ -3,11 +3,16 @@
 // for the page to read. So the page's files, messages and refusals are the tool's. The command
 // line parser stays native: the page asks in JSON for what its buttons need, which keeps the
 // module small.
+#include <charconv>
 #include <exception>
 #include <optional>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <string_view>
+#include <system_error>
 
+#include <emscripten/em_asm.h>
 #include <nlohmann/json.hpp>
 
 #include "tools/morvel_tool/commands.h"
@@ -16,6 +21,80 @@
 namespace {
 
 using nlohmann::json;
+
+// Standard error as the page keeps it: the tool's text, with its progress bar taken out. The
+// tool draws the bar (on a terminal, which the page's run says it is) as "LABEL [###...] D/T
+// (P%)" after a carriage return, each redraw over the last and blanked when done; each such
+// line is handed to the page's Module.onProgress(D, T) as it is drawn, and the rest is kept.
+class ProgressSplit : public std::streambuf {
+  public:
+    // The text written, without the bar's lines.
+    std::string text() {
+        end_segment();
+        return text_;
+    }
+
+  protected:
+    int overflow(int c) override {
+        if (c != traits_type::eof()) {
+            put(static_cast<char>(c));
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        for (std::streamsize i = 0; i < n; ++i) {
+            put(s[i]);
+        }
+        return n;
+    }
+
+  private:
+    // "D/T" at the start of text read into done and total; false when it isn't there.
+    static bool counts(std::string_view text, long long& done, long long& total) {
+        const char* end = text.data() + text.size();
+        const auto first = std::from_chars(text.data(), end, done);
+        if (first.ec != std::errc() || first.ptr == end || *first.ptr != '/') {
+            return false;
+        }
+        return std::from_chars(first.ptr + 1, end, total).ec == std::errc();
+    }
+
+    void put(char c) {
+        if (c == '\r') {
+            end_segment();
+            after_return_ = true;
+        } else if (!after_return_) {
+            text_ += c;
+        } else if (c == '\n') {
+            text_ += segment_;
+            text_ += c;
+            segment_.clear();
+            after_return_ = false;
+        } else {
+            segment_ += c;
+        }
+    }
+    // A line after a carriage return: the bar's (told as progress), a blank (dropped), or text.
+    void end_segment() {
+        long long done = 0;
+        long long total = 0;
+        const std::size_t open = segment_.find(" [");
+        const std::size_t close = segment_.find("] ", open == std::string::npos ? 0 : open);
+        if (open != std::string::npos && close != std::string::npos &&
+            counts(std::string_view(segment_).substr(close + 2), done, total)) {
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): emscripten's call into the page
+            EM_ASM({ if (Module.onProgress) { Module.onProgress($0, $1); } }, static_cast<double>(done),
+                   static_cast<double>(total));
+        } else if (segment_.find_first_not_of(' ') != std::string::npos) {
+            text_ += segment_;
+        }
+        segment_.clear();
+    }
+
+    std::string text_;
+    std::string segment_;
+    bool after_return_ = false;
+};
 
 struct LastRun {
     std::string out;
@@ -94,8 +173,9 @@ extern "C" {
 int morvel_tool_run(const char* request_text) {
     LastRun& run = last_run();
     std::ostringstream out;
-    std::ostringstream err;
-    ToolIo io{out, err, false};
+    ProgressSplit err_text;
+    std::ostream err(&err_text);
+    ToolIo io{out, err, true};
     int status = EXIT_USAGE;
     try {
         const json request = json::parse(request_text == nullptr ? "" : request_text);
@@ -114,7 +194,7 @@ int morvel_tool_run(const char* request_text) {
         status = EXIT_DAMAGED;
     }
     run.out = out.str();
-    run.err = err.str();
+    run.err = err_text.text();
     return status;
 }
 

@@ -9,7 +9,9 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, wri
 import path from 'node:path';
 import { deflateRawSync, deflateSync, inflateSync } from 'node:zlib';
 import { crc32, difference, readPng } from './lib/pictures.mjs';
+import { makeDataSet } from './lib/data_sets.mjs';
 import { ViewerPage } from './lib/viewer_page.mjs';
+import { flx } from './page_tests.mjs';
 
 function check(condition, message) {
   if (!condition) {
@@ -621,6 +623,57 @@ export const EXPORT_TESTS = [
           const got = await pagePng(view, { ...c, palette: ['palettes.flx', 0] });
           check(got.rejected === said, `shape ${c.shape} frame ${c.frame}: the page said ${JSON.stringify(got.rejected)}, the tool ${JSON.stringify(said)}`);
         }
+      });
+    },
+  },
+  {
+    // The export of a large archive runs beside the page, not in it: the page's own timers keep
+    // running while the tool works, the progress bar is seen part way through the tool's
+    // export (its frames) and the zip (its files) before the result comes, and is gone after;
+    // the zip holds every file the native export writes.
+    name: 'export-in-a-worker-with-progress',
+    run: async (env) => {
+      const count = 3000;
+      const tile = Buffer.from(Array.from({ length: 64 }, (_, i) => 50 + i));
+      const dir = makeDataSet(env.work, 'export-large', {
+        'shapes.vga': flx(count, Array.from({ length: count }, () => [128 + 8 * count, 64]), tile),
+        'palettes.flx': readFileSync(path.join(env.work, 'fixture', 'palettes.flx')),
+      });
+      const native = path.join(env.work, 'export-large-native');
+      rmSync(native, { recursive: true, force: true });
+      execFileSync(tool(env), ['export', '-q', '--palette', `${path.join(dir, 'palettes.flx')}:0`, '-o', native, path.join(dir, 'shapes.vga')]);
+      const files = readdirSync(native).length;
+      check(files === count + 1, `the native export wrote ${files} files`);
+      await withStudio(env, 'export-large', async (view) => {
+        const got = await view.page.evaluate(async () => {
+          window.morvel.palette('palettes.flx', 0);
+          const bar = document.getElementById('tool-progress');
+          const seen = [];
+          const watch = new MutationObserver(() => seen.push({ title: bar.title, value: bar.value, max: bar.max, hidden: bar.hidden }));
+          watch.observe(bar, { attributes: true });
+          let ticks = 0;
+          let ticking = true;
+          const tick = () => {
+            ticks++;
+            if (ticking) {
+              setTimeout(tick, 0);
+            }
+          };
+          setTimeout(tick, 0);
+          const zip = await window.morvel.exportZip();
+          ticking = false;
+          await new Promise((resolve) => setTimeout(resolve, 0)); // (the observer's last records)
+          watch.disconnect();
+          const view = new DataView(zip.buffer, zip.byteOffset + zip.length - 22);
+          return { ticks, seen, entries: view.getUint16(10, true), hidden: bar.hidden };
+        });
+        check(got.entries === files, `the zip holds ${got.entries} files, the native export ${files}`);
+        check(got.ticks >= 3, `the page's timers ran ${got.ticks} times while the tool worked`);
+        for (const title of ['Exporting frames', 'Zipping files']) {
+          const part = got.seen.filter((r) => r.title === title && !r.hidden && r.value > 0 && r.value < r.max);
+          check(part.length > 0, `${title}: no progress seen part way (${JSON.stringify(got.seen.slice(0, 8))})`);
+        }
+        check(got.hidden, 'the progress bar stays after the export');
       });
     },
   },

@@ -41,8 +41,8 @@ const morvelEdit = (() => {
     };
     // The shapes given (all without) as a .zip of what `morvel-tool export` writes into a folder
     // beside the archive (manifest.json and a PNG a frame, in the palette in use): a Promise of
-    // its bytes. The tool's notes and the damage it met are told in the notice line.
-    page.exportZip = async ({ shapes } = {}) => {
+    // the zip as a Blob. The tool's notes and the damage it met are told in the notice line.
+    async function exportZip({ shapes } = {}) {
       const { draw, archive, palette } = studio.state();
       if (!draw) {
         throw new Error('No archive is open yet.');
@@ -50,12 +50,14 @@ const morvelEdit = (() => {
       if (shapes !== undefined && (!Array.isArray(shapes) || shapes.length === 0 || !shapes.every((k) => Number.isInteger(k) && k >= 0))) {
         throw new Error('shapes: a list of shape numbers, or none for every shape');
       }
-      const got = await morvelTool.exportFolder({ files: toolInputs(), archive, palette, shapes });
+      const got = await morvelTool.exportZip({ files: toolInputs(), archive, palette, shapes });
       if (got.err) {
         page.tell(got.err);
       }
-      return morvelZip.zip(got.files);
-    };
+      return got.zip;
+    }
+    // The same zip's bytes.
+    page.exportZip = async (options) => new Uint8Array(await (await exportZip(options)).arrayBuffer());
 
     // Shape's frames as an animated PNG: each drawn in the palette in use (the panel's pixels,
     // uncovered ones transparent), placed by its hot spot on a canvas around every frame's box
@@ -145,9 +147,10 @@ const morvelEdit = (() => {
     const PACK_MOST_FILES = morvelUnzip.MOST_FILES;
     const PACK_MOST_BYTES = 64 * 1024 * 1024; // a file, as the page takes them
 
-    // files (File objects or { name, bytes }; a .zip among them unpacked) as [{ name, bytes }],
-    // names checked. Throws for too many, too large, or a name leading out of its folder.
-    async function packFiles(files) {
+    // files (File objects or { name, bytes }) as the tool's worker takes them: [{ name, bytes:
+    // a Uint8Array or a Blob }], names checked (the worker reads them, and unpacks a .zip among
+    // them). Throws for too many, too large, or a name leading out of its folder.
+    function packFiles(files) {
       if (!files || typeof files.length !== 'number' || files.length > PACK_MOST_FILES) {
         throw new Error(`pack takes a list of at most ${PACK_MOST_FILES} files`);
       }
@@ -161,15 +164,7 @@ const morvelEdit = (() => {
         if (!name || !(size <= PACK_MOST_BYTES)) {
           throw new Error(`${name || 'a file without a name'} is over the page's limit of ${PACK_MOST_BYTES >> 20} MB a file: nothing was packed`);
         }
-        const bytes = blob ? new Uint8Array(await blob.arrayBuffer()) : new Uint8Array(f.bytes);
-        if (/\.zip$/i.test(name)) {
-          out.push(...await morvelUnzip.unzip(bytes));
-        } else {
-          out.push({ name, bytes });
-        }
-        if (out.length > PACK_MOST_FILES) {
-          throw new Error(`more than ${PACK_MOST_FILES} files to pack: nothing was packed`);
-        }
+        out.push({ name, bytes: blob || new Uint8Array(f.bytes) });
       }
       return out;
     }
@@ -184,7 +179,7 @@ const morvelEdit = (() => {
       if (!draw) {
         throw new Error('No archive is open yet.');
       }
-      const got = await morvelTool.pack({ inputs: toolInputs(), files: await packFiles(files), archive, base });
+      const got = await morvelTool.pack({ inputs: toolInputs(), files: packFiles(files), archive, base });
       await madeArchive(got.bytes);
       if (got.err) {
         page.tell(`${notice.textContent} ${got.err}`.trim());
@@ -241,9 +236,10 @@ const morvelEdit = (() => {
       return page.setHotSpots([{ shape, frame, x, y }]);
     };
 
+    // Offers bytes (a Uint8Array or a Blob) as a download of name.
     function download(bytes, name, type) {
       const link = document.createElement('a');
-      link.href = URL.createObjectURL(new Blob([bytes], { type }));
+      link.href = URL.createObjectURL(bytes instanceof Blob ? bytes : new Blob([bytes], { type }));
       link.download = name;
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 10000);
@@ -274,7 +270,7 @@ const morvelEdit = (() => {
     });
     exportButton('export-zip-shape', async () => {
       const { shape } = current();
-      return { bytes: await page.exportZip({ shapes: [shape] }), name: `${exportName()}-shape${shape}.zip`, type: 'application/zip' };
+      return { bytes: await exportZip({ shapes: [shape] }), name: `${exportName()}-shape${shape}.zip`, type: 'application/zip' };
     });
     // Files chosen or dropped to pack: packed, and the new archive offered as a download;
     // a refusal told, nothing offered.
@@ -299,7 +295,7 @@ const morvelEdit = (() => {
       downloaded();
       page.tell(`Downloaded ${archive}.`);
     });
-    exportButton('export-zip', async () => ({ bytes: await page.exportZip(), name: `${exportName()}-export.zip`, type: 'application/zip' }));
+    exportButton('export-zip', async () => ({ bytes: await exportZip(), name: `${exportName()}-export.zip`, type: 'application/zip' }));
   }
 
   return { install };
