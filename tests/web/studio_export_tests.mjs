@@ -244,6 +244,14 @@ function checkHotSpots(env, before, changed, moves) {
   }));
 }
 
+// The downloads whose names start with prefix removed (the browser then names the next one
+// so again, not "prefix (1)").
+function clearDownloads(env, prefix) {
+  for (const name of readdirSync(env.downloads).filter((n) => n.startsWith(prefix))) {
+    rmSync(path.join(env.downloads, name), { force: true });
+  }
+}
+
 // The bytes of a download once the browser has written all of them (size bytes; its partial
 // files gone), within a deadline.
 async function downloaded(file, size) {
@@ -343,7 +351,7 @@ export const EXPORT_TESTS = [
       const moves = frames.map((fr, f) => [shape, f, ...(f <= 3 ? spot : [fr.hot_x, fr.hot_y]).map((v, i) => v + all[i])]);
       const expected = readFileSync(nativeHotSpots(env, archive, moves, path.join(demo, 'hot-drag')));
       const saved = path.join(env.downloads, 'shapes.vga');
-      rmSync(saved, { force: true });
+      clearDownloads(env, 'shapes');
       await withStudio(env, 'demo', async (view) => {
         const { page } = view;
         await page.evaluate((k, zoom) => {
@@ -492,7 +500,8 @@ export const EXPORT_TESTS = [
     // Files dropped on the pack's zone (a real drop event with a DataTransfer): the edited PNGs
     // with their manifest, a zip of them, and in chromium the folder itself (the browser's own
     // drop of a folder, through DevTools) are packed as the button packs them, into the native
-    // pack's bytes, and none of them reaches the viewer's folder as a drop elsewhere would.
+    // pack's bytes, offered as a download of them, and none of them reaches the viewer's
+    // folder as a drop elsewhere would.
     name: 'pack-by-dropping-files',
     run: async (env) => {
       const demo = path.join(env.work, 'demo');
@@ -514,8 +523,12 @@ export const EXPORT_TESTS = [
         ];
         if (env.browserName === 'chromium') {
           drops.push({ what: 'the folder', drop: () => dropFolder(page, '#pack-drop', folder) });
+          const session = await page.createCDPSession();
+          await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: env.downloads });
         }
+        const saved = path.join(env.downloads, 'shapes.vga');
         for (const { what, drop } of drops) {
+          clearDownloads(env, 'shapes');
           await view.page.evaluate((b64) => window.morvel.handIn([new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], 'shapes.vga')]),
             original.toString('base64'));
           await drop();
@@ -528,8 +541,52 @@ export const EXPORT_TESTS = [
           check(shown.equals(expected), `${what}: the archive is not the native pack (the page said: ${await view.notice()})`);
           const leaked = await page.evaluate(() => window.morvel.module.FS.readdir('.').filter((n) => /\.(png|json|zip)$/.test(n)));
           check(leaked.length === 0, `${what}: ${leaked.join(', ')} reached the viewer's folder`);
+          check((await downloaded(saved, expected.length)).equals(expected), `${what}: the download is not the new archive`);
         }
       });
+    },
+  },
+  {
+    // The export of another archive (the fixture's, its manifest naming ../shapes.vga as the
+    // page's does) refused by the page's pack with the native pack's message, dropped or
+    // through the hook; nothing offered for download, the viewer's archive unchanged.
+    name: 'pack-of-another-archives-export-refused',
+    run: async (env) => {
+      const demo = path.join(env.work, 'demo');
+      const other = path.join(env.work, 'other-archive');
+      rmSync(other, { recursive: true, force: true });
+      mkdirSync(path.join(other, 'from'), { recursive: true });
+      mkdirSync(path.join(other, 'onto'));
+      for (const name of ['shapes.vga', 'palettes.flx']) {
+        execFileSync('cp', [path.join(env.work, 'fixture', name), path.join(other, 'from', name)]);
+        execFileSync('cp', [path.join(demo, name), path.join(other, 'onto', name)]);
+      }
+      execFileSync(tool(env), ['export', '-q', '--shapes', '0-3', '--palette', 'palettes.flx:0', '-o', 'export', 'shapes.vga'], { cwd: path.join(other, 'from') });
+      execFileSync('cp', ['-r', path.join(other, 'from', 'export'), path.join(other, 'onto', 'export')]);
+      const refused = spawnSync(tool(env), ['pack', 'export', '--base', 'shapes.vga', '-o', 'new.vga'], { cwd: path.join(other, 'onto') });
+      const said = refused.stderr.toString().trim();
+      check(refused.status === 1 && /is the export of another archive/.test(said), `the native pack: status ${refused.status}: ${said}`);
+      const files = folderFiles(path.join(other, 'onto', 'export'));
+      const zip = [{ name: 'other.zip', bytes: writeZip(files.map((f) => ({ name: `export/${f.name}`, bytes: Buffer.from(f.bytes) }))) }];
+      clearDownloads(env, 'shapes');
+      await withStudio(env, 'demo', async (view) => {
+        const before = await view.page.evaluate(() => Array.from(window.morvel.module.FS.readFile('shapes.vga')));
+        const got = await pagePack(view, files);
+        check(got.rejected === said, `the hook: the page said ${JSON.stringify(got.rejected)}, the tool ${JSON.stringify(said)}`);
+        if (env.browserName === 'chromium') {
+          const session = await view.page.createCDPSession();
+          await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: env.downloads });
+        }
+        await view.drop(zip, '#pack-drop');
+        await view.page.waitForFunction((text) => document.getElementById('notice').textContent.includes(text),
+          { timeout: 20000, polling: 50 }, said).catch(async () => {
+          throw new Error(`the drop: the page said ${JSON.stringify(await view.notice())}`);
+        });
+        const after = await view.page.evaluate(() => Array.from(window.morvel.module.FS.readFile('shapes.vga')));
+        check(Buffer.from(after).equals(Buffer.from(before)), 'a refused pack reached the viewer');
+        check(await view.page.$eval('#download-archive', (b) => b.disabled), 'the refused pack is offered for download');
+      });
+      check(!readdirSync(env.downloads).some((n) => n.startsWith('shapes')), `a download after the refusal: ${readdirSync(env.downloads).join(', ')}`);
     },
   },
   {
