@@ -86,7 +86,7 @@ double walk_pass_seconds(const BenchArchive& archive, const std::vector<FrameByt
 double memcpy_ns_per_byte(std::int64_t bytes);
 
 // Opens the screen in 640 x 480 (svga) or 320 x 200 and the archive as the viewer does.
-// The caller has reset its backend first.
+// The caller has reset its display first.
 void open_viewer(const BenchArchive& archive, bool svga);
 void close_viewer();
 // One repaint of the browsing loop for the shape at the origin: erase, draw, status lines.

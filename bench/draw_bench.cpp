@@ -1,4 +1,4 @@
-// draw: draw_shape over every frame of the benchmark archives on the in-memory backend, and
+// draw: draw_shape over every frame of the benchmark archives on the memory display, and
 // the references it is judged against, measured in the same run: glibc's memcpy of the same
 // number of bytes, and one gfx_plot call per pixel over the same frames.
 //
@@ -16,9 +16,9 @@
 #include <cstring>
 
 #include "bench/bench_data.h"
+#include "displays/memory/memory_display.h"
 #include "formats/span_decoder.h"
-#include "screen/framebuffer.h"
-#include "screen/memory/memory_backend.h"
+#include "framebuffer/framebuffer.h"
 #include "screen/platform.h"
 #include "viewer/shape_draw.h"
 #include "viewer/state.h"

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "bench/bench_data.h"
+#include "bench/window_probe.h"
+#include "displays/window/window_entry.h"
+#include "framebuffer/framebuffer.h"
 #include "screen/display.h"
-#include "screen/framebuffer.h"
 #include "screen/platform.h"
-#include "screen/sdl/window_entry.h"
-#include "screen/sdl/window_probe.h"
 #include "viewer/shape_draw.h"
 #include "viewer/state.h"
 #include "viewer/text_overlay.h"

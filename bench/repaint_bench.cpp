@@ -1,5 +1,5 @@
 // repaint: one full pass of the browsing loop's repaint (erase the old box, draw the frame,
-// write the status lines) for a 300 x 200 frame at 640 x 480, on the in-memory backend; and
+// write the status lines) for a 300 x 200 frame at 640 x 480, on the memory display; and
 // screen_to_argb, the palette conversion every present does, beside it.
 //
 // Counters: budget_% is the time as a share of the 1.5 ms that repaint and present together
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench/bench_data.h"
-#include "screen/framebuffer.h"
-#include "screen/memory/memory_backend.h"
+#include "displays/memory/memory_display.h"
+#include "framebuffer/framebuffer.h"
 #include "screen/platform.h"
 #include "viewer/shape_draw.h"
 #include "viewer/state.h"

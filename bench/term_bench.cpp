@@ -29,13 +29,13 @@
 #include <vector>
 
 #include "bench/bench_data.h"
-#include "screen/memory/memory_backend.h"
-#include "screen/term/colour_index.h"
-#include "screen/term/pixel_encoders.h"
-#include "screen/term/scaled_deflate.h"
-#include "screen/term/symbols.h"
+#include "displays/memory/memory_display.h"
+#include "displays/terminal/symbols.h"
+#include "encoders/colour_index.h"
+#include "encoders/pixel_encoders.h"
+#include "encoders/scaled_deflate.h"
 #include "viewer/viewer.h"
-#include "writer/demo_data.h"
+#include "writer/demo/demo_data.h"
 
 namespace {
 

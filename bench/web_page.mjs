@@ -7,14 +7,14 @@
 //   sizes  the module, its script and the page's files gzipped (-9), and the whole site
 //
 //   node bench/web_page.mjs build-web/site [LOADS] [KEYS]
-// Needs tests/web/node_modules (scripts/web.sh --tests). Prints a table of median, 90th
+// Needs tests/displays/web/node_modules (scripts/web.sh --tests). Prints a table of median, 90th
 // percentile and maximum in ms.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { launch } from '../tests/web/lib/browsers.mjs';
+import { launch } from '../tests/displays/web/lib/browsers.mjs';
 import { allFiles, gzipped, stats } from './web_figures.mjs';
-import { startServer } from '../tests/web/lib/server.mjs';
+import { startServer } from '../tests/displays/web/lib/server.mjs';
 
 const [site, loads = '30', keys = '200'] = process.argv.slice(2);
 if (!site) {

@@ -10,14 +10,14 @@
 //   size           every file of the site gzipped (-9), the demo data set included
 //
 //   node bench/web_studio.mjs build-web/site HOST_BUILD [RUNS]
-// Needs tests/web/node_modules (scripts/web.sh --tests) and the native build's morvel-demo.
+// Needs tests/displays/web/node_modules (scripts/web.sh --tests) and the native build's morvel-demo.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { launch } from '../tests/web/lib/browsers.mjs';
+import { launch } from '../tests/displays/web/lib/browsers.mjs';
 import { allFiles, gzipped, row, stats } from './web_figures.mjs';
-import { startServer } from '../tests/web/lib/server.mjs';
+import { startServer } from '../tests/displays/web/lib/server.mjs';
 
 const [site, host, runs = '10'] = process.argv.slice(2);
 if (!site || !host) {

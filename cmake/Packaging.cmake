@@ -90,29 +90,3 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${MORVEL_PACKAGING_DIR}/description.txt)
 string(STRIP "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}" CPACK_DEBIAN_PACKAGE_DESCRIPTION)
 include(CPack)
-
-# --- the package's tests -----------------------------------------------------------------------
-# A package is made of Release programs, so the sanitizer tree has none to test. The first test
-# makes the .deb and unpacks it; the others look at the package and at the files it ships.
-if(MORVEL_BUILD_TESTS AND NOT MORVEL_SANITIZE)
-  set(MORVEL_DEB ${CMAKE_BINARY_DIR}/morvel_${PROJECT_VERSION}_amd64.deb)
-  set(MORVEL_PACKAGE_ROOT ${CMAKE_BINARY_DIR}/package-root)
-  set(tests ${MORVEL_PACKAGING_DIR}/tests)
-  add_test(NAME package_build
-           COMMAND bash ${tests}/build_package.sh ${CMAKE_BINARY_DIR} ${MORVEL_DEB}
-                   ${MORVEL_PACKAGE_ROOT})
-  set_tests_properties(package_build PROPERTIES FIXTURES_SETUP morvel_package)
-  add_test(NAME package_contents
-           COMMAND bash ${tests}/package_contents_test.sh ${MORVEL_DEB} ${MORVEL_PACKAGE_ROOT}
-                   ${PROJECT_VERSION})
-  add_test(NAME package_lintian COMMAND bash ${tests}/lintian_test.sh ${MORVEL_DEB})
-  add_test(NAME package_desktop_entry
-           COMMAND bash ${tests}/desktop_entry_test.sh ${MORVEL_PACKAGE_ROOT}
-                   $<TARGET_FILE:morvel-tool>)
-  add_test(NAME package_completion
-           COMMAND bash ${tests}/completion_test.sh ${MORVEL_PACKAGE_ROOT})
-  set_tests_properties(package_build package_contents package_lintian package_desktop_entry
-                       package_completion PROPERTIES LABELS package TIMEOUT 120)
-  set_tests_properties(package_contents package_lintian package_desktop_entry
-                       package_completion PROPERTIES FIXTURES_REQUIRED morvel_package)
-endif()

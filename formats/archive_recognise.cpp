@@ -8,7 +8,7 @@
 #include "formats/flx_archive.h"
 #include "formats/flx_file.h"
 #include "formats/layout.h"
-#include "formats/printable.h"
+#include "text/printable.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <memory>
 #include <vector>
 
+#include "displays/memory/memory_display.h"
 #include "formats/archive_file.h"
 #include "formats/flx_file.h"
 #include "formats/span_decoder.h"
+#include "framebuffer/framebuffer.h"
 #include "fuzz/draw_shape_model.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/harnesses.h"
 #include "screen/console_grid.h"
-#include "screen/framebuffer.h"
-#include "screen/memory/memory_backend.h"
 #include "screen/platform.h"
 #include "screen/video_mode.h"
 #include "viewer/shape_draw.h"
@@ -344,7 +344,7 @@ int fuzz_draw_shape(const std::uint8_t* data, std::size_t size) {
     const InputReader front{data, size};
     run_in_mode(false, archive, file, front);
     run_in_mode(true, archive, file, front);
-    // The backend lets go of what it kept of this run (see the session harness).
+    // The display lets go of what it kept of this run (see the session harness).
     memory_reset();
     return 0;
 }

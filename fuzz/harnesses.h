@@ -19,7 +19,7 @@ int fuzz_key_decoder(const std::uint8_t* data, std::size_t size);
 
 // pack's readers: a manifest.json or a PNG file (fuzz/pack_input_harness.cpp). A fuzzer of its
 // own, built with the tool's readers, so not in the table the viewer's regression test replays:
-// the tool's tests replay its inputs (tools/morvel_tool/tests/pack_input_replay_test.cpp).
+// the tool's tests replay its inputs (tests/tools/morvel_tool/pack_input_replay_test.cpp).
 int fuzz_pack_input(const std::uint8_t* data, std::size_t size);
 
 struct FuzzHarness {

@@ -10,9 +10,9 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/harnesses.h"
-#include "screen/cp437.h"
 #include "screen/scan_codes.h"
-#include "screen/term/key_decoder.h"
+#include "text/cp437.h"
+#include "tty/key_decoder.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <nlohmann/json.hpp>
 #include <zlib.h>
 
-#include "formats/printable.h"
 #include "formats/shape_inspect.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
+#include "text/printable.h"
 #include "tools/morvel_tool/colour_match.h"
 #include "tools/morvel_tool/manifest_read.h"
 #include "tools/morvel_tool/png_read.h"

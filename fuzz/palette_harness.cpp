@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "displays/memory/memory_display.h"
+#include "framebuffer/framebuffer.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/harnesses.h"
 #include "screen/console_grid.h"
-#include "screen/framebuffer.h"
-#include "screen/memory/memory_backend.h"
 #include "screen/platform.h"
 #include "screen/video_mode.h"
 #include "viewer/palette.h"
@@ -129,7 +129,7 @@ int fuzz_palette(const std::uint8_t* data, std::size_t size) {
     private_unlink("intropal.dat");
     check_missing(k, "palettes.flx");
     check_missing(k, "intropal.dat");
-    // The backend lets go of what it kept of this run (see the session harness).
+    // The display lets go of what it kept of this run (see the session harness).
     memory_reset();
     return 0;
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fuzz/seeds.h"
-#include "writer/demo_data.h"
+#include "writer/demo/demo_data.h"
 #include "writer/flx_writer.h"
 #include "writer/shape_encoder.h"
 

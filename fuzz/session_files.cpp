@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "displays/memory/memory_display.h"
 #include "formats/flx_archive.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/session_script.h"
 #include "screen/file_watch.h"
-#include "screen/memory/memory_backend.h"
 #include "viewer/state.h"
 #include "writer/flx_writer.h"
 

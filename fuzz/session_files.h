@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "writer/demo_data.h"
+#include "writer/demo/demo_data.h"
 
 namespace session_fuzz {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "displays/memory/memory_display.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/harnesses.h"
 #include "fuzz/session_files.h"
 #include "fuzz/session_script.h"
 #include "screen/file_watch.h"
-#include "screen/memory/memory_backend.h"
 #include "viewer/state.h"
 #include "viewer/viewer.h"
 

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <string_view>
 
+#include "displays/memory/memory_display.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/session_files.h"
-#include "screen/memory/memory_backend.h"
 #include "screen/scan_codes.h"
 
 namespace session_fuzz {

@@ -1,5 +1,5 @@
 // The session harness's key script: the script bytes of one input turned into the keys the
-// in-memory backend hands the viewer, with lines typed at the prompts and file changes
+// memory display hands the viewer, with lines typed at the prompts and file changes
 // queued between keys.
 #pragma once
 

@@ -6,14 +6,15 @@
 #include <cstring>
 #include <string>
 
+#include "framebuffer/framebuffer.h"
+#include "framebuffer/text_cells.h"
 #include "screen/console_grid.h"
-#include "screen/cp437.h"
 #include "screen/display.h"
 #include "screen/display_choice.h"
-#include "screen/font.h"
-#include "screen/framebuffer.h"
 #include "screen/platform.h"
-#include "screen/text_cells.h"
+#include "screen/scan_codes.h"
+#include "text/cp437.h"
+#include "text/font.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void new_row() {
 
 // Paints count characters at the cursor as glyphs and advances it, wrapping past the last
 // column. Past the last cell of the last row text is dropped: the picture never scrolls. The
-// screen paints the cells when it is next written, read or shown (screen/text_cells.h).
+// screen paints the cells when it is next written, read or shown (framebuffer/text_cells.h).
 void put_glyphs(const unsigned char* codes, std::size_t count) {
     while (count > 0) {
         if (cursor_column >= columns) {
@@ -150,7 +151,7 @@ void move_cursor(int column, int row) {
     cursor_row = std::clamp(row, 0, rows - 1);
 }
 
-void con_write(const char* text) {
+void console_write(const char* text) {
     const std::size_t length = std::strlen(text);
     if (!graphics_active()) {
         const std::string utf8 = cp437_to_utf8(text, length);
@@ -172,32 +173,32 @@ void con_write(const char* text) {
     }
 }
 
-void con_printf(const char* format, ...) {
+void console_printf(const char* format, ...) {
     char text[1024];
     va_list args;
     va_start(args, format);
     // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): started just above
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    con_write(text);
+    console_write(text);
 }
 
-int con_read_key() {
+int console_read_key() {
     if (input_ended) {
-        return 27;
+        return KEY_ESC;
     }
     const int key = display_read_key();
     if (key < 0) {
         input_ended = true;
-        return 27;
+        return KEY_ESC;
     }
     return key;
 }
 
-int con_read_key_or_change(int& changes) {
+int console_read_key_or_change(int& changes) {
     changes = 0;
     if (input_ended) {
-        return 27;
+        return KEY_ESC;
     }
     const int key = display_read_key_or_change(changes);
     if (key == DISPLAY_FILES_CHANGED) {
@@ -205,18 +206,18 @@ int con_read_key_or_change(int& changes) {
     }
     if (key < 0) {
         input_ended = true;
-        return 27;
+        return KEY_ESC;
     }
     return key;
 }
 
-void con_wait_key() {
-    if (con_read_key() == 0 && !input_ended) {
-        con_read_key();
+void console_wait_key() {
+    if (console_read_key() == 0 && !input_ended) {
+        console_read_key();
     }
 }
 
-int con_read_line(char* buffer, int size) {
+int console_read_line(char* buffer, int size) {
     std::string typed;
     bool any = false;
     const auto keep = static_cast<std::size_t>(std::max(size - 1, 0));
@@ -238,11 +239,11 @@ int con_read_line(char* buffer, int size) {
             }
             continue;
         }
-        if (key == 13 || key == 10) {
-            con_write("\n");
+        if (key == KEY_ENTER || key == KEY_LINE_FEED) {
+            console_write("\n");
             break;
         }
-        if (key == 8 || key == 127) {
+        if (key == KEY_BACKSPACE || key == KEY_DELETE) {
             if (!typed.empty()) {
                 typed.pop_back();
                 if (graphics_active()) {
@@ -254,7 +255,7 @@ int con_read_line(char* buffer, int size) {
                     cursor_column = column;
                     cursor_row = row;
                 } else {
-                    con_write("\b \b");
+                    console_write("\b \b");
                 }
             }
             continue;
@@ -265,7 +266,7 @@ int con_read_line(char* buffer, int size) {
         if (typed.size() < keep) {
             typed.push_back(static_cast<char>(key));
             const char echo[2] = {static_cast<char>(key), '\0'};
-            con_write(echo);
+            console_write(echo);
         }
     }
     if (size > 0) {
@@ -276,10 +277,10 @@ int con_read_line(char* buffer, int size) {
 }
 
 void blank_field() {
-    con_write("                                       ");
+    console_write("                                       ");
 }
 
 void blank_line() {
     blank_field();
-    con_write("\n");
+    console_write("\n");
 }

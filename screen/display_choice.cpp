@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "formats/printable.h"
 #include "screen/display.h"
 #include "screen/settings.h"
+#include "text/printable.h"
 
 namespace {
 

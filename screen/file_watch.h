@@ -24,7 +24,7 @@ constexpr int WATCH_DEBOUNCE_MS = 50;
 
 // Sets how long a change must be quiet before it is reported (WATCH_DEBOUNCE_MS until set; kept
 // across screen_watch_stop). 0 reports a change at the first drain that reads it: for a caller
-// whose writes are complete before it looks (the in-memory backend's scripted changes).
+// whose writes are complete before it looks (the memory display's scripted changes).
 void screen_watch_set_debounce_ms(int ms);
 int screen_watch_debounce_ms();
 

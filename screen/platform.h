@@ -42,22 +42,22 @@ void gfx_fill_box(PixelMode mode, int colour, int x1, int y1, int x2, int y2);
 void move_cursor(int column, int row);
 // Writes text (code page 437 bytes) at the cursor: over the picture in a graphics mode,
 // to the terminal in text mode. "\n" goes to the start of the next row.
-void con_write(const char* text);
-// printf-style formatting into con_write; output longer than 1023 bytes is cut.
-void con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void console_write(const char* text);
+// printf-style formatting into console_write; output longer than 1023 bytes is cut.
+void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Reads characters up to Enter, echoed at the cursor, into buffer (at most size - 1 kept,
 // NUL-terminated). Returns the number stored, or -1 when input ended before any character
 // came, in which case buffer is left as it was.
-int con_read_line(char* buffer, int size);
+int console_read_line(char* buffer, int size);
 // One keystroke, not echoed: 1-255 for an ordinary key; 0 then the PC scan code for an
 // extended key. Once input has ended (window closed, script exhausted) it returns Esc (27).
-int con_read_key();
-// The browsing loop's wait: one keystroke as con_read_key, or KEY_FILES_CHANGED when a
+int console_read_key();
+// The browsing loop's wait: one keystroke as console_read_key, or KEY_FILES_CHANGED when a
 // watched file (screen/file_watch.h) changed first, with changes set to its WatchTarget bits.
 constexpr int KEY_FILES_CHANGED = -3;
-int con_read_key_or_change(int& changes);
+int console_read_key_or_change(int& changes);
 // One read key whose value is dropped, with the scan code of an extended key.
-void con_wait_key();
+void console_wait_key();
 
 // --- outside the screen --------------------------------------------------------------------
 // What the screen shows, in words, where the display has a place for them (a window's title),

@@ -1,5 +1,5 @@
-// PC keyboard scan codes of the extended keys. A backend delivers an extended key as the code
-// 0 followed by one of these; the key commands read them back. One table for every backend
+// PC keyboard scan codes of the extended keys. A display delivers an extended key as the code
+// 0 followed by one of these; the key commands read them back. One table for every display
 // and for the commands, so the window, the terminal and the tests agree on each key.
 #pragma once
 
@@ -28,5 +28,7 @@ constexpr int scan_of_function_key(int n) {
 // Key codes of the ordinary keys that displays produce themselves.
 constexpr int KEY_BACKSPACE = 8;
 constexpr int KEY_TAB = 9;
+constexpr int KEY_LINE_FEED = 10; // Ctrl+J, which a line read takes as Enter
 constexpr int KEY_ENTER = 13;
 constexpr int KEY_ESC = 27;
+constexpr int KEY_DELETE = 127; // what many terminals send for Backspace

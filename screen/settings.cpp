@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "formats/printable.h"
+#include "text/printable.h"
 
 namespace {
 

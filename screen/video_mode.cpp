@@ -2,9 +2,9 @@
 // display chosen.
 #include "screen/video_mode.h"
 
+#include "framebuffer/framebuffer.h"
 #include "screen/console_grid.h"
 #include "screen/display_choice.h"
-#include "screen/framebuffer.h"
 #include "screen/platform.h"
 
 namespace {

@@ -89,7 +89,7 @@ if [ "$have_x" = 1 ]; then
                 tee "$out/present-$name.txt"
         done
     else
-        echo "== $present not built (needs the SDL backend): present skipped"
+        echo "== $present not built (needs the window display): present skipped"
     fi
 
     first_frame="$build/bench/first_frame"

@@ -4,7 +4,7 @@
 # default, or the folder given) for clang-tidy, each warning an error. Exits non-zero on the
 # first tool that finds anything.
 #
-#   scripts/lint.sh --web [WEB_BUILD]   only clang-tidy of the web display (screen/web/), which
+#   scripts/lint.sh --web [WEB_BUILD]   only clang-tidy of the web display (displays/web/), which
 #                                       only the emscripten build compiles (build-web/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +19,7 @@ if [ "${1:-}" = --web ]; then
     # The emscripten sysroot's headers, for the wasm target, libc++'s first, then compat/ (the C
     # library's additions libc++'s locale needs), as emcc orders them; its max_align_t is clang's own.
     sysroot=/usr/share/emscripten/cache/sysroot/include
-    for file in screen/web/*.cpp; do
+    for file in displays/web/*.cpp; do
         clang-tidy-14 -p "$WEB" --quiet --warnings-as-errors='*' \
             --extra-arg=--target=wasm32-unknown-emscripten --extra-arg=-D__DEFINED_max_align_t \
             --extra-arg=-isystem$sysroot/c++/v1 --extra-arg=-isystem$sysroot/compat \

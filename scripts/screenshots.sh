@@ -13,8 +13,8 @@
 # x11-utils and ImageMagick (scripts/setup.sh installs them).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=tests/window/lib.sh
-. "$root/tests/window/lib.sh"
+# shellcheck source=tests/displays/window/lib.sh
+. "$root/tests/displays/window/lib.sh"
 
 wt_init screenshots "${1:-$root/build}"
 wt_start_x 1600x1200

@@ -13,8 +13,8 @@
 # ImageMagick (scripts/setup.sh installs them).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=tests/term/tmux_lib.sh
-. "$root/tests/term/tmux_lib.sh"
+# shellcheck source=tests/displays/terminal/tmux_lib.sh
+. "$root/tests/displays/terminal/tmux_lib.sh"
 tt_init terminal_screenshots "${1:-$root/build}"
 wt_demo_data
 

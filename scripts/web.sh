@@ -6,7 +6,7 @@
 #
 #   scripts/web.sh           build the site
 #   scripts/web.sh --tests   the same, and what the page's tests need: the native programs they
-#                            compare with (morvel-tool's export among them), puppeteer-core (npm ci in tests/web/), the tests
+#                            compare with (morvel-tool's export among them), puppeteer-core (npm ci in tests/displays/web/), the tests
 #                            in build-web/ (ctest --test-dir build-web)
 #   scripts/web.sh --serve   build it, then serve it on http://127.0.0.1:PORT/ (PORT=8080)
 set -euo pipefail
@@ -51,9 +51,9 @@ cmake --build "$HOST" -j "$JOBS" --target "${host_targets[@]}"
 
 if [ "$tests" = yes ]; then
   # puppeteer-core as the lockfile pins it; the browsers are Debian's, never downloaded.
-  lock=tests/web/package-lock.json
-  if [ ! -f tests/web/node_modules/.package-lock.json ] || [ "$lock" -nt tests/web/node_modules/.package-lock.json ]; then
-    (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  lock=tests/displays/web/package-lock.json
+  if [ ! -f tests/displays/web/node_modules/.package-lock.json ] || [ "$lock" -nt tests/displays/web/node_modules/.package-lock.json ]; then
+    (cd tests/displays/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
   fi
 fi
 

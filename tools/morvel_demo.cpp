@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "writer/demo_data.h"
+#include "writer/demo/demo_data.h"
 
 int main(int argc, char** argv) {
     if (argc != 2 || argv[1][0] == '\0') {

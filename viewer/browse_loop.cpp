@@ -2,6 +2,7 @@
 // shape index into range.
 #include "screen/file_watch.h"
 #include "screen/platform.h"
+#include "screen/scan_codes.h"
 #include "viewer/live_reload.h"
 #include "viewer/motion.h"
 #include "viewer/shape_draw.h"
@@ -11,8 +12,6 @@
 #include "viewer/window_title.h"
 
 namespace {
-constexpr int KEY_ESC = 27;
-
 // Below 0 becomes the last shape, above it 0: not modular, so big steps land on the ends.
 void wrap_shape() {
     if (viewer.shape < 0) {
@@ -46,7 +45,7 @@ void browse_loop() {
         }
         show_title();
         int changes = 0;
-        const int key = con_read_key_or_change(changes);
+        const int key = console_read_key_or_change(changes);
         if (key == KEY_FILES_CHANGED) {
             // Another program changed the archive or the palette: shown as after a key.
             redraw = reload_changed_files(changes);

@@ -221,7 +221,7 @@ void run_key_command(int key, int& redraw) {
         toggle_palette_file(redraw);
         break;
     case 0:
-        extended_key(con_read_key(), redraw);
+        extended_key(console_read_key(), redraw);
         break;
     default:
         redraw = REDRAW_NONE;

@@ -2,9 +2,9 @@
 
 #include "formats/archive_file.h"
 #include "formats/flx_file.h"
-#include "screen/cp437.h"
 #include "screen/dropped_files.h"
 #include "screen/file_watch.h"
+#include "text/cp437.h"
 #include "viewer/motion.h"
 #include "viewer/palette.h"
 #include "viewer/state.h"

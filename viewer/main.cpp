@@ -1,7 +1,7 @@
 // The morvel viewer in a window, or in the terminal it runs in when no window can open.
+#include "displays/terminal/term_entry.h"
+#include "displays/window/window_entry.h"
 #include "screen/display.h"
-#include "screen/sdl/window_entry.h"
-#include "screen/term/term_entry.h"
 #include "viewer/viewer.h"
 
 int main(int argc, char** argv) {

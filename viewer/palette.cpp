@@ -17,7 +17,7 @@ constexpr const char* INTRO_FILE = "intropal.dat";
 int load_palette(const char* name, const char* failure, std::int32_t k, PaletteLayout layout) {
     const PaletteRead palette = read_palette(palette_file_path(name).c_str(), k, layout);
     if (!palette.opened) {
-        con_write(failure);
+        console_write(failure);
         note_palette_failure(failure);
         return -1;
     }
@@ -86,7 +86,7 @@ int reload_palette() {
                            ? load_main_palette(viewer.palette_index)
                            : load_intro_palette(viewer.palette_index);
     if (result != 0) {
-        con_wait_key();
+        console_wait_key();
         move_cursor(0, 0);
         blank_line();
         return 1;

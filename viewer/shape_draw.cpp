@@ -1,7 +1,7 @@
 #include "viewer/shape_draw.h"
 
 #include "drawing/shape_frame.h"
-#include "screen/framebuffer.h"
+#include "framebuffer/framebuffer.h"
 #include "screen/platform.h"
 #include "viewer/state.h"
 
@@ -14,8 +14,8 @@ constexpr int FAR_CORNER_Y = FB_MAX_HEIGHT - 1;
 
 void report_no_buffer() {
     move_cursor(0, 0);
-    con_write("Couldn't allocate memory for compressed bitmap.\n");
-    con_wait_key();
+    console_write("Couldn't allocate memory for compressed bitmap.\n");
+    console_wait_key();
     move_cursor(0, 0);
     blank_line();
 }

@@ -42,12 +42,12 @@ void use_archive(ArchiveFile* file, const char* path) {
 Outcome open_named_archive(const char* path, int& status) {
     ArchiveFile* file = archive_open(path);
     if (file == nullptr) {
-        con_write("Couldn't open specified file.\nTrying shapes.vga...");
+        console_write("Couldn't open specified file.\nTrying shapes.vga...");
         path = DEFAULT_ARCHIVE;
         file = archive_open(DEFAULT_ARCHIVE);
         if (file == nullptr) {
-            con_write("Couldn't open shapes.vga file.\n");
-            con_wait_key();
+            console_write("Couldn't open shapes.vga file.\n");
+            console_wait_key();
             status = quit_viewer(1);
             return Outcome::exit;
         }
@@ -64,16 +64,16 @@ Outcome read_command_line(int argc, char** argv, bool& svga, int& status) {
             if (gfx_video_memory() >= 512) {
                 svga = true;
             } else {
-                con_write("Less than 512K VGA memory detected. Using 320x200\n ");
-                con_write("Press a key to continue...\n");
-                con_wait_key();
+                console_write("Less than 512K VGA memory detected. Using 320x200\n ");
+                console_write("Press a key to continue...\n");
+                console_wait_key();
             }
         }
         if (std::strcmp(argument, "-?") == 0 || std::strcmp(argument, "/?") == 0) {
             print_banner();
-            con_write("\n");
+            console_write("\n");
             print_usage();
-            con_write("\n");
+            console_write("\n");
             status = 0;
             return Outcome::exit;
         }
@@ -114,15 +114,15 @@ std::int32_t parse_decimal(const char* text) {
 }
 
 void print_banner() {
-    con_write("Varkand 7.x Shapes Viewer ver 1.00 \xE1\n");
-    con_write("By " MORVEL_AUTHOR "\n\n");
-    con_write("Email bug reports to me at " MORVEL_EMAIL ", Subject: morvel\n");
+    console_write("Varkand 7.x Shapes Viewer ver 1.00 \xE1\n");
+    console_write("By " MORVEL_AUTHOR "\n\n");
+    console_write("Email bug reports to me at " MORVEL_EMAIL ", Subject: morvel\n");
 }
 
 void print_usage() {
-    con_write("Usage: morvel [-svga] [-f filename.vga]\n\n");
-    con_write("-svga             display bitmaps in 640x480 256 colors.\n");
-    con_write("-f filename.vga   load bitmaps from filename.vga\n");
+    console_write("Usage: morvel [-svga] [-f filename.vga]\n\n");
+    console_write("-svga             display bitmaps in 640x480 256 colors.\n");
+    console_write("-f filename.vga   load bitmaps from filename.vga\n");
 }
 
 int quit_viewer(int status) {
@@ -138,8 +138,8 @@ int quit_viewer(int status) {
 
 std::int16_t prompt_shape_number() {
     move_cursor(0, 0);
-    con_write("Enter shape number to display\n");
-    con_read_line(viewer.line_buffer, LINE_BUFFER_SIZE);
+    console_write("Enter shape number to display\n");
+    console_read_line(viewer.line_buffer, LINE_BUFFER_SIZE);
     const std::int32_t number = parse_decimal(viewer.line_buffer);
     move_cursor(0, 0);
     blank_line();
@@ -172,7 +172,7 @@ int run_viewer(int argc, char** argv) {
         return 0;
     }
     if (gfx_detect() == 0) {
-        con_write("Couldn't detect a VGA card. This program requires a VGA card.\n");
+        console_write("Couldn't detect a VGA card. This program requires a VGA card.\n");
         return 1;
     }
     bool svga = false;
@@ -186,8 +186,8 @@ int run_viewer(int argc, char** argv) {
     if (viewer.shape_file == nullptr) {
         viewer.shape_file.reset(archive_open(DEFAULT_ARCHIVE));
         if (viewer.shape_file == nullptr) {
-            con_write("Couldn't open shapes.vga file.\n");
-            con_wait_key();
+            console_write("Couldn't open shapes.vga file.\n");
+            console_wait_key();
             return quit_viewer(1);
         }
         watch_viewer_files(DEFAULT_ARCHIVE);

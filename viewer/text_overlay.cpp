@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "screen/cp437.h"
 #include "screen/platform.h"
+#include "text/cp437.h"
 #include "viewer/live_reload.h"
 #include "viewer/state.h"
 #include "viewer/viewer.h"
@@ -42,12 +42,12 @@ void show_status() {
     }
     clear_status();
     move_cursor(0, STATUS_ROW);
-    con_printf("0x%X/0x%X %d/%d ", hex16(viewer.shape), hex16(viewer.last_shape), viewer.shape,
-               to_i16(viewer.last_shape));
-    con_write(viewer.rotated ? "Rotated" : "       ");
-    con_write("\n");
-    con_printf("f:%d/%d w:%d h:%d p:%d/%d", viewer.frame, viewer.last_frame, viewer.box_width,
-               viewer.box_height, viewer.palette_index, to_i16(viewer.palette_count));
+    console_printf("0x%X/0x%X %d/%d ", hex16(viewer.shape), hex16(viewer.last_shape), viewer.shape,
+                   to_i16(viewer.last_shape));
+    console_write(viewer.rotated ? "Rotated" : "       ");
+    console_write("\n");
+    console_printf("f:%d/%d w:%d h:%d p:%d/%d", viewer.frame, viewer.last_frame, viewer.box_width,
+                   viewer.box_height, viewer.palette_index, to_i16(viewer.palette_count));
 }
 
 void show_help() {
@@ -57,9 +57,9 @@ void show_help() {
     }
     move_cursor(0, 0);
     for (const char* line : HELP_LINES) {
-        con_write(line);
+        console_write(line);
     }
-    con_wait_key();
+    console_wait_key();
     move_cursor(0, 0);
     for (int i = 0; i < 14; ++i) {
         blank_line();
@@ -68,9 +68,9 @@ void show_help() {
 
 void prompt_load_file() {
     move_cursor(0, 0);
-    con_write("Enter path and filename to load\n");
-    con_write("i.e. \\varkand7\\static\\shapes.vga\n");
-    con_read_line(viewer.line_buffer, LINE_BUFFER_SIZE);
+    console_write("Enter path and filename to load\n");
+    console_write("i.e. \\varkand7\\static\\shapes.vga\n");
+    console_read_line(viewer.line_buffer, LINE_BUFFER_SIZE);
     move_cursor(0, 0);
     blank_line();
     blank_line();
@@ -87,8 +87,8 @@ void load_archive(const std::string& path, const char* shown) {
         move_cursor(0, LAST_ROW);
         blank_line();
         move_cursor(0, LAST_ROW);
-        con_printf("Couldn't load %-25s", shown);
-        con_wait_key();
+        console_printf("Couldn't load %-25s", shown);
+        console_wait_key();
         return;
     }
     viewer.shape_file = std::move(viewer.candidate_file);

@@ -1,7 +1,7 @@
 // The morvel viewer in a web page: the page's display alone. The page starts main once the
 // files are in place, and again after each end.
+#include "displays/web/web_entry.h"
 #include "screen/display.h"
-#include "screen/web/web_entry.h"
 #include "viewer/state.h"
 #include "viewer/viewer.h"
 

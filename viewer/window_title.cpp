@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "formats/printable.h"
 #include "screen/platform.h"
+#include "text/printable.h"
 #include "viewer/motion.h"
 #include "viewer/state.h"
 

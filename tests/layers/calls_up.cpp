@@ -1,6 +1,6 @@
 // A library of the raster layer that calls up into the screen: the layer check must refuse to
 // link it.
-#include "screen/framebuffer.h"
+#include "framebuffer/framebuffer.h"
 
 // The screen's canvas, reached from below: an undefined reference for the raster layer.
 int layer_calls_up_width() {

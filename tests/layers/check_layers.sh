@@ -91,20 +91,20 @@ for library in "${low[@]}"; do
         echo "ok: $(basename "$library") names no symbol of the screen, the displays or the viewer"
     fi
 done
-# The same look finds a call where there is one: morvel_screen's into the canvas.
-canvas=
+# The same look finds a call where there is one: morvel_screen's into the framebuffer.
+framebuffer=
 screen=
 for library in "${high[@]}"; do
     case $(basename "$library") in
-    libmorvel_canvas.a) canvas=$library ;;
+    libmorvel_framebuffer.a) framebuffer=$library ;;
     libmorvel_screen.a) screen=$library ;;
     esac
 done
-if [ -z "$canvas" ] || [ -z "$screen" ] ||
-    [ -z "$(nm -u -P "$screen" | awk '{ print $1 }' | sort -u | comm -12 - <(symbols_defined "$canvas"))" ]; then
-    echo "FAIL: nm -u of morvel_screen finds nothing the canvas defines: the look can't see a call" >&2
+if [ -z "$framebuffer" ] || [ -z "$screen" ] ||
+    [ -z "$(nm -u -P "$screen" | awk '{ print $1 }' | sort -u | comm -12 - <(symbols_defined "$framebuffer"))" ]; then
+    echo "FAIL: nm -u of morvel_screen finds nothing the framebuffer defines: the look can't see a call" >&2
     failed=1
 else
-    echo "ok: the same look finds morvel_screen's calls into the canvas"
+    echo "ok: the same look finds morvel_screen's calls into the framebuffer"
 fi
 exit "$failed"

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "formats/printable.h"
+#include "text/printable.h"
 #include "tools/morvel_tool/commands.h"
 
 namespace {

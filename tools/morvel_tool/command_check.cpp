@@ -1,7 +1,7 @@
 // check: every problem of one or more archives, one line each.
 #include <fmt/format.h>
 
-#include "formats/printable.h"
+#include "text/printable.h"
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/standard_input.h"
 

@@ -8,7 +8,7 @@
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/output_files.h"
 #include "tools/morvel_tool/safe_output.h"
-#include "writer/demo_data.h"
+#include "writer/demo/demo_data.h"
 
 int run_demo(const DemoOptions& options, ToolIo& io) {
     namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "formats/printable.h"
+#include "text/printable.h"
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/standard_input.h"
 

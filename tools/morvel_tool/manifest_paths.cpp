@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "formats/printable.h"
+#include "text/printable.h"
 
 namespace fs = std::filesystem;
 

@@ -16,7 +16,7 @@
 #include "formats/archive_recognise.h"
 #include "formats/flx_file.h"
 #include "formats/palette_entry.h"
-#include "screen/framebuffer.h"
+#include "framebuffer/framebuffer.h"
 
 namespace {
 

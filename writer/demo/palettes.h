@@ -2,7 +2,7 @@
 // (night, sepia, ember, verdigris; the intro's dawn, greyscale and moonlight).
 #pragma once
 
-#include "writer/demo_data.h"
+#include "writer/demo/demo_data.h"
 #include "writer/palette_writer.h"
 
 namespace demo {

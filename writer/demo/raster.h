@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "writer/demo_data.h"
+#include "writer/demo/demo_data.h"
 
 namespace demo {
 

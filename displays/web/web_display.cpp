@@ -1,0 +1,109 @@
+// The web display's system and video side: the screen drawn into the page's canvas, text mode
+// written to the page's text area. The page's script (page/page.js) supplies the functions
+// under Module.morvelPage that these calls reach.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "displays/web/web_ops.h"
+#include "framebuffer/framebuffer.h"
+#include "screen/console_grid.h"
+#include "text/cp437.h"
+
+namespace {
+
+// clang-format off
+EM_JS(void, page_open_screen, (int width, int height), {
+    Module.morvelPage.openScreen(width, height);
+});
+EM_JS(void, page_close_screen, (), {
+    Module.morvelPage.closeScreen();
+});
+EM_JS(void, page_show, (const std::uint8_t* rgba, int width, int height), {
+    Module.morvelPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, page_console_lines, (const char* utf8, int length), {
+    Module.morvelPage.consoleLines(UTF8ToString(utf8, length));
+});
+EM_JS(void, page_write_text, (const char* utf8, int length), {
+    Module.morvelPage.writeText(UTF8ToString(utf8, length));
+});
+EM_JS(void, page_set_title, (const char* utf8, int length), {
+    Module.morvelPage.setTitle(UTF8ToString(utf8, length));
+});
+// clang-format on
+
+bool screen_open = false;
+std::string console_lines;       // the text on the screen as last handed to the page
+std::vector<std::uint32_t> rgba; // the screen as the canvas takes it: R, G, B, A bytes
+std::string title;               // the page's title as last handed to it
+
+// The text written on the screen, row by row (a line each, empty rows too), handed to the page
+// when it changed: the page reads the viewer's prompts, messages and status lines out loud.
+void hand_console_lines() {
+    std::string lines;
+    for (int row = 0; row < console_rows(); ++row) {
+        const std::string text = console_row_text(row);
+        lines += cp437_to_utf8(text.data(), text.size());
+        lines += '\n';
+    }
+    if (lines != console_lines) {
+        console_lines = lines;
+        page_console_lines(lines.data(), static_cast<int>(lines.size()));
+    }
+}
+
+} // namespace
+
+// The page is the display: it is always there.
+bool web_ops::start(std::string* /*why*/) {
+    return true;
+}
+
+// Text mode's output goes to the page's text area; the page keeps it for the end screen.
+void web_ops::terminal_write(const char* text, std::size_t length) {
+    page_write_text(text, static_cast<int>(length));
+}
+
+void web_ops::open_display(int width, int height) {
+    screen_open = true;
+    page_open_screen(width, height);
+    screen_canvas().dirty = true; // the new canvas is blank: the first present fills it
+}
+
+void web_ops::close_display() {
+    screen_open = false;
+    console_lines.clear();
+    title.clear(); // the page puts its own title back
+    page_close_screen();
+}
+
+// The page's title names what the screen shows, as a window's title does; handed to the page
+// only when it changed. Null is taken as no change.
+void web_ops::set_title(const char* text) {
+    if (text == nullptr || title == text) {
+        return;
+    }
+    title = text;
+    page_set_title(title.data(), static_cast<int>(title.size()));
+}
+
+// Converts the screen through its palette (text in its fixed colours) and hands the pixels to
+// the canvas; nothing when nothing was written since the last present.
+void web_ops::present() {
+    Canvas& screen = screen_canvas();
+    if (!screen_open || !screen.dirty || screen.width <= 0 || screen.height <= 0) {
+        return;
+    }
+    rgba.resize(static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height));
+    screen_to_argb(rgba.data(), screen.width);
+    for (std::uint32_t& pixel : rgba) {
+        // 0xAARRGGBB to the bytes R, G, B, A of a little-endian word.
+        pixel = (pixel & 0xFF00FF00U) | ((pixel >> 16U) & 0xFFU) | ((pixel & 0xFFU) << 16U);
+    }
+    page_show(reinterpret_cast<const std::uint8_t*>(rgba.data()), screen.width, screen.height);
+    screen.dirty = false;
+    hand_console_lines();
+}

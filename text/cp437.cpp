@@ -1,0 +1,164 @@
+// The CP437 <-> Unicode table and the conversions between CP437 bytes and UTF-8 text.
+#include "text/cp437.h"
+
+#include <array>
+
+namespace {
+
+// Code point of each CP437 code.
+constexpr std::array<std::uint16_t, 256> CP437 = {
+    // 0x00-0x1F: the PC's graphic symbols for the control codes
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, //
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C, //
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8, //
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, //
+    // 0x20-0x7F: ASCII, with the house symbol for 0x7F
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027, //
+    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F, //
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037, //
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F, //
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047, //
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F, //
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057, //
+    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F, //
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067, //
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F, //
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077, //
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302, //
+    // 0x80-0xAF: accented letters, currency and punctuation
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, //
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, //
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, //
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, //
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, //
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, //
+    // 0xB0-0xDF: shades, box drawing and blocks
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, //
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, //
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, //
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, //
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, //
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, //
+    // 0xE0-0xFF: Greek letters and mathematical signs
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, //
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, //
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, //
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0, //
+};
+
+// Look-alike code points that have no code of their own but share a CP437 glyph.
+struct Alias {
+    std::uint32_t cp;
+    std::uint8_t code;
+};
+constexpr std::array<Alias, 3> ALIASES = {{
+    {0x03B2, 0xE1}, // Greek small beta, drawn as the sharp s
+    {0x03BC, 0xE6}, // Greek small mu, drawn as the micro sign
+    {0x2126, 0xEA}, // ohm sign, drawn as capital omega
+}};
+
+// Decodes the sequence starting at text[i]. Returns the code point and sets i past it, or
+// returns -1 and sets i past the bytes of the malformed sequence (at least one byte).
+// Surrogates and values above U+10FFFF decode, but no CP437 code matches them.
+long next_code_point(const std::string& text, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    ++i;
+    int extra = 0;
+    std::uint32_t cp = 0;
+    std::uint32_t minimum = 0;
+    if (lead < 0x80) {
+        return lead;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = lead & 0x1FU;
+        minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = lead & 0x0FU;
+        minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = lead & 0x07U;
+        minimum = 0x10000;
+    } else {
+        return -1; // a continuation byte or an invalid lead byte
+    }
+    for (int k = 0; k < extra; ++k) {
+        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            return -1; // truncated: resume at the byte that broke the sequence
+        }
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3FU);
+        ++i;
+    }
+    if (cp < minimum) {
+        return -1; // overlong: the same character may not come in two spellings
+    }
+    return static_cast<long>(cp);
+}
+
+} // namespace
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+std::uint16_t cp437_to_unicode(std::uint8_t code) {
+    return CP437[code];
+}
+
+int unicode_to_cp437(std::uint32_t cp) {
+    if (cp < 0x80) {
+        return static_cast<int>(cp);
+    }
+    for (int code = 0; code < 256; ++code) {
+        if (CP437[static_cast<std::size_t>(code)] == cp) {
+            return code;
+        }
+    }
+    for (const Alias& alias : ALIASES) {
+        if (alias.cp == cp) {
+            return alias.code;
+        }
+    }
+    return -1;
+}
+
+std::string cp437_to_utf8(const char* bytes, std::size_t n) {
+    std::string out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto code = static_cast<unsigned char>(bytes[i]);
+        if (code == '\n' || code == '\r' || code == '\t' || code == '\b') {
+            out.push_back(static_cast<char>(code));
+        } else {
+            append_utf8(out, CP437[code]);
+        }
+    }
+    return out;
+}
+
+std::string utf8_to_cp437(const std::string& text) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const long cp = next_code_point(text, i);
+        if (cp < 0) {
+            continue;
+        }
+        const int code = unicode_to_cp437(static_cast<std::uint32_t>(cp));
+        if (code >= 0) {
+            out.push_back(static_cast<char>(code));
+        }
+    }
+    return out;
+}
