@@ -108,7 +108,7 @@ const morvelEdit = (() => {
     const downloadButton = document.getElementById('download-archive');
     function setUnsaved(on) {
       unsaved = on;
-      downloadButton.disabled = !on;
+      downloadButton.setAttribute('aria-disabled', on ? 'false' : 'true');
     }
     async function madeArchive(bytes) {
       const { archive } = studio.state();
@@ -291,6 +291,10 @@ const morvelEdit = (() => {
     // The archive the viewer holds, made in the page (a pack, a hot spot moved), downloaded.
     downloadButton.addEventListener('click', () => {
       const { archive } = studio.state();
+      if (!unsaved) {
+        page.tell(`${archive} has no edits made in the page to download.`);
+        return;
+      }
       download(page.module.FS.readFile(archive), archive, 'application/octet-stream');
       downloaded();
       page.tell(`Downloaded ${archive}.`);

@@ -11,6 +11,7 @@ const morvelHotSpot = (() => {
   function install(page, panel) {
     const $ = (id) => document.getElementById(id);
     const cross = $('crosshair');
+    const grip = $('hot-grip');
     const form = $('hot-spot-tools');
     const [x, y, dx, dy, target, from, to] = ['hot-x', 'hot-y', 'hot-dx', 'hot-dy', 'hot-target', 'hot-from', 'hot-to'].map($);
     const paste = $('hot-paste');
@@ -55,8 +56,9 @@ const morvelHotSpot = (() => {
     function setBusy(on) {
       busy = on;
       for (const control of form.elements) {
-        control.disabled = on || (control === paste && !clipboard);
+        control.disabled = on;
       }
+      paste.setAttribute('aria-disabled', clipboard ? 'false' : 'true');
     }
 
     // Runs the edit make(at, frame) gives on each frame of at's shape that "onto" names (or of
@@ -117,28 +119,30 @@ const morvelHotSpot = (() => {
       if (at) {
         clipboard = { x: at.hotX, y: at.hotY };
         copied.textContent = `Copied (${at.hotX}, ${at.hotY}) from shape ${at.shape} frame ${at.frame}.`;
-        paste.disabled = busy;
+        paste.setAttribute('aria-disabled', 'false');
       }
     });
     paste.addEventListener('click', () => {
-      if (clipboard) {
+      if (!clipboard) {
+        page.tell('Nothing to paste yet: Copy a frame\'s hot spot first.');
+      } else {
         const spot = { ...clipboard };
         change(() => spot, `Hot spot (${spot.x}, ${spot.y}) pasted`);
       }
     });
 
     // --- the crosshair dragged ------------------------------------------------------------------
-    cross.addEventListener('pointerdown', (event) => {
+    grip.addEventListener('pointerdown', (event) => {
       const at = panel.current();
       if (!at || busy || drag || event.button !== 0) {
         return;
       }
       event.preventDefault();
       panel.play(false);
-      cross.setPointerCapture(event.pointerId);
+      grip.setPointerCapture(event.pointerId);
       drag = { pointer: event.pointerId, startX: event.clientX, startY: event.clientY, at, dx: 0, dy: 0 };
     });
-    cross.addEventListener('pointermove', (event) => {
+    grip.addEventListener('pointermove', (event) => {
       if (!drag || event.pointerId !== drag.pointer) {
         return;
       }
@@ -163,8 +167,8 @@ const morvelHotSpot = (() => {
       // (The frame dragged alone, whatever "onto" names.)
       change(() => spot, `Hot spot dragged to (${spot.x}, ${spot.y})`, at, [at.frame]);
     };
-    cross.addEventListener('pointerup', (event) => release(event, true));
-    cross.addEventListener('pointercancel', (event) => release(event, false));
+    grip.addEventListener('pointerup', (event) => release(event, true));
+    grip.addEventListener('pointercancel', (event) => release(event, false));
   }
 
   return { install };

@@ -364,7 +364,7 @@ export const EXPORT_TESTS = [
         const runs = () => page.evaluate(() => window.morvel.studio.toolRuns());
         const told = (pattern) => page.waitForFunction((p) => new RegExp(p).test(document.getElementById('notice').textContent)
           && !document.getElementById('hot-copy').disabled, { timeout: 20000, polling: 50 }, pattern.source);
-        // (The crosshair's centre: its hot-spot pixel's, inside the border that widens it.)
+        // (The crosshair's centre, its hot-spot pixel's: the grip around it takes the press.)
         const box = await (await page.$('#crosshair')).boundingBox();
         const [cx, cy] = [box.x + box.width / 2, box.y + box.height / 2];
         await page.mouse.move(cx, cy);
@@ -584,7 +584,7 @@ export const EXPORT_TESTS = [
         });
         const after = await view.page.evaluate(() => Array.from(window.morvel.module.FS.readFile('shapes.vga')));
         check(Buffer.from(after).equals(Buffer.from(before)), 'a refused pack reached the viewer');
-        check(await view.page.$eval('#download-archive', (b) => b.disabled), 'the refused pack is offered for download');
+        check(await view.page.$eval('#download-archive', (b) => b.getAttribute('aria-disabled') === 'true'), 'the refused pack is offered for download');
       });
       check(!readdirSync(env.downloads).some((n) => n.startsWith('shapes')), `a download after the refusal: ${readdirSync(env.downloads).join(', ')}`);
     },
