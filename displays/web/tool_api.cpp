@@ -12,11 +12,15 @@
 #include <string_view>
 #include <system_error>
 
-#include <emscripten/em_asm.h>
+#include <emscripten/emscripten.h>
 #include <nlohmann/json.hpp>
 
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/tool.h"
+
+// The page's Module.onProgress(done, total), when it has one.
+EM_JS(void, tell_progress, (double done, double total),
+      { if (Module.onProgress) { Module.onProgress(done, total); } });
 
 namespace {
 
@@ -82,9 +86,7 @@ class ProgressSplit : public std::streambuf {
         const std::size_t close = segment_.find("] ", open == std::string::npos ? 0 : open);
         if (open != std::string::npos && close != std::string::npos &&
             counts(std::string_view(segment_).substr(close + 2), done, total)) {
-            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): emscripten's call into the page
-            EM_ASM({ if (Module.onProgress) { Module.onProgress($0, $1); } }, static_cast<double>(done),
-                   static_cast<double>(total));
+            tell_progress(static_cast<double>(done), static_cast<double>(total));
         } else if (segment_.find_first_not_of(' ') != std::string::npos) {
             text_ += segment_;
         }
