@@ -48,12 +48,14 @@ const timed = await page.evaluate(async (n) => {
   }
   const zip = await window.morvel.exportZip();
   const packs = [];
+  const parts = [];
   for (let i = 0; i < n; i++) {
     const start = performance.now();
     await window.morvel.pack([{ name: 'export.zip', bytes: zip }]);
     packs.push(performance.now() - start);
+    parts.push(window.morvel.studio.lastPack());
   }
-  return { first: times[0], warm: times.slice(1), bytes, packs };
+  return { first: times[0], warm: times.slice(1), bytes, packs, parts };
 }, Number(runs));
 await close();
 await server.close();
@@ -84,4 +86,14 @@ row('native export, 1 worker', stats(nativeOne), 'ms', '');
 row('native export, all cores', stats(nativeAll), 'ms', '');
 row('pack in the page', stats(timed.packs), 'ms', 'goal at most 2x the native pack');
 row('native pack --base', stats(nativePack), 'ms', '');
+// Where the page's pack spends its time: in the worker (the zip read, the files copied into
+// the tool's folder, the tool's pack, the result read), the rest of the round trip to it (the
+// files handed over and back), and the new archive handed to the viewer, gallery and storage.
+const part = (name) => stats(timed.parts.map((p) => p[name]));
+row('  worker: zip read', part('read'), 'ms', '');
+row('  worker: files placed', part('place'), 'ms', '');
+row('  worker: the tool\'s pack', part('tool'), 'ms', '');
+row('  worker: result read', part('after'), 'ms', '');
+row('  to the worker and back', stats(timed.parts.map((p) => p.worker - p.read - p.place - p.tool - p.after)), 'ms', '');
+row('  viewer, gallery, storage', part('handIn'), 'ms', '');
 console.log(`whole site with the demo data, gzipped: ${(gzipped(allFiles(site)) / 1024).toFixed(1)} KB (goal at most 500 KB)`);

@@ -306,6 +306,7 @@
   morvelHotSpot.install(page, panel);
 
   page.studio = {
+    ...page.studio,
     gallery: gallery.stats,
     painted: panel.painted,
     play: (on) => panel.play(on),

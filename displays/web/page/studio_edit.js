@@ -112,9 +112,10 @@ const morvelEdit = (() => {
     }
     async function madeArchive(bytes) {
       const { archive } = studio.state();
-      await page.handIn([new File([bytes], archive)]);
+      // (The browser's storage writes while the viewer and the gallery take the archive.)
+      const [, kept] = await Promise.all([page.handIn([new File([bytes], archive)]), morvelKeep.save(archive, bytes)]);
       setUnsaved(true);
-      if (!(await morvelKeep.save(archive, bytes))) {
+      if (!kept) {
         page.tell(`${notice.textContent} The browser keeps no copy of the new ${archive}: download it before you leave.`.trim());
       }
     }
@@ -145,6 +146,12 @@ const morvelEdit = (() => {
 
     // --- pack, by morvel-tool's own code ------------------------------------------------------------
     const PACK_MOST_FILES = morvelUnzip.MOST_FILES;
+    // Where the last pack's time went, in ms (for the benchmark): the worker's reading of the
+    // files (a zip unpacked), their copy into the tool's folder, the tool's pack, the rest
+    // there; the whole round trip to the worker; the new archive handed to the viewer, the
+    // gallery and the browser's storage.
+    let lastPack = null;
+    page.studio = { ...(page.studio || {}), lastPack: () => lastPack };
     const PACK_MOST_BYTES = 64 * 1024 * 1024; // a file, as the page takes them
 
     // files (File objects or { name, bytes }) as the tool's worker takes them: [{ name, bytes:
@@ -179,8 +186,11 @@ const morvelEdit = (() => {
       if (!draw) {
         throw new Error('No archive is open yet.');
       }
+      const started = performance.now();
       const got = await morvelTool.pack({ inputs: toolInputs(), files: packFiles(files), archive, base });
+      const packed = performance.now();
       await madeArchive(got.bytes);
+      lastPack = { ...got.times, worker: packed - started, handIn: performance.now() - packed };
       if (got.err) {
         page.tell(`${notice.textContent} ${got.err}`.trim());
       }

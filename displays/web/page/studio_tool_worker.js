@@ -147,7 +147,9 @@ async function readFiles(files) {
 // beside the folder, as export's manifest names them: { bytes of the new archive, err: the
 // tool's notes }. Throws with the tool's message when it refuses.
 async function pack(tool, { inputs, files: given, archive, base }) {
+  const started = performance.now();
   const files = await readFiles(given);
+  const read = performance.now();
   const manifests = files.filter((f) => f.name === 'manifest.json' || f.name.endsWith('/manifest.json'));
   if (manifests.length !== 1) {
     throw new Error(manifests.length === 0 ? 'No manifest.json among the files: give the folder or zip an export made, with its manifest.json.'
@@ -168,6 +170,7 @@ async function pack(tool, { inputs, files: given, archive, base }) {
   }
   files.length = 0; // (in the module now: let go of the page's copies)
   progress(0, 0, 'pack');
+  const placed = performance.now();
   const out = 'packed.vga';
   const request = { command: 'pack', dir, out };
   if (base) {
@@ -177,9 +180,11 @@ async function pack(tool, { inputs, files: given, archive, base }) {
   if (got.status !== 0 || !FS.analyzePath(out).exists) {
     throw failure(got);
   }
+  const packed = performance.now();
   const bytes = FS.readFile(`${WORK}/${out}`);
   remove(FS, `${WORK}/${dir}`);
-  return { bytes, err: got.err.trim() };
+  const times = { read: read - started, place: placed - read, tool: packed - placed, after: performance.now() - packed };
+  return { bytes, err: got.err.trim(), times };
 }
 
 const OPS = { exportPng, exportFolder, exportZip, pack };

@@ -8,7 +8,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { deflateRawSync, deflateSync, inflateSync } from 'node:zlib';
-import { crc32, difference, readPng } from './lib/pictures.mjs';
+import { crc32, difference, readPng, writePng } from './lib/pictures.mjs';
 import { makeDataSet } from './lib/data_sets.mjs';
 import { ViewerPage } from './lib/viewer_page.mjs';
 import { flx } from './page_tests.mjs';
@@ -587,6 +587,45 @@ export const EXPORT_TESTS = [
         check(await view.page.$eval('#download-archive', (b) => b.getAttribute('aria-disabled') === 'true'), 'the refused pack is offered for download');
       });
       check(!readdirSync(env.downloads).some((n) => n.startsWith('shapes')), `a download after the refusal: ${readdirSync(env.downloads).join(', ')}`);
+    },
+  },
+  {
+    // A frame saved as RGBA with colours the palette lacks: the page's pack matches them as the
+    // native pack does (the same bytes) and tells the same notes (each colour, the index it
+    // became, its distance and how many pixels).
+    name: 'pack-notes-are-the-tools',
+    run: async (env) => {
+      const demo = path.join(env.work, 'demo');
+      const parent = path.join(env.work, 'notes');
+      const folder = path.join(parent, 'export');
+      rmSync(parent, { recursive: true, force: true });
+      mkdirSync(parent);
+      for (const name of ['shapes.vga', 'palettes.flx']) {
+        execFileSync('cp', [path.join(demo, name), path.join(parent, name)]);
+      }
+      execFileSync(tool(env), ['export', '-q', '--shapes', '4', '--palette', 'palettes.flx:0', '-o', 'export', 'shapes.vga'], { cwd: parent });
+      const file = path.join(folder, 'shape00004_frame002.png');
+      const picture = readPng(readFileSync(file));
+      let changed = 0;
+      for (let p = 0; p < picture.width * picture.height && changed < 40; p++) {
+        if (picture.rgba[4 * p + 3] === 255) {
+          picture.rgba.set(changed % 2 === 0 ? [3, 7, 250, 255] : [250, 3, 7, 255], 4 * p);
+          changed++;
+        }
+      }
+      check(changed === 40, `only ${changed} opaque pixels to change`);
+      writePng(file, picture);
+      const native = spawnSync(tool(env), ['pack', 'export', '--base', 'shapes.vga', '-o', 'new.vga'], { cwd: parent });
+      check(native.status === 0, `the native pack: ${native.stderr}`);
+      const notes = native.stderr.toString().trim();
+      check(/became colour \d+ \(#[0-9a-f]{6}\), distance \d+\.\d: \d+ pixels/.test(notes), `the native notes: ${notes}`);
+      await withStudio(env, 'demo', async (view) => {
+        const got = await pagePack(view, folderFiles(folder));
+        check(Array.isArray(got), `the page refused: ${got.rejected}`);
+        check(Buffer.from(got).equals(readFileSync(path.join(parent, 'new.vga'))), 'the page\'s pack is not the native one');
+        const told = await view.notice();
+        check(told.includes(notes), `the page said ${JSON.stringify(told)}, the tool ${JSON.stringify(notes)}`);
+      });
     },
   },
   {
