@@ -6,11 +6,10 @@
 #include <charconv>
 #include <exception>
 #include <optional>
-#include <sstream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include <emscripten/emscripten.h>
 #include <nlohmann/json.hpp>
@@ -19,8 +18,11 @@
 #include "tools/morvel_tool/tool.h"
 
 // The page's Module.onProgress(done, total), when it has one.
-EM_JS(void, tell_progress, (double done, double total),
-      { if (Module.onProgress) { Module.onProgress(done, total); } });
+EM_JS(void, tell_progress, (double done, double total), {
+    if (Module.onProgress) {
+        Module.onProgress(done, total);
+    }
+});
 
 namespace {
 
@@ -30,7 +32,7 @@ using nlohmann::json;
 // tool draws the bar (on a terminal, which the page's run says it is) as "LABEL [###...] D/T
 // (P%)" after a carriage return, each redraw over the last and blanked when done; each such
 // line is handed to the page's Module.onProgress(D, T) as it is drawn, and the rest is kept.
-class ProgressSplit : public std::streambuf {
+class ProgressSplit : public ToolStream {
   public:
     // The text written, without the bar's lines.
     std::string text() {
@@ -39,17 +41,11 @@ class ProgressSplit : public std::streambuf {
     }
 
   protected:
-    int overflow(int c) override {
-        if (c != traits_type::eof()) {
-            put(static_cast<char>(c));
+    bool put(const char* data, std::size_t size) override {
+        for (std::size_t i = 0; i < size; ++i) {
+            put_char(data[i]);
         }
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        for (std::streamsize i = 0; i < n; ++i) {
-            put(s[i]);
-        }
-        return n;
+        return true;
     }
 
   private:
@@ -63,7 +59,7 @@ class ProgressSplit : public std::streambuf {
         return std::from_chars(first.ptr + 1, end, total).ec == std::errc();
     }
 
-    void put(char c) {
+    void put_char(char c) {
         if (c == '\r') {
             end_segment();
             after_return_ = true;
@@ -96,6 +92,17 @@ class ProgressSplit : public std::streambuf {
     std::string text_;
     std::string segment_;
     bool after_return_ = false;
+};
+
+// Standard output as the page keeps it: every byte.
+struct TextKept : public ToolStream {
+    std::string text;
+
+  protected:
+    bool put(const char* data, std::size_t size) override {
+        text.append(data, size);
+        return true;
+    }
 };
 
 struct LastRun {
@@ -174,9 +181,8 @@ extern "C" {
 // text and status 1, as the native program does.
 int morvel_tool_run(const char* request_text) {
     LastRun& run = last_run();
-    std::ostringstream out;
-    ProgressSplit err_text;
-    std::ostream err(&err_text);
+    TextKept out;
+    ProgressSplit err;
     ToolIo io{out, err, true};
     int status = EXIT_USAGE;
     try {
@@ -195,8 +201,8 @@ int morvel_tool_run(const char* request_text) {
         err << "morvel-tool: " << e.what() << '\n';
         status = EXIT_DAMAGED;
     }
-    run.out = out.str();
-    run.err = err_text.text();
+    run.out = std::move(out.text);
+    run.err = err.text();
     return status;
 }
 
