@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "formats/flx_file.h"
+#include "formats/flx.h"
 #include "screen/platform.h"
 #include "screen/video_mode.h"
 #include "viewer/shape_draw.h"

@@ -17,7 +17,7 @@
 
 #include "bench/bench_data.h"
 #include "displays/memory/memory_display.h"
-#include "formats/span_decoder.h"
+#include "formats/shape_decoder.h"
 #include "framebuffer/framebuffer.h"
 #include "screen/platform.h"
 #include "viewer/shape_draw.h"

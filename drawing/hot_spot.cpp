@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "formats/flx_file.h"
-#include "formats/layout.h"
-#include "formats/shape_entry.h"
+#include "formats/flx.h"
+#include "formats/shape.h"
 
 namespace {
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formats/layout.h"
-#include "formats/shape_entry.h"
-#include "formats/span_decoder.h"
+#include "formats/shape.h"
+#include "formats/shape_decoder.h"
 
 namespace {
 

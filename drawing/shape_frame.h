@@ -6,7 +6,7 @@
 
 #include "drawing/draw_buffer.h"
 #include "formats/archive_file.h"
-#include "formats/flx_file.h"
+#include "formats/flx.h"
 #include "raster/canvas.h"
 
 struct DrawRequest {

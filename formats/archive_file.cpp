@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "formats/layout.h"
+#include "formats/bytes.h"
 
 namespace {
 

@@ -5,9 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "formats/flx_archive.h"
-#include "formats/flx_file.h"
-#include "formats/layout.h"
+#include "formats/flx.h"
+#include "formats/palette.h"
 #include "text/printable.h"
 
 namespace {

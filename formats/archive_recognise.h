@@ -8,7 +8,7 @@
 #include <string>
 
 #include "formats/archive_file.h"
-#include "formats/archive_inspect.h"
+#include "formats/flx.h"
 
 // Why the file, whose header reads as table, is not a shape archive: a palette file (every
 // entry a palette of 768 bytes, or of 1536 with 16-bit components, all of them 6-bit

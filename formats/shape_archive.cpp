@@ -7,9 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "formats/archive_inspect.h"
 #include "formats/archive_recognise.h"
-#include "formats/flx_file.h"
+#include "formats/flx.h"
 
 ShapeArchive::~ShapeArchive() {
     archive_close(file);

@@ -1,5 +1,5 @@
 // A shape archive as the tools see it: its entries and their frames with boxes and hot spots,
-// read from the file and checked by formats/shape_inspect.h. morvel-tool and the page's
+// read from the file and checked by formats/shape.h. morvel-tool and the page's
 // gallery read archives through it.
 #pragma once
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "formats/archive_file.h"
-#include "formats/flx_archive.h"
-#include "formats/shape_inspect.h"
+#include "formats/flx.h"
+#include "formats/shape.h"
 
 // An open shape archive, read through the viewer's bounded reader: entries are read one at a
 // time, so memory stays that of one entry whatever the file holds.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "raster/canvas.h"
+#include "text/text_colours.h"
 
 #include <cstdint>
 
@@ -29,15 +30,9 @@ void screen_paint_glyph(const std::uint8_t* rows, int height, int x, int y);
 void screen_paint_text(const std::uint8_t* font, int height, const unsigned char* codes, int count,
                        int x, int y);
 
-// Fixed colours of text, so that it stays readable whatever palette is loaded.
-constexpr std::uint32_t TEXT_INK_RGB = 0xFFE0E0E0U;
-constexpr std::uint32_t TEXT_PAPER_RGB = 0xFF000000U;
-// A 6-bit DAC component widened to 8 bits.
-constexpr std::uint8_t dac_to_8bit(std::uint8_t v) {
-    const unsigned six = v & 0x3FU;
-    return static_cast<std::uint8_t>((six << 2U) | (six >> 4U));
-}
-// The screen as 0xAARRGGBB pixels, row by row, pitch in pixels: what a display shows.
+// The screen as 0xAARRGGBB pixels, row by row, pitch in pixels: what a display shows. Text
+// shows in the fonts' fixed colours (text/text_colours.h), every other
+// pixel in its DAC entry's, each component widened by dac_to_8bit (formats/palette.h).
 void screen_to_argb(std::uint32_t* out, int pitch);
 // The same, each pixel enlarged to a block of scale x scale (1 to 16): width * scale by
 // height * scale pixels, pitch in pixels. For drawing straight into a window's surface,

@@ -1,5 +1,6 @@
 // The screen as 32-bit pixels for a display: each pixel's DAC colour widened to 8 bits per
 // component, and the fixed colours of text where marks are. Reads the screen only.
+#include "formats/palette.h"
 #include "framebuffer/framebuffer.h"
 
 #include "framebuffer/screen_memory.h"

@@ -11,8 +11,8 @@
 
 #include "displays/memory/memory_display.h"
 #include "formats/archive_file.h"
-#include "formats/flx_file.h"
-#include "formats/span_decoder.h"
+#include "formats/flx.h"
+#include "formats/shape_decoder.h"
 #include "framebuffer/framebuffer.h"
 #include "fuzz/draw_shape_model.h"
 #include "fuzz/fuzz_inputs.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "formats/layout.h"
+#include "formats/shape.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/seeds.h"
 #include "writer/flx_writer.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/layout.h"
+#include "formats/bytes.h"
 
 // --- checks -------------------------------------------------------------------------------------
 // A failed check records its message; in a fuzzer (the default) it also prints it and aborts,
@@ -78,7 +78,7 @@ struct InputReader {
 };
 
 // --- the archive bytes as the reference models see them ---------------------------------------
-// ByteView (formats/layout.h): bytes outside [0, size) read as 0, as they do through the
+// ByteView (formats/bytes.h): bytes outside [0, size) read as 0, as they do through the
 // viewer's file reader.
 
 // 32-bit two's complement wrap of a wider value.

@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <zlib.h>
 
-#include "formats/shape_inspect.h"
+#include "formats/shape.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "text/printable.h"

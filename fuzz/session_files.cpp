@@ -7,10 +7,11 @@
 #include <string>
 
 #include "displays/memory/memory_display.h"
-#include "formats/flx_archive.h"
+#include "formats/flx.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/session_script.h"
 #include "screen/file_watch.h"
+#include "viewer/live_reload.h"
 #include "viewer/state.h"
 #include "writer/flx_writer.h"
 

@@ -275,12 +275,3 @@ int console_read_line(char* buffer, int size) {
     }
     return static_cast<int>(typed.size());
 }
-
-void blank_field() {
-    console_write("                                       ");
-}
-
-void blank_line() {
-    blank_field();
-    console_write("\n");
-}

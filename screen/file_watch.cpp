@@ -23,7 +23,6 @@ constexpr std::uint32_t EVENTS =
     IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ATTRIB;
 // In the folders above: a folder of the path made, removed or renamed.
 constexpr std::uint32_t PATH_EVENTS = IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM;
-constexpr int TARGETS = 3;
 constexpr std::size_t MAX_PATH_FOLDERS = 3;
 
 // One folder of a watched file's path: the file's own, or one above it, watched so that the
@@ -45,7 +44,7 @@ struct Watched {
 struct WatchState {
     bool started = false;
     int fd = -1;
-    std::array<Watched, TARGETS> files;
+    std::array<Watched, WATCH_FILES> files;
     int pending = 0;
     Clock::time_point last_event{};
 };
@@ -55,19 +54,6 @@ int debounce_ms = WATCH_DEBOUNCE_MS;
 WatchState& state() {
     static WatchState watch;
     return watch;
-}
-
-int slot_of(int target) {
-    switch (target) {
-    case WATCH_ARCHIVE:
-        return 0;
-    case WATCH_MAIN_PALETTE:
-        return 1;
-    case WATCH_INTRO_PALETTE:
-        return 2;
-    default:
-        return -1;
-    }
 }
 
 // Opens the inotify descriptor once, unless MORVEL_WATCH=0.
@@ -152,7 +138,7 @@ bool changes_file(WatchState& watch, Watched& file, const inotify_event& event, 
 } // namespace
 
 void screen_watch_file(int target, const char* path) {
-    const int slot = slot_of(target);
+    const int slot = watch_file_number(target);
     start();
     WatchState& watch = state();
     if (slot < 0 || watch.fd < 0 || path == nullptr) {
@@ -183,7 +169,7 @@ void screen_watch_file(int target, const char* path) {
 }
 
 const char* screen_watch_path(int target) {
-    const int slot = slot_of(target);
+    const int slot = watch_file_number(target);
     if (slot < 0 || state().files[static_cast<std::size_t>(slot)].path.empty()) {
         return nullptr;
     }
@@ -242,7 +228,7 @@ int drain_files() {
                 const bool overflow = (event.mask & IN_Q_OVERFLOW) != 0;
                 const bool watched = !file.folders.empty();
                 if (watched && (overflow || changes_file(watch, file, event, name))) {
-                    watch.pending |= 1 << slot;
+                    watch.pending |= watch_file_target(static_cast<int>(slot));
                     watch.last_event = Clock::now();
                 }
             }

@@ -1,4 +1,4 @@
-// Watching the files the viewer shows, so that a change made by another program (written in
+// Watching the files the program shows, so that a change made by another program (written in
 // place, or replaced by a rename as editors and morvel-tool pack do) can be shown without a key.
 // The folder of each file is watched (inotify), so a file replaced by a rename or missing for a
 // moment is still followed by its name; so are the two folders above it, so that a folder
@@ -7,16 +7,29 @@
 // screen_watch_timeout_ms() passes. MORVEL_WATCH=0 in the environment turns the watch off.
 #pragma once
 
-// What a watched file is to the viewer; the bits screen_watch_drain returns. WATCH_TICK is no
-// file: the tick of frames in motion (screen/tick_timer.h), reported by the same drain, as is
-// WATCH_DROPPED, files dropped on the display (screen/dropped_files.h).
+// Up to WATCH_FILES files are watched at once, file n (0 to WATCH_FILES - 1) as the target
+// watch_file_target(n); what each file is, the program that watches it names.
+constexpr int WATCH_FILES = 3;
+constexpr int watch_file_target(int n) {
+    return 1 << n;
+}
+// The file number of a target, or -1 for a value that is no file's target.
+constexpr int watch_file_number(int target) {
+    for (int n = 0; n < WATCH_FILES; ++n) {
+        if (target == watch_file_target(n)) {
+            return n;
+        }
+    }
+    return -1;
+}
+// The bits screen_watch_drain returns: the targets of the files, and two that are no file:
+// WATCH_TICK, the tick of frames in motion (screen/tick_timer.h), and WATCH_DROPPED, files
+// dropped on the display (screen/dropped_files.h).
 enum WatchTarget : int {
-    WATCH_ARCHIVE = 1,
-    WATCH_MAIN_PALETTE = 2,
-    WATCH_INTRO_PALETTE = 4,
     WATCH_TICK = 8,
     WATCH_DROPPED = 16,
 };
+static_assert(WATCH_TICK == watch_file_target(WATCH_FILES), "the tick's bit follows the files'");
 
 // A change is reported once its file has been quiet this long, so that a file caught half
 // written is read when it is complete.
@@ -28,9 +41,9 @@ constexpr int WATCH_DEBOUNCE_MS = 50;
 void screen_watch_set_debounce_ms(int ms);
 int screen_watch_debounce_ms();
 
-// Watches path as target (one bit of WatchTarget), in place of the path that target had. Does
-// nothing when the watch is off or the system has no inotify; a folder that can't be watched
-// leaves that target unwatched. Never fails.
+// Watches path as target (watch_file_target of a file number), in place of the path that
+// target had; any other target is ignored. Does nothing when the watch is off or the system
+// has no inotify; a folder that can't be watched leaves that target unwatched. Never fails.
 void screen_watch_file(int target, const char* path);
 // The path watched as target, or nullptr.
 const char* screen_watch_path(int target);

@@ -67,9 +67,3 @@ void screen_set_title(const char* text);
 // prompt), told where the display has a place outside the screen (a terminal's row below the
 // picture) and not already in its title; "" once it no longer stands. UTF-8, one line.
 void screen_set_note(const char* text);
-
-// --- the viewer's own text operations ----------------------------------------------------------
-// 39 spaces and "\n": wipes columns 0-38 of the row and moves to the next.
-void blank_line();
-// The same 39 spaces without the newline.
-void blank_field();

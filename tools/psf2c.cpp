@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/layout.h"
+#include "formats/bytes.h"
 #include "text/cp437.h"
 
 namespace {

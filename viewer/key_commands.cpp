@@ -1,10 +1,11 @@
 // The key commands of the browsing loop: which key changes which field, and what the next
 // pass repaints.
-#include "formats/flx_file.h"
+#include "formats/flx.h"
 #include "screen/platform.h"
 #include "screen/scan_codes.h"
 #include "viewer/motion.h"
 #include "viewer/palette.h"
+#include "viewer/prompts.h"
 #include "viewer/shape_draw.h"
 #include "viewer/state.h"
 #include "viewer/text_overlay.h"

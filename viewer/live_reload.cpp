@@ -1,14 +1,14 @@
 #include "viewer/live_reload.h"
 
 #include "formats/archive_file.h"
-#include "formats/flx_file.h"
+#include "formats/flx.h"
 #include "screen/dropped_files.h"
 #include "screen/file_watch.h"
 #include "text/cp437.h"
 #include "viewer/motion.h"
 #include "viewer/palette.h"
+#include "viewer/prompts.h"
 #include "viewer/state.h"
-#include "viewer/text_overlay.h"
 
 namespace {
 // The palette files the loads will read: the current folder's, or the archive's, or the ones

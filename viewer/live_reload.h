@@ -2,6 +2,17 @@
 // another program is shown as after a key, without one.
 #pragma once
 
+#include "screen/file_watch.h"
+
+// The files the viewer watches, as targets of the screen's watch: the archive in use and the
+// two palette files.
+enum ViewerWatch : int {
+    WATCH_ARCHIVE = watch_file_target(0),
+    WATCH_MAIN_PALETTE = watch_file_target(1),
+    WATCH_INTRO_PALETTE = watch_file_target(2),
+};
+static_assert(watch_file_number(WATCH_INTRO_PALETTE) >= 0, "a file the screen's watch can hold");
+
 // Starts watching the archive at path (as the archive in use) and the two palette files of
 // the current folder. Does nothing when the watch is off.
 void watch_viewer_files(const char* archive_path);

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "drawing/palette_read.h"
+#include "formats/palette.h"
 #include "screen/platform.h"
 #include "viewer/state.h"
+#include "viewer/text_overlay.h"
 #include "viewer/window_title.h"
 
 namespace {
@@ -58,9 +59,19 @@ void forget_palette_files() {
 }
 
 std::string palette_file_path(const char* name) {
-    const std::string& dropped = dropped_path(name);
-    return !dropped.empty() ? dropped
-                            : palette_file_path(name, archive_folder(viewer.shape_file.get()));
+    if (const std::string& dropped = dropped_path(name); !dropped.empty()) {
+        return dropped;
+    }
+    std::string here(name);
+    if (archive_openable(here.c_str())) {
+        return here;
+    }
+    // Beside the archive: the folder part of the path it was opened by ("" for a bare name).
+    const std::string folder = archive_folder(viewer.shape_file.get());
+    if (!folder.empty() && archive_openable((folder + here).c_str())) {
+        return folder + here;
+    }
+    return here;
 }
 
 std::string main_palette_path() {

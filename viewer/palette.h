@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 
-// Where the palette file of that name is read from: the one given with use_palette_file,
-// else drawing/palette_read.h's rule, with the open archive's folder.
+// Where the palette file of that name is read from: the one given with use_palette_file, else
+// name in the current folder when it can be opened there, else the file of that name in the
+// folder of the open archive when that one can, else name (whose open then fails as it would
+// have).
 std::string palette_file_path(const char* name);
 // A palette file named "palettes.flx" or "intropal.dat" (a path ending in that name), used
 // from now on as the file of its name. False, changing nothing, for any other name.

@@ -4,6 +4,7 @@
 #include "framebuffer/framebuffer.h"
 #include "screen/platform.h"
 #include "viewer/state.h"
+#include "viewer/text_overlay.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
-// Start-up, the command line, the shape prompt and shutdown.
-#include <cctype>
+// Start-up, the command line and shutdown.
 #include <cstring>
 
-#include "formats/flx_file.h"
+#include "formats/archive_file.h"
 #include "screen/dropped_files.h"
 #include "screen/file_watch.h"
 #include "screen/platform.h"
@@ -12,6 +11,7 @@
 #include "viewer/motion.h"
 #include "viewer/palette.h"
 #include "viewer/program_options.h"
+#include "viewer/prompts.h"
 #include "viewer/state.h"
 #include "viewer/viewer.h"
 #include "viewer/window_title.h"
@@ -92,27 +92,6 @@ Outcome read_command_line(int argc, char** argv, bool& svga, int& status) {
 
 } // namespace
 
-std::int32_t parse_decimal(const char* text) {
-    const char* p = text;
-    while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p)) != 0) {
-        ++p;
-    }
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    std::int64_t value = 0;
-    while (*p >= '0' && *p <= '9') {
-        value = value * 10 + (*p - '0');
-        if (value > INT32_MAX) {
-            return negative ? INT32_MIN : INT32_MAX;
-        }
-        ++p;
-    }
-    return static_cast<std::int32_t>(negative ? -value : value);
-}
-
 void print_banner() {
     console_write("Varkand 7.x Shapes Viewer ver 1.00 \xE1\n");
     console_write("By " MORVEL_AUTHOR "\n\n");
@@ -134,25 +113,6 @@ int quit_viewer(int status) {
     bios_set_mode(saved_mode);
     print_banner();
     return status;
-}
-
-std::int16_t prompt_shape_number() {
-    move_cursor(0, 0);
-    console_write("Enter shape number to display\n");
-    console_read_line(viewer.line_buffer, LINE_BUFFER_SIZE);
-    const std::int32_t number = parse_decimal(viewer.line_buffer);
-    move_cursor(0, 0);
-    blank_line();
-    blank_line();
-    return to_i16(number);
-}
-
-void choose_shape() {
-    viewer.shape = prompt_shape_number();
-    viewer.last_shape = flx_last_entry(viewer.shape_file.get());
-    if (viewer.shape > viewer.last_shape) {
-        viewer.shape = to_i16(viewer.last_shape);
-    }
 }
 
 int run_viewer(int argc, char** argv) {

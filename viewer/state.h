@@ -6,7 +6,7 @@
 
 #include "drawing/draw_buffer.h"
 #include "formats/archive_file.h"
-#include "formats/layout.h"
+#include "formats/palette.h"
 
 enum RedrawMask : int {
     REDRAW_NONE = 0,

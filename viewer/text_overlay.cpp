@@ -1,17 +1,11 @@
 #include "viewer/text_overlay.h"
 
-#include <string>
-
 #include "screen/platform.h"
-#include "text/cp437.h"
-#include "viewer/live_reload.h"
 #include "viewer/state.h"
-#include "viewer/viewer.h"
 
 namespace {
 
 constexpr int STATUS_ROW = 23;
-constexpr int LAST_ROW = 24;
 
 constexpr const char* HELP_LINES[] = {
     "F1, ?       This help screen\n",       "Esc         Quit\n",
@@ -29,6 +23,15 @@ unsigned hex16(std::int32_t value) {
 }
 
 } // namespace
+
+void blank_field() {
+    console_write("                                       ");
+}
+
+void blank_line() {
+    blank_field();
+    console_write("\n");
+}
 
 void clear_status() {
     move_cursor(0, STATUS_ROW);
@@ -64,34 +67,4 @@ void show_help() {
     for (int i = 0; i < 14; ++i) {
         blank_line();
     }
-}
-
-void prompt_load_file() {
-    move_cursor(0, 0);
-    console_write("Enter path and filename to load\n");
-    console_write("i.e. \\varkand7\\static\\shapes.vga\n");
-    console_read_line(viewer.line_buffer, LINE_BUFFER_SIZE);
-    move_cursor(0, 0);
-    blank_line();
-    blank_line();
-    blank_line();
-    // The line holds code page 437 characters as typed; the file system names files in UTF-8.
-    load_archive(
-        cp437_to_utf8(viewer.line_buffer, std::char_traits<char>::length(viewer.line_buffer)),
-        viewer.line_buffer);
-}
-
-void load_archive(const std::string& path, const char* shown) {
-    viewer.candidate_file.reset(archive_open(path.c_str()));
-    if (viewer.candidate_file == nullptr) {
-        move_cursor(0, LAST_ROW);
-        blank_line();
-        move_cursor(0, LAST_ROW);
-        console_printf("Couldn't load %-25s", shown);
-        console_wait_key();
-        return;
-    }
-    viewer.shape_file = std::move(viewer.candidate_file);
-    watch_viewer_files(path.c_str()); // the palettes beside the new archive too
-    choose_shape();
 }

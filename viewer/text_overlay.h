@@ -1,8 +1,12 @@
-// The viewer's screens over the picture: the two status lines, the help screen and the
-// prompt that opens another archive.
+// The viewer's text over the picture: its two operations that wipe text, the two status
+// lines and the help screen. Its prompts are viewer/prompts.h.
 #pragma once
 
-#include <string>
+// 39 spaces and "\n": wipes columns 0-38 of the row and moves to the next. 39, not 40: the
+// viewer's texts stay within 39 columns, so that none wraps in the 40 of 320 x 200.
+void blank_line();
+// The same 39 spaces without the newline.
+void blank_field();
 
 // Wipes columns 0-38 of rows 23 and 24.
 void clear_status();
@@ -11,10 +15,3 @@ void clear_status();
 void show_status();
 // The 14 help lines at the top; waits for a key, then wipes them.
 void show_help();
-// Asks for an archive path and switches to it; a path that can't be opened is reported on
-// row 24 and changes nothing.
-void prompt_load_file();
-// What the load prompt does with the path it read (UTF-8): opens it and switches to it,
-// asking for a shape number in it; a path that can't be opened is reported on row 24 as
-// "Couldn't load" and shown (code page 437 text), and changes nothing.
-void load_archive(const std::string& path, const char* shown);

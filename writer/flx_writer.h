@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/flx_archive.h"
+#include "formats/flx.h"
 
 // One entry table record as it is stored: both values signed 32-bit, written little-endian.
 using FlxRecord = EntryRecord;

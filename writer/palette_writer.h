@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/layout.h"
+#include "formats/palette.h"
 
 struct Rgb6 {
     std::uint8_t r = 0;

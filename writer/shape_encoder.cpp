@@ -3,7 +3,7 @@
 #include <limits>
 #include <utility>
 
-#include "formats/shape_entry.h"
+#include "formats/shape.h"
 #include "writer/flx_writer.h"
 
 std::vector<std::uint8_t> encode_runs(const std::vector<std::uint8_t>& pixels) {

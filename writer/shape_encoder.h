@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/layout.h"
+#include "formats/shape.h"
 
 // A run of at least this many equal colours is stored as a repeat run, shorter ones as literals.
 constexpr int MIN_REPEAT_RUN = 3;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "displays/memory/memory_state.h"
+#include "formats/palette.h"
 #include "framebuffer/framebuffer.h"
 #include "screen/console_grid.h"
 #include "screen/display.h"

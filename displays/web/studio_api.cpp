@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "drawing/draw_buffer.h"
-#include "drawing/palette_read.h"
 #include "drawing/shape_frame.h"
-#include "formats/archive_inspect.h"
 #include "formats/archive_recognise.h"
-#include "formats/flx_file.h"
+#include "formats/flx.h"
+#include "formats/palette.h"
 #include "formats/shape_archive.h"
 #include "framebuffer/framebuffer.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "formats/flx_file.h"
+#include "formats/flx.h"
 #include "framebuffer/framebuffer.h"
 #include "screen/platform.h"
 #include "screen/video_mode.h"

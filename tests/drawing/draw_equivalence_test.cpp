@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "formats/flx_file.h"
+#include "formats/flx.h"
 #include "framebuffer/framebuffer.h"
 #include "screen/platform.h"
 #include "tests/raster/canvas_model.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "formats/flx_file.h"
+#include "formats/flx.h"
 #include "framebuffer/framebuffer.h"
 #include "screen/console_grid.h"
 #include "screen/platform.h"

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "formats/palette.h"
 #include "framebuffer/framebuffer.h"
 #include "screen/platform.h"
 #include "tests/raster/canvas_model.h"

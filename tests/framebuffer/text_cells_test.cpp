@@ -14,6 +14,7 @@
 #include "screen/platform.h"
 #include "tests/support/test_support.h"
 #include "text/font.h"
+#include "viewer/text_overlay.h"
 
 namespace {
 

@@ -6,6 +6,11 @@
 #
 #   check_layers.sh BUILD_DIR CMAKE --links TARGET... --wrong TARGET=SYMBOL...
 #                   --low LIBRARY_FILE... --high LIBRARY_FILE...
+#                   --sources FOLDER... --above FOLDER_NAME...
+#
+# The link misses what a header holds whole (a constant, an inline function): the sources of
+# the low folders (--sources) are also read for an #include of a header of a folder above them
+# (--above, as the include names it: "screen", "framebuffer", ...).
 set -u
 build=$1
 cmake=$2
@@ -14,20 +19,25 @@ links=()
 wrong=()
 low=()
 high=()
+source_folders=()
+above_folders=()
 list=
 for arg in "$@"; do
     case $arg in
-    --links | --wrong | --low | --high) list=${arg#--} ;;
+    --links | --wrong | --low | --high | --sources | --above) list=${arg#--} ;;
     *) case $list in
         links) links+=("$arg") ;;
         wrong) wrong+=("$arg") ;;
         low) low+=("$arg") ;;
         high) high+=("$arg") ;;
-        *) echo "check_layers: $arg before --links, --wrong, --low or --high" >&2; exit 2 ;;
+        sources) source_folders+=("$arg") ;;
+        above) above_folders+=("$arg") ;;
+        *) echo "check_layers: $arg before --links, --wrong, --low, --high, --sources or --above" >&2; exit 2 ;;
         esac ;;
     esac
 done
-[ ${#links[@]} -gt 0 ] && [ ${#wrong[@]} -gt 0 ] && [ ${#low[@]} -gt 0 ] && [ ${#high[@]} -gt 0 ] || {
+[ ${#links[@]} -gt 0 ] && [ ${#wrong[@]} -gt 0 ] && [ ${#low[@]} -gt 0 ] && [ ${#high[@]} -gt 0 ] &&
+    [ ${#source_folders[@]} -gt 0 ] && [ ${#above_folders[@]} -gt 0 ] || {
     echo "check_layers: every list needs at least one entry" >&2
     exit 2
 }
@@ -106,5 +116,31 @@ if [ -z "$framebuffer" ] || [ -z "$screen" ] ||
     failed=1
 else
     echo "ok: the same look finds morvel_screen's calls into the framebuffer"
+fi
+
+# includes_above FOLDER...: every line of their sources that includes a header of an --above
+# folder, as file:line:text.
+above_pattern="^[[:space:]]*#[[:space:]]*include[[:space:]]*\"($(IFS='|'; echo "${above_folders[*]}"))/"
+includes_above() {
+    grep -rnE --include='*.h' --include='*.cpp' "$above_pattern" "$@"
+}
+
+for folder in "${source_folders[@]}"; do
+    found=$(includes_above "$folder")
+    if [ -n "$found" ]; then
+        echo "FAIL: $folder includes headers of the layers above it:" >&2
+        head -n 20 <<<"$found" >&2
+        failed=1
+    else
+        echo "ok: $folder includes no header of ${above_folders[*]}"
+    fi
+done
+# The method's own check: the same look finds the viewer's includes of the screen.
+viewer_folder=$(dirname "${source_folders[0]}")/viewer
+if [ -z "$(includes_above "$viewer_folder")" ]; then
+    echo "FAIL: the look finds no include of ${above_folders[*]} in $viewer_folder: it can't see one" >&2
+    failed=1
+else
+    echo "ok: the same look finds the viewer's includes of the screen"
 fi
 exit "$failed"

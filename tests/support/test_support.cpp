@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "formats/flx_file.h"
+#include "formats/flx.h"
 #include "screen/platform.h"
 #include "screen/video_mode.h"
 #include "viewer/state.h"

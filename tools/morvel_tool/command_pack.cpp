@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 
 #include "formats/archive_file.h"
-#include "formats/flx_archive.h"
+#include "formats/flx.h"
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/entry_inspect.h"
 #include "tools/morvel_tool/pack_folder_files.h"

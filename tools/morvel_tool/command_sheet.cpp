@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "framebuffer/framebuffer.h"
 #include "text/font.h"
+#include "text/text_colours.h"
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/output_files.h"
 #include "tools/morvel_tool/png_encode.h"

@@ -5,9 +5,8 @@
 #include <fmt/format.h>
 
 #include "formats/archive_file.h"
-#include "formats/layout.h"
-#include "formats/shape_entry.h"
-#include "formats/span_decoder.h"
+#include "formats/shape.h"
+#include "formats/shape_decoder.h"
 #include "raster/canvas.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/shape.h"
 #include "formats/shape_archive.h"
-#include "formats/shape_inspect.h"
 
 // What tells this archive from another: a hash (FNV-1a, 64 bits) of its entry count and each
 // entry's kind (span-coded, tile, neither) and frame count, as "fnv1a64:" and 16 hex digits.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/flx_archive.h"
+#include "formats/flx.h"
 #include "tools/morvel_tool/entry_inspect.h"
 
 namespace packing {

@@ -12,11 +12,9 @@
 #include <fmt/format.h>
 
 #include "formats/archive_file.h"
-#include "formats/archive_inspect.h"
 #include "formats/archive_recognise.h"
-#include "formats/flx_file.h"
-#include "formats/palette_entry.h"
-#include "framebuffer/framebuffer.h"
+#include "formats/flx.h"
+#include "formats/palette.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/layout.h"
+#include "formats/palette.h"
 
 struct PaletteChoice {
     std::string file;

@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "formats/archive_inspect.h"
+#include "formats/flx.h"
 #include "tools/morvel_tool/output_files.h"
 
 namespace {

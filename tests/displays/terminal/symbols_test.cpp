@@ -10,6 +10,7 @@
 
 #include "displays/memory/memory_display.h"
 #include "displays/terminal/symbols.h"
+#include "formats/palette.h"
 #include "framebuffer/framebuffer.h"
 #include "tests/helpers/term_screen.h"
 #include "tests/support/test_support.h"

@@ -7,7 +7,7 @@
 
 #include "formats/archive_file.h"
 #include "formats/archive_recognise.h"
-#include "formats/flx_file.h"
+#include "formats/flx.h"
 #include "tests/tools/morvel_tool/tool_test_support.h"
 #include "writer/demo/demo_data.h"
 #include "writer/flx_writer.h"

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "displays/memory/memory_display.h"
-#include "formats/flx_file.h"
+#include "formats/flx.h"
 #include "framebuffer/framebuffer.h"
 #include "screen/platform.h"
 #include "tests/tools/morvel_tool/tool_test_support.h"

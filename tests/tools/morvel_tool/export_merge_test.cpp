@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "formats/flx_archive.h"
+#include "formats/flx.h"
 #include "tests/tools/morvel_tool/tool_test_support.h"
 #include "tools/morvel_tool/png_encode.h"
 #include "writer/flx_writer.h"

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "formats/flx_archive.h"
+#include "formats/flx.h"
 #include "tests/tools/morvel_tool/tool_test_support.h"
 #include "tools/morvel_tool/png_encode.h"
 #include "writer/demo/demo_data.h"

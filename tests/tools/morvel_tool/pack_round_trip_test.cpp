@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/export_bench_archive.h"
-#include "formats/span_decoder.h"
+#include "formats/shape_decoder.h"
 #include "framebuffer/framebuffer.h"
 #include "tests/tools/morvel_tool/tool_test_support.h"
 #include "writer/demo/demo_data.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "framebuffer/framebuffer.h"
 #include "tests/tools/morvel_tool/tool_test_support.h"
 #include "text/font.h"
+#include "text/text_colours.h"
 #include "writer/flx_writer.h"
 
 namespace {

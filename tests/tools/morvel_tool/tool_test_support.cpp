@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "framebuffer/framebuffer.h"
+#include "formats/palette.h"
 #include "tools/morvel_tool/tool.h"
 #include "writer/flx_writer.h"
 

@@ -1,35 +1,10 @@
-// The byte readers and layout constants of the archive, shape and palette formats: one place
-// for the numbers that the viewer, morvel-tool and the writer all read and write.
+// The byte fields all three formats are made of: little-endian values over bytes in memory,
+// the 16-bit and 32-bit arithmetic of the files' fields, and a bounded view of bytes. The
+// layouts themselves are each format's: formats/flx.h, formats/shape.h, formats/palette.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-// --- FLX archive: a 128-byte header with the entry count at byte 84 (a title before it), then
-// from byte 128 a table of (offset, length) records, one per entry. Offset 0: an empty entry.
-constexpr std::size_t FLX_HEADER_SIZE = 128;
-constexpr std::int64_t FLX_COUNT_POSITION = 84;
-constexpr std::int64_t FLX_TABLE_POSITION = FLX_HEADER_SIZE;
-constexpr std::size_t FLX_TITLE_SIZE = 84;
-constexpr std::size_t FLX_RECORD_SIZE = 8;
-
-// --- shape entries: span-coded (the entry's own length first, then the frame offsets) or a
-// row of 8 x 8 tiles. A span-coded frame starts with four 16-bit extents.
-constexpr std::int32_t SPAN_TABLE_START = 8; // where the offsets of frames 1, 2, ... begin
-constexpr std::size_t FRAME_HEADER_BYTES = 8;
-constexpr int TILE_SIZE = 8;
-constexpr int TILE_BYTES = 64;
-// The most pixels one span can carry: its header (count << 1 | flag) stays positive as int16.
-constexpr int MAX_SPAN_PIXELS = 16383;
-// The most pixels one run of a run-coded span can carry.
-constexpr int MAX_RUN_PIXELS = 127;
-
-// --- palette entries: 256 colours of red, green and blue 6-bit components; one byte each in
-// a main palette file, a 16-bit value each (the low byte counts) in an intro palette file.
-constexpr int PALETTE_COLOURS = 256;
-constexpr std::size_t PALETTE_COMPONENTS = 768;
-constexpr std::size_t MAIN_PALETTE_SIZE = PALETTE_COMPONENTS;
-constexpr std::size_t INTRO_PALETTE_SIZE = 2 * PALETTE_COMPONENTS;
 
 // Little-endian values at p; the caller makes sure the bytes are there.
 constexpr std::uint16_t le_u16(const std::uint8_t* p) {

@@ -1,11 +1,12 @@
-// The span walk of a span-coded frame and the 8 x 8 tile, decoded onto a canvas: one decoder
-// for the screen, for images and for checking a list without drawing it (a 0 x 0 canvas).
+// The shape format's decoder (formats/shape.h): the span list of a span-coded frame and the
+// 8 x 8 tile, decoded onto a canvas. One decoder for the screen, for images and for checking a
+// list without drawing it (a 0 x 0 canvas).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/layout.h"
+#include "formats/shape.h"
 #include "raster/canvas.h"
 
 struct SpanListResult {

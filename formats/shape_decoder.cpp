@@ -1,4 +1,4 @@
-#include "formats/span_decoder.h"
+#include "formats/shape_decoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,8 +71,8 @@ class WriteBatch {
   private:
     static constexpr int BATCH = 128;
     // The longest span has 16383 pixels, and a last run can carry it 126 past that.
-    static constexpr std::size_t MAX_OVERSHOOT = 127;
-    static constexpr std::size_t STAGE_BYTES = 2 * (16383 + MAX_OVERSHOOT + 16);
+    static constexpr std::size_t MAX_OVERSHOOT = MAX_RUN_PIXELS;
+    static constexpr std::size_t STAGE_BYTES = 2 * (MAX_SPAN_PIXELS + MAX_OVERSHOOT + 16);
 
     Canvas& canvas_;
     bool transposed_;

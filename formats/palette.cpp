@@ -1,16 +1,16 @@
-#include "drawing/palette_read.h"
+#include "formats/palette.h"
 
-#include "formats/layout.h"
+#include <cstring>
 
-std::string palette_file_path(const char* name, const std::string& shapes_folder) {
-    std::string here(name);
-    if (archive_openable(here.c_str())) {
-        return here;
+void decode_palette(const std::uint8_t* raw, PaletteLayout layout,
+                    std::uint8_t out[PALETTE_COMPONENTS]) {
+    if (layout == PaletteLayout::main) {
+        std::memcpy(out, raw, PALETTE_COMPONENTS);
+        return;
     }
-    if (!shapes_folder.empty() && archive_openable((shapes_folder + here).c_str())) {
-        return shapes_folder + here;
+    for (std::size_t i = 0; i < PALETTE_COMPONENTS; ++i) {
+        out[i] = raw[2 * i];
     }
-    return here;
 }
 
 PaletteRead read_palette(const char* path, std::int32_t k, PaletteLayout layout) {

@@ -1,11 +1,29 @@
-#include "formats/shape_inspect.h"
+#include "formats/shape.h"
 
 #include <algorithm>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
-#include "formats/span_decoder.h"
+#include "formats/shape_decoder.h"
+
+FrameHeader frame_header_of(const std::uint8_t* p) {
+    FrameHeader header;
+    header.extent_right = le_i16(p);
+    header.extent_left = le_i16(p + 2);
+    header.extent_up = le_i16(p + 4);
+    header.extent_down = le_i16(p + 6);
+    return header;
+}
+
+FrameBox frame_box_of(const FrameHeader& header) {
+    FrameBox box;
+    box.width = header.extent_left + std::max<int>(header.extent_right, 0);
+    box.height = header.extent_up + std::max<int>(header.extent_down, 0);
+    box.hot_x = header.extent_left;
+    box.hot_y = header.extent_up;
+    return box;
+}
 
 const char* const UNCLOSED_SPAN_LIST =
     "span list runs past the end of the entry without its closing 0 header";

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "formats/span_decoder.h"
+#include "formats/shape_decoder.h"
 #include "tests/raster/canvas_model.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/span_decoder.h"
+#include "formats/shape_decoder.h"
 #include "tests/support/test_support.h"
 
 namespace {
