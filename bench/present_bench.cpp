@@ -19,6 +19,7 @@
 #include "displays/window/window_entry.h"
 #include "framebuffer/framebuffer.h"
 #include "screen/display.h"
+#include "screen/display_choice.h"
 #include "screen/platform.h"
 #include "viewer/shape_draw.h"
 #include "viewer/state.h"
@@ -48,19 +49,27 @@ void report(benchmark::State& state, std::vector<double>& ms) {
                    " SDL_FRAMEBUFFER_ACCELERATION=" + setting("SDL_FRAMEBUFFER_ACCELERATION"));
 }
 
+// The present a key read makes before it waits: the screen's frame to the window, counted as
+// shown when the window took it.
+void present() {
+    if (WINDOW_DISPLAY.present(screen_frame())) {
+        screen_frame_shown();
+    }
+}
+
 // The viewer on the window display alone, its first picture shown; false without a display.
 bool open_window() {
     static const Display* const displays[] = {&WINDOW_DISPLAY};
     screen_use_displays(displays);
     std::string why;
-    if (!WINDOW_DISPLAY.start(&why)) {
+    if (!WINDOW_DISPLAY.start(DisplaySettings{}, &why)) {
         return false;
     }
     open_viewer(repaint_archive(), true);
     viewer.status_on = true;
     draw_shape(0, 0);
     show_status();
-    WINDOW_DISPLAY.present();
+    present();
     return true;
 }
 
@@ -78,7 +87,7 @@ void BM_Present(benchmark::State& state) {
         // One pixel changed, so that the present converts and uploads the whole screen.
         canvas_plot(screen, ++colour, 639, 0);
         const auto start = Clock::now();
-        WINDOW_DISPLAY.present();
+        present();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     report(state, ms);
@@ -99,7 +108,7 @@ void BM_RepaintPresent(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         repaint_frame();
-        WINDOW_DISPLAY.present();
+        present();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     report(state, ms);

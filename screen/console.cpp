@@ -9,8 +9,8 @@
 #include "framebuffer/framebuffer.h"
 #include "framebuffer/text_cells.h"
 #include "screen/console_grid.h"
-#include "screen/display.h"
 #include "screen/display_choice.h"
+#include "screen/key_wait.h"
 #include "screen/platform.h"
 #include "screen/scan_codes.h"
 #include "text/cp437.h"
@@ -112,6 +112,7 @@ void console_grid_reset(int width, int height) {
 void console_reset() {
     console_grid_reset(0, 0);
     input_ended = false;
+    key_wait_reset();
 }
 
 int console_columns() {
@@ -187,7 +188,7 @@ int console_read_key() {
     if (input_ended) {
         return KEY_ESC;
     }
-    const int key = display_read_key();
+    const int key = key_wait(nullptr);
     if (key < 0) {
         input_ended = true;
         return KEY_ESC;
@@ -200,8 +201,8 @@ int console_read_key_or_change(int& changes) {
     if (input_ended) {
         return KEY_ESC;
     }
-    const int key = display_read_key_or_change(changes);
-    if (key == DISPLAY_FILES_CHANGED) {
+    const int key = key_wait(&changes);
+    if (key == KEY_FILES_CHANGED) {
         return KEY_FILES_CHANGED;
     }
     if (key < 0) {
@@ -222,7 +223,7 @@ int console_read_line(char* buffer, int size) {
     bool any = false;
     const auto keep = static_cast<std::size_t>(std::max(size - 1, 0));
     for (;;) {
-        const int key = input_ended ? -1 : display_read_key();
+        const int key = input_ended ? -1 : key_wait(nullptr);
         if (key < 0) {
             input_ended = true;
             if (!any) {
@@ -233,7 +234,7 @@ int console_read_line(char* buffer, int size) {
         any = true;
         if (key == 0) {
             // An extended key has no place in a line: drop its scan code too.
-            if (display_read_key() < 0) {
+            if (key_wait(nullptr) < 0) {
                 input_ended = true;
                 break;
             }

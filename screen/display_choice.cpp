@@ -7,11 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "screen/display.h"
 #include "screen/settings.h"
+#include "screen/tick_timer.h"
 #include "text/printable.h"
 
 namespace {
@@ -27,19 +27,58 @@ void tell_failure() {
     }
 }
 
-// The display name MORVEL_DISPLAY allows alone, or null when it allows any. A bad value is
-// reported on stderr and allows any.
-const char* asked_display() {
-    const Settings& s = settings();
-    settings_tell(s.display_warning);
-    switch (s.display) {
-    case DisplayAllowed::window:
-        return "window";
-    case DisplayAllowed::terminal:
-        return "terminal";
-    default:
+// "window nor terminal": the table's names as the warning of a bad MORVEL_DISPLAY lists them,
+// after "neither" (two names), or after "none of" (more).
+std::string names_listed() {
+    std::string names;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (i > 0) {
+            names += i + 1 < table.size() ? ", " : table.size() == 2 ? " nor " : " or ";
+        }
+        names += table[i]->name;
+    }
+    return names;
+}
+
+// The display MORVEL_DISPLAY allows alone, or null when it allows any. A value that names no
+// display of the table is reported on stderr and allows any.
+const Display* asked_display() {
+    const std::string& asked = settings().display;
+    if (asked.empty()) {
         return nullptr;
     }
+    for (const Display* display : table) {
+        if (asked == display->name) {
+            return display;
+        }
+    }
+    std::fprintf(stderr, "morvel: MORVEL_DISPLAY=%s is %s %s; choosing the display\n",
+                 printable(asked).c_str(), table.size() == 2 ? "neither" : "none of",
+                 names_listed().c_str());
+    return nullptr;
+}
+
+// The settings a display starts with.
+DisplaySettings display_settings() {
+    const Settings& s = settings();
+    DisplaySettings out;
+    out.scale = s.scale;
+    out.scale_warning = s.scale_warning;
+    out.fullscreen = s.fullscreen;
+    out.aspect_4_3 = s.aspect_4_3;
+    out.aspect_warning = s.aspect_warning;
+    out.terminal = s.terminal;
+    return out;
+}
+
+// Starts a display with the user's settings; a display whose time is scripted gets its ticks
+// from its waits from then on.
+bool start_display(const Display& display, std::string* why) {
+    if (!display.start(display_settings(), why)) {
+        return false;
+    }
+    screen_tick_scripted(display.scripted_time);
+    return true;
 }
 
 // True when something names a desktop to open a window on: DISPLAY, WAYLAND_DISPLAY or an
@@ -73,14 +112,14 @@ void add_reason(std::string& reasons, const Display& display, const std::string&
 const Display* choose(std::string& reasons) {
     if (table.size() == 1) {
         std::string why;
-        const bool started = table.front()->start(&why);
+        const bool started = start_display(*table.front(), &why);
         add_reason(reasons, *table.front(), why);
         return started ? table.front() : nullptr;
     }
-    const char* asked = asked_display();
+    const Display* asked = asked_display();
     bool tried = false;
     for (const Display* display : table) {
-        if (asked != nullptr && std::strcmp(asked, display->name) != 0) {
+        if (asked != nullptr && asked != display) {
             continue;
         }
         // Unless it is asked for by name, a display that needs a desktop is not even started
@@ -92,7 +131,7 @@ const Display* choose(std::string& reasons) {
             continue;
         }
         std::string why;
-        if (display->start(&why)) {
+        if (start_display(*display, &why)) {
             return display;
         }
         if (!tried) {
@@ -103,15 +142,14 @@ const Display* choose(std::string& reasons) {
     return nullptr;
 }
 
-// Where text and keys go: the display chosen, else the table's first; null without a table.
-const Display* text_display() {
+} // namespace
+
+const Display* display_for_keys() {
     if (chosen != nullptr) {
         return chosen;
     }
     return table.empty() ? nullptr : table.front();
 }
-
-} // namespace
 
 void screen_use_displays(std::span<const Display* const> displays) {
     table = displays;
@@ -143,7 +181,7 @@ int display_video_memory_kb() {
 }
 
 void display_terminal_write(const char* text, std::size_t length) {
-    if (const Display* display = text_display()) {
+    if (const Display* display = display_for_keys()) {
         display->terminal_write(text, length);
     }
 }
@@ -163,12 +201,6 @@ void display_close() {
     }
 }
 
-void display_present() {
-    if (chosen != nullptr) {
-        chosen->present();
-    }
-}
-
 void display_set_title(const char* text) {
     if (chosen != nullptr && chosen->set_title != nullptr) {
         chosen->set_title(text);
@@ -179,15 +211,4 @@ void display_set_note(const char* text) {
     if (chosen != nullptr && chosen->set_note != nullptr) {
         chosen->set_note(text);
     }
-}
-
-int display_read_key() {
-    const Display* display = text_display();
-    return display != nullptr ? display->read_key() : -1;
-}
-
-int display_read_key_or_change(int& changes) {
-    changes = 0;
-    const Display* display = text_display();
-    return display != nullptr ? display->read_key_or_change(changes) : -1;
 }

@@ -1,16 +1,14 @@
+// The file watch's own side, the same on every system: the targets' paths, the debounce of
+// the changes the system tells of (screen/file_watch_system.h), the files a display wrote,
+// and the drops and ticks reported with them.
 #include "screen/file_watch.h"
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "screen/dropped_files.h"
+#include "screen/file_watch_system.h"
 #include "screen/settings.h"
 #include "screen/tick_timer.h"
 
@@ -18,34 +16,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Changes that count: written in place, created, renamed over, removed, renamed away.
-constexpr std::uint32_t EVENTS =
-    IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ATTRIB;
-// In the folders above: a folder of the path made, removed or renamed.
-constexpr std::uint32_t PATH_EVENTS = IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM;
-constexpr std::size_t MAX_PATH_FOLDERS = 3;
-
-// One folder of a watched file's path: the file's own, or one above it, watched so that the
-// path is followed when a folder on it is removed and made again (rm -rf data; mkdir data:
-// the old folder's watch sees nothing more, and while the viewer holds the old file open the
-// kernel never tells that folder's removal).
-struct PathFolder {
-    std::string path;
-    std::string child; // the name in it of the folder below on the path; the file for the first
-    int descriptor = -1;
-};
-
-struct Watched {
-    std::string path;                // as given
-    std::string name;                // the file's name in its folder
-    std::vector<PathFolder> folders; // the file's folder first, then each one above it
-};
-
 struct WatchState {
     bool started = false;
-    int fd = -1;
-    std::array<Watched, WATCH_FILES> files;
-    int pending = 0;
+    bool on = false;                            // started, and the system's watch opened
+    std::array<std::string, WATCH_FILES> paths; // as given; empty when the target isn't watched
+    int pending = 0; // changes the system told of, waiting out the debounce
+    int written = 0; // files a display wrote, due at once
     Clock::time_point last_event{};
 };
 
@@ -56,144 +32,33 @@ WatchState& state() {
     return watch;
 }
 
-// Opens the inotify descriptor once, unless MORVEL_WATCH=0.
+// Opens the system's watch once, unless MORVEL_WATCH=0.
 void start() {
     WatchState& watch = state();
     if (watch.started) {
         return;
     }
     watch.started = true;
-    if (!settings().watch) {
-        return;
-    }
-    watch.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    watch.on = settings().watch && watch_system_open();
 }
 
-// The folder that holds folder: "." for a bare name, "" for "." and "/" (none above).
-std::string parent_of(const std::string& folder) {
-    if (folder == "." || folder == "/") {
-        return {};
+// Whether path names the file written as name in the current folder: the same name, perhaps
+// after "./".
+bool names_file(const std::string& path, const char* name) {
+    std::size_t at = 0;
+    while (path.compare(at, 2, "./") == 0) {
+        at += 2;
     }
-    const std::size_t slash = folder.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    return path.compare(at, std::string::npos, name) == 0;
 }
-
-// The last part of a path: what its folder calls it.
-std::string name_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Drops a watch descriptor that no folder of any watched file uses any more.
-void release(WatchState& watch, int descriptor) {
-    if (descriptor < 0) {
-        return;
-    }
-    for (const Watched& other : watch.files) {
-        for (const PathFolder& folder : other.folders) {
-            if (folder.descriptor == descriptor) {
-                return;
-            }
-        }
-    }
-    inotify_rm_watch(watch.fd, descriptor);
-}
-
-// Watches every folder of file's path that exists now, in place of what was watched before.
-void arm(WatchState& watch, Watched& file) {
-    std::vector<int> old;
-    for (PathFolder& folder : file.folders) {
-        old.push_back(folder.descriptor);
-        // Added to what the folder's watch holds already: another file may watch it for more.
-        const std::uint32_t events = &folder == &file.folders.front() ? EVENTS : PATH_EVENTS;
-        folder.descriptor =
-            inotify_add_watch(watch.fd, folder.path.c_str(), events | IN_ONLYDIR | IN_MASK_ADD);
-    }
-    for (const int descriptor : old) {
-        release(watch, descriptor);
-    }
-}
-
-// Whether one event changes file: the file itself in its folder; or a folder of its path made,
-// removed or renamed in the one above it, after which the path is watched again (a change too:
-// the file may have come or gone with its folder).
-bool changes_file(WatchState& watch, Watched& file, const inotify_event& event, const char* name) {
-    if (event.len == 0) {
-        return false;
-    }
-    const std::string named(name, strnlen(name, event.len));
-    for (std::size_t i = 0; i < file.folders.size(); ++i) {
-        const PathFolder& folder = file.folders[i];
-        if (folder.descriptor < 0 || event.wd != folder.descriptor || named != folder.child) {
-            continue;
-        }
-        if (i > 0) {
-            arm(watch, file);
-        }
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
-void screen_watch_file(int target, const char* path) {
-    const int slot = watch_file_number(target);
-    start();
-    WatchState& watch = state();
-    if (slot < 0 || watch.fd < 0 || path == nullptr) {
-        return;
-    }
-    Watched& file = watch.files[static_cast<std::size_t>(slot)];
-    std::vector<int> old;
-    for (const PathFolder& folder : file.folders) {
-        old.push_back(folder.descriptor);
-    }
-    file = Watched{};
-    for (const int descriptor : old) {
-        release(watch, descriptor);
-    }
-    file.path = path;
-    file.name = name_of(file.path);
-    std::string child = file.name;
-    // The file's folder and at most two above it (rm -rf build/demo, or build with it), never
-    // the root: every folder watched wakes the viewer for what is made or removed in it.
-    for (std::string folder = parent_of(file.path);
-         !folder.empty() && file.folders.size() < MAX_PATH_FOLDERS &&
-         (folder != "/" || file.folders.empty());
-         folder = parent_of(folder)) {
-        file.folders.push_back(PathFolder{folder, child, -1});
-        child = name_of(folder);
-    }
-    arm(watch, file);
-}
-
-const char* screen_watch_path(int target) {
-    const int slot = watch_file_number(target);
-    if (slot < 0 || state().files[static_cast<std::size_t>(slot)].path.empty()) {
-        return nullptr;
-    }
-    return state().files[static_cast<std::size_t>(slot)].path.c_str();
-}
-
-int screen_watch_fd() {
-    const WatchState& watch = state();
-    for (const Watched& file : watch.files) {
-        for (const PathFolder& folder : file.folders) {
-            if (folder.descriptor >= 0) {
-                return watch.fd;
-            }
-        }
-    }
-    return -1;
-}
-
-namespace {
 
 // How long until a pending change has been quiet for the debounce time: -1 when none is
 // pending.
 int files_timeout_ms() {
     const WatchState& watch = state();
+    if (watch.written != 0) {
+        return 0;
+    }
     if (watch.pending == 0) {
         return -1;
     }
@@ -206,44 +71,57 @@ int files_timeout_ms() {
 // The files' side of the drain: the targets whose changes are due, forgotten once returned.
 int drain_files() {
     WatchState& watch = state();
-    if (watch.fd < 0) {
-        return 0;
+    if (const int news = watch_system_read(); news != 0) {
+        watch.pending |= news;
+        watch.last_event = Clock::now();
     }
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(watch.fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            break; // EAGAIN: all read
-        }
-        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
-            inotify_event event{};
-            std::memcpy(&event, buffer + at, sizeof event);
-            const char* name = buffer + at + sizeof(inotify_event);
-            const ssize_t next = at + static_cast<ssize_t>(sizeof(inotify_event) + event.len);
-            if (next > n) {
-                break;
-            }
-            for (std::size_t slot = 0; slot < watch.files.size(); ++slot) {
-                Watched& file = watch.files[slot];
-                const bool overflow = (event.mask & IN_Q_OVERFLOW) != 0;
-                const bool watched = !file.folders.empty();
-                if (watched && (overflow || changes_file(watch, file, event, name))) {
-                    watch.pending |= watch_file_target(static_cast<int>(slot));
-                    watch.last_event = Clock::now();
-                }
-            }
-            at = next;
-        }
+    int due = watch.written;
+    watch.written = 0;
+    if (watch.pending != 0 && files_timeout_ms() == 0) {
+        due |= watch.pending;
+        watch.pending = 0;
     }
-    if (watch.pending == 0 || files_timeout_ms() > 0) {
-        return 0;
-    }
-    const int due = watch.pending;
-    watch.pending = 0;
     return due;
 }
 
 } // namespace
+
+void screen_watch_file(int target, const char* path) {
+    const int n = watch_file_number(target);
+    start();
+    WatchState& watch = state();
+    if (n < 0 || !watch.on || path == nullptr) {
+        return;
+    }
+    watch.paths[static_cast<std::size_t>(n)] = path;
+    watch_system_watch(n, path);
+}
+
+const char* screen_watch_path(int target) {
+    const int n = watch_file_number(target);
+    if (n < 0 || state().paths[static_cast<std::size_t>(n)].empty()) {
+        return nullptr;
+    }
+    return state().paths[static_cast<std::size_t>(n)].c_str();
+}
+
+// A null or empty name is ignored.
+void screen_watch_written(const char* name) {
+    if (name == nullptr || *name == '\0') {
+        return;
+    }
+    WatchState& watch = state();
+    for (int n = 0; n < WATCH_FILES; ++n) {
+        const std::string& path = watch.paths[static_cast<std::size_t>(n)];
+        if (!path.empty() && names_file(path, name)) {
+            watch.written |= watch_file_target(n);
+        }
+    }
+}
+
+int screen_watch_fd() {
+    return watch_system_fd();
+}
 
 int screen_watch_drain() {
     int due = drain_files();
@@ -261,14 +139,7 @@ void screen_watch_set_debounce_ms(int ms) {
     debounce_ms = ms < 0 ? 0 : ms;
 }
 
-int screen_watch_debounce_ms() {
-    return debounce_ms;
-}
-
 void screen_watch_stop() {
-    WatchState& watch = state();
-    if (watch.fd >= 0) {
-        ::close(watch.fd);
-    }
-    watch = WatchState{};
+    watch_system_stop();
+    state() = WatchState{};
 }

@@ -2,8 +2,10 @@
 // place, or replaced by a rename as editors and morvel-tool pack do) can be shown without a key.
 // The folder of each file is watched (inotify), so a file replaced by a rename or missing for a
 // moment is still followed by its name; so are the two folders above it, so that a folder
-// removed and made again (rm -rf data; mkdir data) is watched again. Key waits add
-// screen_watch_fd() to what they wait for and call screen_watch_drain() when it turns readable or
+// removed and made again (rm -rf data; mkdir data) is watched again. Where the system tells
+// nothing of changed files (the browser), the display tells of the files it wrote itself
+// (screen_watch_written). The screen's key wait (screen/key_wait.h) hands the display
+// screen_watch_fd() to wait on and calls screen_watch_drain() when it turns readable or
 // screen_watch_timeout_ms() passes. MORVEL_WATCH=0 in the environment turns the watch off.
 #pragma once
 
@@ -39,14 +41,17 @@ constexpr int WATCH_DEBOUNCE_MS = 50;
 // across screen_watch_stop). 0 reports a change at the first drain that reads it: for a caller
 // whose writes are complete before it looks (the memory display's scripted changes).
 void screen_watch_set_debounce_ms(int ms);
-int screen_watch_debounce_ms();
 
 // Watches path as target (watch_file_target of a file number), in place of the path that
-// target had; any other target is ignored. Does nothing when the watch is off or the system
-// has no inotify; a folder that can't be watched leaves that target unwatched. Never fails.
+// target had; any other target is ignored. Does nothing when the watch is off or the system's
+// watch can't be opened; a folder that can't be watched leaves that target unwatched. Never
+// fails.
 void screen_watch_file(int target, const char* path);
 // The path watched as target, or nullptr.
 const char* screen_watch_path(int target);
+// A display wrote the file called name into the current folder, whole: the targets watching
+// that file are due at the next drain, without a debounce. A null or empty name is ignored.
+void screen_watch_written(const char* name);
 // A descriptor that turns readable when a watched file may have changed; -1 when there is no
 // watch (off, or nothing watched).
 int screen_watch_fd();

@@ -54,6 +54,7 @@ int console_read_line(char* buffer, int size);
 int console_read_key();
 // The browsing loop's wait: one keystroke as console_read_key, or KEY_FILES_CHANGED when a
 // watched file (screen/file_watch.h) changed first, with changes set to its WatchTarget bits.
+// Never a key: key codes are 0-255.
 constexpr int KEY_FILES_CHANGED = -3;
 int console_read_key_or_change(int& changes);
 // One read key whose value is dropped, with the scan code of an extended key.

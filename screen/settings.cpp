@@ -1,6 +1,5 @@
 #include "screen/settings.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -16,22 +15,6 @@ std::optional<Settings>& record() {
 
 bool is_empty(const char* value) {
     return value == nullptr || *value == '\0';
-}
-
-// MORVEL_DISPLAY: "window" or "terminal" allows only that one; any other value allows both,
-// with a warning.
-void read_display(const char* value, Settings& s) {
-    if (is_empty(value)) {
-        return;
-    }
-    if (std::strcmp(value, "window") == 0) {
-        s.display = DisplayAllowed::window;
-    } else if (std::strcmp(value, "terminal") == 0) {
-        s.display = DisplayAllowed::terminal;
-    } else {
-        s.display_warning = "morvel: MORVEL_DISPLAY=" + printable(value) +
-                            " is neither window nor terminal; choosing the display";
-    }
 }
 
 // MORVEL_SCALE: a whole number from 1 to MAX_SCALE; anything else (signs, spaces, trailing
@@ -70,7 +53,8 @@ void read_aspect(const char* value, Settings& s) {
 // Never fails: every value is either understood or reported in the record's warnings.
 Settings settings_from(const EnvironmentLookup& lookup) {
     Settings s;
-    read_display(lookup("MORVEL_DISPLAY"), s);
+    const char* display = lookup("MORVEL_DISPLAY");
+    s.display = display != nullptr ? display : "";
     read_scale(lookup("MORVEL_SCALE"), s);
     const char* full = lookup("MORVEL_FULLSCREEN");
     s.fullscreen = full != nullptr && std::strcmp(full, "1") == 0;
@@ -93,21 +77,4 @@ const Settings& settings() {
         settings_read_environment();
     }
     return *record();
-}
-
-// An empty warning writes nothing.
-void settings_tell(const std::string& warning) {
-    if (!warning.empty()) {
-        std::fprintf(stderr, "%s\n", warning.c_str());
-    }
-}
-
-// A bad MORVEL_SCALE gives 0, its warning written once in the process.
-int scale_setting() {
-    static bool told = false;
-    if (!told) {
-        told = true;
-        settings_tell(settings().scale_warning);
-    }
-    return settings().scale;
 }

@@ -11,10 +11,14 @@ namespace {
 std::uint8_t current_mode = MODE_TEXT;
 bool detected = false;
 int video_memory_kb = 0;
+int mode_width = 0;
+int mode_height = 0;
 
 // Enters a graphics mode of the given size with a cleared screen and text grid.
 void enter_graphics(std::uint8_t mode, int width, int height) {
     current_mode = mode;
+    mode_width = width;
+    mode_height = height;
     screen_reset(width, height);
     console_grid_reset(width, height);
     display_open(width, height);
@@ -25,8 +29,17 @@ void video_mode_reset() {
     current_mode = MODE_TEXT;
     detected = false;
     video_memory_kb = 0;
+    mode_width = mode_height = 0;
     screen_reset(0, 0);
     console_reset();
+}
+
+int video_mode_width() {
+    return mode_width;
+}
+
+int video_mode_height() {
+    return mode_height;
 }
 
 std::uint8_t bios_get_mode() {
@@ -47,6 +60,7 @@ void bios_set_mode(std::uint8_t mode) {
             display_close();
         }
         current_mode = MODE_TEXT;
+        mode_width = mode_height = 0;
         screen_reset(0, 0);
         console_grid_reset(0, 0);
         break;

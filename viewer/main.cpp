@@ -1,5 +1,5 @@
 // The morvel viewer in a window, or in the terminal it runs in when no window can open.
-#include "displays/terminal/term_entry.h"
+#include "displays/terminal/terminal_entry.h"
 #include "displays/window/window_entry.h"
 #include "screen/display.h"
 #include "viewer/viewer.h"

@@ -103,6 +103,6 @@ void memory_snapshot_pixels(bool on);
 void memory_take_snapshots(bool on);
 const std::vector<KeySnapshot>& memory_snapshots();
 // The pixels of a snapshot taken with pixels as a display shows them: 0xAARRGGBB, row by
-// row, text in its fixed colours and the rest through the DAC (as screen_to_argb). Empty
+// row, text in its fixed colours and the rest through the DAC (as a frame converts them). Empty
 // for a snapshot without pixels.
 std::vector<std::uint32_t> snapshot_argb(const KeySnapshot& shot);

@@ -5,14 +5,14 @@
 constinit const Display MEMORY_DISPLAY = {
     .name = "memory",
     .needs_desktop = false,
-    .start = memory_ops::start,
-    .video_memory_kb = memory_ops::video_memory_kb,
-    .terminal_write = memory_ops::terminal_write,
-    .open = memory_ops::open_display,
-    .close = memory_ops::close_display,
-    .present = memory_ops::present,
-    .read_key = memory_ops::read_key,
-    .read_key_or_change = memory_ops::read_key_or_change,
-    .set_title = memory_ops::set_title,
+    .scripted_time = true, // time passes where the key script says, so runs are repeatable
+    .start = memory::start,
+    .video_memory_kb = memory::video_memory_kb,
+    .terminal_write = memory::terminal_write,
+    .open = memory::open,
+    .close = memory::close,
+    .present = memory::present,
+    .wait = memory::wait,
+    .set_title = memory::set_title,
     .set_note = nullptr, // the title holds it
 };

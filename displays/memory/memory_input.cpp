@@ -7,10 +7,7 @@
 #include "displays/memory/memory_state.h"
 #include "formats/palette.h"
 #include "framebuffer/framebuffer.h"
-#include "screen/console_grid.h"
 #include "screen/display.h"
-#include "screen/file_watch.h"
-#include "screen/tick_timer.h"
 
 namespace keys {
 std::vector<int> extended(int scan) {
@@ -78,26 +75,25 @@ std::vector<std::uint32_t> snapshot_argb(const KeySnapshot& shot) {
 }
 
 namespace {
-void take_snapshot(MemoryMachine& machine) {
+// The screen as the frame shows it now, with the title last given.
+void take_snapshot(MemoryMachine& machine, const DisplayFrame& frame) {
     KeySnapshot shot;
-    for (int row = 0; row < console_rows(); ++row) {
-        shot.rows.push_back(console_row_text(row));
+    for (int row = 0; row < frame.rows; ++row) {
+        shot.rows.push_back(frame.row_text(row));
     }
-    const Canvas& screen = screen_canvas();
+    const Canvas& screen = frame.canvas();
     shot.width = screen.width;
     shot.height = screen.height;
-    shot.repainted = screen.dirty;
+    shot.repainted = frame.changed();
     shot.title = machine.title;
-    shot.dac.assign(screen_dac(), screen_dac() + 768);
+    shot.dac.assign(frame.dac(), frame.dac() + 768);
     if (machine.snapshot_pixels) {
         shot.pixels.assign(screen.pixels, screen.pixels + screen.width * screen.height);
         shot.text.assign(screen.marks, screen.marks + screen.width * screen.height);
     }
     machine.snapshots.push_back(std::move(shot));
 }
-} // namespace
 
-namespace {
 // Runs the change a FILE_CHANGE_MARK stands for and drops the mark.
 void run_file_change(MemoryMachine& machine, bool watching) {
     machine.keys.pop_front();
@@ -110,75 +106,74 @@ void run_file_change(MemoryMachine& machine, bool watching) {
     }
 }
 
-// The watch's report after a change, waited for on its descriptor as a window's key wait
-// does: the changed targets, or 0 when none came within 5 s (or there is no watch). Without a
-// debounce there is nothing to wait for: the change's events were queued by the writes that
-// made it, so one drain reads them or shows there are none.
-int wait_for_watch() {
-    if (screen_watch_debounce_ms() == 0) {
-        return screen_watch_fd() >= 0 ? screen_watch_drain() : 0;
+// While a change's report is awaited: the wait on the watch's descriptor, as a window's key
+// wait does it, for as long as a change the watch read waits out its debounce. Once none does
+// (the change's events were all read, and reported or not counted), or after 5 s, the script
+// goes on: the change's events were queued by the writes that made it.
+bool await_report(MemoryMachine& machine, const DisplayWatch& watch) {
+    if (!machine.awaiting_report) {
+        return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (screen_watch_fd() >= 0 && std::chrono::steady_clock::now() < deadline) {
-        const int pending = screen_watch_timeout_ms();
-        pollfd watch{screen_watch_fd(), POLLIN, 0};
-        ::poll(&watch, 1, pending >= 0 ? pending : 100);
-        if (const int changes = screen_watch_drain(); changes != 0) {
-            return changes;
-        }
+    if (watch.changes && watch.fd >= 0 && watch.timeout_ms >= 0 &&
+        std::chrono::steady_clock::now() < machine.report_deadline) {
+        pollfd watched{watch.fd, POLLIN, 0};
+        ::poll(&watched, 1, watch.timeout_ms);
+        return true;
     }
-    return 0;
+    machine.awaiting_report = false;
+    return false;
+}
+} // namespace
+
+// Nothing shows this display but the snapshots: without them a present shows nothing, so
+// text put since the last one isn't painted for it (the next write or read of the screen
+// paints what is still wanted then).
+bool memory::present(const DisplayFrame& frame) {
+    MemoryMachine& machine = memory_machine();
+    if (!machine.take_snapshots) {
+        return false;
+    }
+    take_snapshot(machine, frame);
+    return true;
 }
 
-// The next key code; file changes on the way are run, and, when changes is not null, the
-// first one the watch reports ends the read with DISPLAY_FILES_CHANGED.
-int next_key(int* changes) {
+void memory::set_title(const char* text) {
+    memory_machine().title = text;
+}
+
+// The next key code; file changes on the way are run, and in the browsing loop's wait each
+// one ends the wait with a wake, as does each tick of the script.
+DisplayEvent memory::wait(const DisplayWatch& watch) {
     MemoryMachine& machine = memory_machine();
-    if (machine.take_snapshots) {
-        take_snapshot(machine);
+    if (await_report(machine, watch)) {
+        return display_wake();
     }
-    memory_ops::present();
     while (!machine.keys.empty() &&
            (machine.keys.front() == FILE_CHANGE_MARK || machine.keys.front() == TICK_MARK)) {
         if (machine.keys.front() == TICK_MARK) {
             machine.keys.pop_front();
-            if (changes != nullptr && screen_tick_period_ms() > 0) {
-                screen_tick_fire();
-                *changes = screen_watch_drain();
-                return DISPLAY_FILES_CHANGED;
+            if (watch.changes) {
+                DisplayEvent tick = display_wake();
+                tick.tick = true;
+                return tick;
             }
             continue;
         }
-        run_file_change(machine, changes != nullptr);
-        if (changes != nullptr) {
-            *changes = wait_for_watch();
-            if (*changes != 0) {
-                return DISPLAY_FILES_CHANGED;
-            }
+        run_file_change(machine, watch.changes);
+        if (watch.changes) {
+            machine.awaiting_report = true;
+            machine.report_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            return display_wake();
         }
     }
     if (machine.keys.empty()) {
-        return -1;
+        return DisplayEvent{};
     }
-    const int code = machine.keys.front();
+    DisplayEvent key = display_key(machine.keys.front());
     machine.keys.pop_front();
     ++machine.keys_read;
     if (!machine.display_open) {
         machine.transcript += "<key>";
     }
-    return code;
-}
-} // namespace
-
-void memory_ops::set_title(const char* text) {
-    memory_machine().title = text;
-}
-
-int memory_ops::read_key() {
-    return next_key(nullptr);
-}
-
-int memory_ops::read_key_or_change(int& changes) {
-    changes = 0;
-    return next_key(&changes);
+    return key;
 }

@@ -1,6 +1,7 @@
 // Shared state of the memory display's files.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -16,6 +17,9 @@ struct MemoryMachine {
     std::deque<int> keys;
     std::deque<std::function<void()>> file_changes;
     bool change_watched = false; // a change runs in a key wait that watches the files
+    // A change ran in the browsing loop's wait: its report is waited for until this time.
+    bool awaiting_report = false;
+    std::chrono::steady_clock::time_point report_deadline{};
     std::string terminal;
     std::string transcript;
     bool display_open = false;
@@ -33,17 +37,16 @@ MemoryMachine& memory_machine();
 
 // The operations of the memory display's entry (memory_entry.cpp), as screen/display.h
 // describes them.
-namespace memory_ops {
-bool start(std::string* why);
+namespace memory {
+bool start(const DisplaySettings& settings, std::string* why);
 int video_memory_kb();
 void terminal_write(const char* text, std::size_t length);
-void open_display(int width, int height);
-void close_display();
-void present();
-int read_key();
-int read_key_or_change(int& changes);
+void open(int width, int height);
+void close();
+bool present(const DisplayFrame& frame);
+DisplayEvent wait(const DisplayWatch& watch);
 void set_title(const char* text);
-} // namespace memory_ops
+} // namespace memory
 
 // In the key queue: a change of files happens here (memory_push_file_change).
 constexpr int FILE_CHANGE_MARK = -1000;

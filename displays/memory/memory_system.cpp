@@ -1,7 +1,6 @@
 // The in-memory machine's system side: detection, video memory, the captured terminal.
 #include "displays/memory/memory_state.h"
 #include "screen/display.h"
-#include "screen/tick_timer.h"
 
 MemoryMachine& memory_machine() {
     static MemoryMachine machine;
@@ -26,17 +25,15 @@ const std::string& memory_transcript() {
     return memory_machine().transcript;
 }
 
-bool memory_ops::start(std::string* /*why*/) {
-    // Time passes where the key script says, never by the clock, so runs are repeatable.
-    screen_tick_scripted(true);
+bool memory::start(const DisplaySettings& /*settings*/, std::string* /*why*/) {
     return !memory_machine().fail_detection;
 }
 
-int memory_ops::video_memory_kb() {
+int memory::video_memory_kb() {
     return memory_machine().video_memory_kb;
 }
 
-void memory_ops::terminal_write(const char* text, std::size_t length) {
+void memory::terminal_write(const char* text, std::size_t length) {
     memory_machine().terminal.append(text, length);
     memory_machine().transcript.append(text, length);
 }

@@ -1,7 +1,7 @@
 // The terminal display: the alternate screen while a graphics mode is shown, the picture in
 // the protocol chosen for the terminal, keys through the key decoder, and a wait that sleeps
 // in poll() until a key, a signal or the file watch wakes it.
-#include "displays/terminal/term_display.h"
+#include "displays/terminal/terminal_display.h"
 
 #include <chrono>
 #include <cstdio>
@@ -13,10 +13,7 @@
 #include "encoders/colour_index.h"
 #include "encoders/pixel_encoders.h"
 #include "framebuffer/framebuffer.h"
-#include "screen/console_grid.h"
 #include "screen/display.h"
-#include "screen/file_watch.h"
-#include "screen/settings.h"
 #include "tty/key_decoder.h"
 #include "tty/tty.h"
 #include "tty/tty_keys.h"
@@ -40,6 +37,19 @@ std::vector<std::string> shown_rows;   // what the symbols showed last, row by r
 std::vector<unsigned char> text_codes;
 KittyState kitty;
 int pending_signals = 0; // what the signals asked for while the queries were awaited
+DisplaySettings given;   // as the display was started with
+DisplayFrame frame;      // the frame last presented, drawn again after a resize or a stop
+
+// MORVEL_SCALE (0 when unset or bad); a bad value's warning is told on stderr at the first
+// call only.
+int asked_scale() {
+    static bool told = false;
+    if (!told && !given.scale_warning.empty()) {
+        std::fprintf(stderr, "%s\n", given.scale_warning.c_str());
+    }
+    told = true;
+    return given.scale;
+}
 
 // A message the screen lost, told on the terminal's last row while the picture leaves it free;
 // those never shown there go to standard error once the terminal is given back.
@@ -115,7 +125,7 @@ void choose_once() {
         return;
     }
     protocol_chosen = true;
-    const TermEnvironment env = term_environment(settings().terminal);
+    const TermEnvironment env = term_environment(given.terminal);
     const bool multiplexer = env.multiplexer != Multiplexer::none;
     if (multiplexer && !term_queries(env).empty()) {
         // The multiplexer drops what passes through while it owes the pane a redraw (as after
@@ -158,7 +168,7 @@ void ask_sixel_limits_again() {
     if (choice.protocol != TermProtocol::sixel || late_replies_due()) {
         return;
     }
-    const TermEnvironment env = term_environment(settings().terminal);
+    const TermEnvironment env = term_environment(given.terminal);
     const int due = answers.attribute_replies + term_attribute_replies_due(env);
     if (!query_terminal(term_sixel_queries(env), due, term_query_budget_ms(env))) {
         late_attributes_due = due;
@@ -177,16 +187,16 @@ TtySize terminal_size() {
     return now;
 }
 
-// The console's text cells, for the symbols' text as characters.
+// The frame's text cells, for the symbols' text as characters.
 TextCells text_cells(const Canvas& screen) {
     TextCells text;
-    text.columns = console_columns();
-    text.rows = console_rows();
-    text.cell_height = console_cell_height();
+    text.columns = frame.columns;
+    text.rows = frame.rows;
+    text.cell_height = frame.cell_height;
     text_codes.resize(static_cast<std::size_t>(text.columns) * text.rows);
     for (int r = 0; r < text.rows; ++r) {
         for (int c = 0; c < text.columns; ++c) {
-            text_codes[static_cast<std::size_t>(r) * text.columns + c] = console_char_at(c, r);
+            text_codes[static_cast<std::size_t>(r) * text.columns + c] = frame.char_at(c, r);
         }
     }
     text.codes = text_codes.data();
@@ -229,7 +239,7 @@ bool picture_fits(int scale) {
 // would scroll its top away, so the screen is shown in symbols until a resize makes room.
 int fitting_pixel_scale() {
     int scale = pixel_scale_for(mode_width, mode_height, size.columns, size.rows, size.width_px,
-                                size.height_px, answers, scale_setting());
+                                size.height_px, answers, asked_scale());
     if (choice.protocol == TermProtocol::sixel) {
         scale = sixel_scale_within_limits(mode_width, mode_height, scale, answers);
     }
@@ -296,25 +306,37 @@ int ms_until(Clock::time_point time) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// How long the wait may sleep: until an unfinished sequence's time is up, or a watched file's
-// change falls due (when changes are looked at); -1 for as long as it takes.
-int wait_limit(bool watch) {
+// Draws the frame last presented again where the terminal's screen needs it (after a resize
+// or a stop, or for a new note); nothing before a present.
+void show_again() {
+    if (frame.changed != nullptr) {
+        terminal::present(frame);
+    }
+}
+
+// How long the wait may sleep: until an unfinished sequence's time is up, or the watch's
+// timeout (when changes are looked at); -1 for as long as it takes.
+int wait_limit(const DisplayWatch& watch) {
     int limit = tty_keys_sequence_ms();
     if (limit >= 0 && late_replies_due()) {
         limit = ms_until(late_deadline);
     }
-    const int watch_limit = watch ? screen_watch_timeout_ms() : -1;
+    const int watch_limit = watch.changes ? watch.timeout_ms : -1;
     if (watch_limit >= 0 && (limit < 0 || watch_limit < limit)) {
         limit = watch_limit;
     }
     return limit;
 }
 
-// The next key: decoded ones first, then whatever the wait brings. Presents the screen before
-// it sleeps, and draws it anew after a resize or a stop. With changes given, a change of the
-// watched files that falls due ends the wait with DISPLAY_FILES_CHANGED and the changed
-// targets in *changes; the wait then also wakes for the watch.
-int next_key(int* changes) {
+// What next_key returns when the watch's descriptor, its timeout or a signal ended the wait.
+constexpr int WOKE = -2;
+
+// The next key: decoded ones first, then whatever the wait brings; -1 at the end. Draws the
+// screen anew after a resize or a stop. With watch.changes, the watch's descriptor turning
+// readable or its timeout passing ends the wait with WOKE, once the keys it completed (a
+// lone Esc) are returned.
+int next_key(const DisplayWatch& watch) {
+    bool woke = false;
     for (;;) {
         if (decoder.keep_replies) {
             drop_late_replies();
@@ -333,36 +355,28 @@ int next_key(int* changes) {
             redraw_all = true;
             ask_sixel_limits_again();
         }
-        if (changes != nullptr) {
-            *changes = screen_watch_drain();
-            if (*changes != 0) {
-                return DISPLAY_FILES_CHANGED;
-            }
+        if (woke) {
+            return WOKE;
         }
-        term_present();
-        const int waited =
-            tty_wait(wait_limit(changes != nullptr), changes != nullptr ? screen_watch_fd() : -1);
+        show_again();
+        const int waited = tty_wait(wait_limit(watch), watch.changes ? watch.fd : -1);
         if (waited == TTY_WAIT_INPUT) {
             tty_keys_read();
-        } else if (!late_replies_due()) {
+            continue;
+        }
+        if (!late_replies_due()) {
             // Nothing followed in time: a lone Esc, say. While answers are still due, an
             // unfinished sequence may be one of them, paused: it waits for its end.
             tty_keys_time_out();
         }
-        // The watch (readable, or its debounce over) is drained at the top.
+        woke = watch.changes;
     }
-}
-
-// One key, or a change when changes is given and a picture is shown. In text mode the key
-// is read as the window display reads it there (tty_text_key): unechoed, the modes put back
-// after it.
-int read_one_key(int* changes) {
-    return display_open ? next_key(changes) : tty_text_key();
 }
 
 } // namespace
 
-bool term_start(std::string* why) {
+bool terminal::start(const DisplaySettings& settings, std::string* why) {
+    given = settings;
     if (!tty_open(why)) {
         return false;
     }
@@ -370,7 +384,7 @@ bool term_start(std::string* why) {
     return true;
 }
 
-void term_open_display(int width, int height) {
+void terminal::open(int width, int height) {
     if (width <= 0 || height <= 0 || width > FB_MAX_WIDTH || height > FB_MAX_HEIGHT) {
         return;
     }
@@ -383,11 +397,12 @@ void term_open_display(int width, int height) {
     redraw_all = true;
 }
 
-void term_close_display() {
+void terminal::close() {
     if (!display_open) {
         return;
     }
     display_open = false;
+    frame = DisplayFrame{};
     tty_leave_screen();
     kitty = KittyState{};
     shown_rows.clear();
@@ -404,7 +419,7 @@ void term_close_display() {
     untold.clear();
 }
 
-void term_set_note(const char* text) {
+void terminal::set_note(const char* text) {
     const std::string next = text != nullptr ? text : "";
     if (next == note) {
         return;
@@ -417,14 +432,17 @@ void term_set_note(const char* text) {
     note_due = true;
 }
 
-void term_present() {
-    Canvas& screen = screen_canvas();
-    if (!display_open || tty_gone() || screen.width != mode_width || screen.height != mode_height ||
-        (!screen.dirty && !redraw_all && !note_due)) {
-        return;
+bool terminal::present(const DisplayFrame& shown) {
+    if (!display_open || tty_gone() || shown.width != mode_width || shown.height != mode_height) {
+        return false;
     }
+    frame = shown;
+    if (!frame.changed() && !redraw_all && !note_due) {
+        return false;
+    }
+    const Canvas& screen = frame.canvas();
     argb.resize(static_cast<std::size_t>(mode_width) * mode_height);
-    screen_to_argb(argb.data(), mode_width);
+    frame.to_argb(argb.data(), mode_width, 1);
     const TermImage image{argb.data(), mode_width, mode_height, mode_width};
     const int scale = choice.protocol == TermProtocol::symbols ? 0 : fitting_pixel_scale();
     std::string out;
@@ -452,20 +470,18 @@ void term_present() {
     if (!out.empty()) {
         tty_write(out);
     }
-    screen.dirty = false;
     redraw_all = false;
     note_due = false;
+    return true;
 }
 
-int term_read_key() {
-    return read_one_key(nullptr);
+// In text mode the key is read as the window display reads it there (tty_text_key):
+// unechoed, the modes put back after it.
+DisplayEvent terminal::wait(const DisplayWatch& watch) {
+    const int key = display_open ? next_key(watch) : tty_text_key();
+    return key == WOKE ? display_wake() : key >= 0 ? display_key(key) : DisplayEvent{};
 }
 
-int term_read_key_or_change(int& changes) {
-    changes = 0;
-    return read_one_key(&changes);
-}
-
-void term_terminal_write(const char* text, std::size_t length) {
+void terminal::terminal_write(const char* text, std::size_t length) {
     tty_write(text, length);
 }

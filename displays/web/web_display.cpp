@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "displays/web/web_ops.h"
-#include "framebuffer/framebuffer.h"
-#include "screen/console_grid.h"
+#include "displays/web/web_display.h"
 #include "text/cp437.h"
 
 namespace {
@@ -35,17 +33,18 @@ EM_JS(void, page_set_title, (const char* utf8, int length), {
 });
 // clang-format on
 
-bool screen_open = false;
+bool canvas_open = false;
+bool canvas_blank = false;       // the page's canvas was made anew: the next present fills it
 std::string console_lines;       // the text on the screen as last handed to the page
 std::vector<std::uint32_t> rgba; // the screen as the canvas takes it: R, G, B, A bytes
 std::string title;               // the page's title as last handed to it
 
 // The text written on the screen, row by row (a line each, empty rows too), handed to the page
 // when it changed: the page reads the viewer's prompts, messages and status lines out loud.
-void hand_console_lines() {
+void hand_console_lines(const DisplayFrame& frame) {
     std::string lines;
-    for (int row = 0; row < console_rows(); ++row) {
-        const std::string text = console_row_text(row);
+    for (int row = 0; row < frame.rows; ++row) {
+        const std::string text = frame.row_text(row);
         lines += cp437_to_utf8(text.data(), text.size());
         lines += '\n';
     }
@@ -57,24 +56,26 @@ void hand_console_lines() {
 
 } // namespace
 
-// The page is the display: it is always there.
-bool web_ops::start(std::string* /*why*/) {
+// The page is the display: it is always there. A run starts with it: files handed in before
+// are the run's own, never a change to tell of.
+bool web::start(const DisplaySettings& /*settings*/, std::string* /*why*/) {
+    forget_handed_in();
     return true;
 }
 
 // Text mode's output goes to the page's text area; the page keeps it for the end screen.
-void web_ops::terminal_write(const char* text, std::size_t length) {
+void web::terminal_write(const char* text, std::size_t length) {
     page_write_text(text, static_cast<int>(length));
 }
 
-void web_ops::open_display(int width, int height) {
-    screen_open = true;
+void web::open(int width, int height) {
+    canvas_open = true;
+    canvas_blank = true;
     page_open_screen(width, height);
-    screen_canvas().dirty = true; // the new canvas is blank: the first present fills it
 }
 
-void web_ops::close_display() {
-    screen_open = false;
+void web::close() {
+    canvas_open = false;
     console_lines.clear();
     title.clear(); // the page puts its own title back
     page_close_screen();
@@ -82,7 +83,7 @@ void web_ops::close_display() {
 
 // The page's title names what the screen shows, as a window's title does; handed to the page
 // only when it changed. Null is taken as no change.
-void web_ops::set_title(const char* text) {
+void web::set_title(const char* text) {
     if (text == nullptr || title == text) {
         return;
     }
@@ -92,18 +93,19 @@ void web_ops::set_title(const char* text) {
 
 // Converts the screen through its palette (text in its fixed colours) and hands the pixels to
 // the canvas; nothing when nothing was written since the last present.
-void web_ops::present() {
-    Canvas& screen = screen_canvas();
-    if (!screen_open || !screen.dirty || screen.width <= 0 || screen.height <= 0) {
-        return;
+bool web::present(const DisplayFrame& frame) {
+    if (!canvas_open || frame.width <= 0 || frame.height <= 0 ||
+        (!frame.changed() && !canvas_blank)) {
+        return false;
     }
-    rgba.resize(static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height));
-    screen_to_argb(rgba.data(), screen.width);
+    rgba.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
+    frame.to_argb(rgba.data(), frame.width, 1);
     for (std::uint32_t& pixel : rgba) {
         // 0xAARRGGBB to the bytes R, G, B, A of a little-endian word.
         pixel = (pixel & 0xFF00FF00U) | ((pixel >> 16U) & 0xFFU) | ((pixel & 0xFFU) << 16U);
     }
-    page_show(reinterpret_cast<const std::uint8_t*>(rgba.data()), screen.width, screen.height);
-    screen.dirty = false;
-    hand_console_lines();
+    page_show(reinterpret_cast<const std::uint8_t*>(rgba.data()), frame.width, frame.height);
+    canvas_blank = false;
+    hand_console_lines(frame);
+    return true;
 }

@@ -21,36 +21,20 @@ Settings settings_of(const Environment& env) {
 
 TEST(Settings, NothingSetGivesTheDefaults) {
     const Settings s = settings_of({});
-    EXPECT_EQ(s.display, DisplayAllowed::any);
+    EXPECT_EQ(s.display, "");
     EXPECT_EQ(s.scale, 0);
     EXPECT_FALSE(s.fullscreen);
     EXPECT_FALSE(s.aspect_4_3);
     EXPECT_TRUE(s.watch);
     EXPECT_EQ(s.terminal, "");
-    EXPECT_EQ(s.display_warning + s.scale_warning + s.aspect_warning, "");
+    EXPECT_EQ(s.scale_warning + s.aspect_warning, "");
 }
 
-struct DisplayCase {
-    const char* value;
-    DisplayAllowed display;
-    const char* warning;
-};
-
-TEST(Settings, MorvelDisplay) {
-    const DisplayCase cases[] = {
-        {"", DisplayAllowed::any, ""},
-        {"window", DisplayAllowed::window, ""},
-        {"terminal", DisplayAllowed::terminal, ""},
-        {"Window", DisplayAllowed::any,
-         "morvel: MORVEL_DISPLAY=Window is neither window nor terminal; choosing the display"},
-        {"web\x1b]0;x\a", DisplayAllowed::any,
-         "morvel: MORVEL_DISPLAY=web\\x1b]0;x\\x07 is neither window nor terminal; "
-         "choosing the display"},
-    };
-    for (const DisplayCase& c : cases) {
-        const Settings s = settings_of({{"MORVEL_DISPLAY", c.value}});
-        EXPECT_EQ(s.display, c.display) << c.value;
-        EXPECT_EQ(s.display_warning, c.warning) << c.value;
+// MORVEL_DISPLAY is kept as given: the choice of display matches it against its table's names
+// and warns of one that names none (tests/screen/display_choice_test.cpp).
+TEST(Settings, MorvelDisplayKeptAsGiven) {
+    for (const char* value : {"", "window", "terminal", "Window", "web\x1b]0;x\a"}) {
+        EXPECT_EQ(settings_of({{"MORVEL_DISPLAY", value}}).display, value);
     }
 }
 

@@ -1,6 +1,7 @@
 // The window display without an X server: SDL's offscreen video driver and its software
-// renderer. Key events are pushed into SDL's queue and read back through its entry's read_key;
-// the window's pixels are read back after its present.
+// renderer. Key events are pushed into SDL's queue and read back through the screen's key wait,
+// with the window display alone in the table; the window's pixels are read back after its
+// present.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,13 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "displays/window/sdl_display.h"
-#include "displays/window/sdl_internal.h"
+#include "displays/window/window_display.h"
 #include "displays/window/window_entry.h"
+#include "displays/window/window_internal.h"
 #include "framebuffer/framebuffer.h"
 #include "screen/display.h"
+#include "screen/display_choice.h"
 #include "screen/dropped_files.h"
 #include "screen/file_watch.h"
+#include "screen/key_wait.h"
+#include "screen/platform.h"
+#include "screen/settings.h"
 
 namespace {
 
@@ -30,19 +35,31 @@ class WindowDisplay : public ::testing::Test {
         setenv("MORVEL_SCALE", "2", 1);
         unsetenv("MORVEL_FULLSCREEN");
         unsetenv("MORVEL_ASPECT");
-        std::string why;
-        ASSERT_TRUE(WINDOW_DISPLAY.start(&why)) << why;
+        settings_read_environment();
+        static const Display* const displays[] = {&WINDOW_DISPLAY};
+        screen_use_displays(displays);
+        ASSERT_EQ(gfx_detect(), 1);
     }
 
     void SetUp() override {
-        screen_reset(320, 200);
-        WINDOW_DISPLAY.open(320, 200);
-        ASSERT_TRUE(sdl_display_is_open());
+        gfx_set_320x200();
+        ASSERT_TRUE(window::is_open());
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 
-    void TearDown() override { WINDOW_DISPLAY.close(); }
+    void TearDown() override { bios_set_mode(MODE_TEXT); }
+
+    // One key read as the viewer's prompts read it: -1 once input has ended.
+    static int read_key() { return key_wait(nullptr); }
+
+    // The present of a key wait: the screen's frame to the display, counted as shown when
+    // the display took it.
+    static void present() {
+        if (WINDOW_DISPLAY.present(screen_frame())) {
+            screen_frame_shown();
+        }
+    }
 
     static SDL_Window* the_window() {
         for (Uint32 id = 1; id < 64; ++id) {
@@ -88,13 +105,13 @@ class WindowDisplay : public ::testing::Test {
         push_key(SDL_SCANCODE_F9);
         std::vector<int> keys;
         for (int guard = 0; guard < 64; ++guard) {
-            const int key = WINDOW_DISPLAY.read_key();
+            const int key = read_key();
             if (key < 0) {
                 break;
             }
             if (key == SENTINEL) {
-                const int prefix = WINDOW_DISPLAY.read_key();
-                const int scan = WINDOW_DISPLAY.read_key();
+                const int prefix = read_key();
+                const int scan = read_key();
                 EXPECT_EQ(prefix, 0) << "F9 after the sentinel";
                 EXPECT_EQ(scan, F9_SCAN) << "F9 after the sentinel";
                 break;
@@ -273,7 +290,7 @@ TEST_F(WindowDisplay, PresentShowsThePaletteColoursAtTheWholeScale) {
     canvas_plot(screen, 1, 0, 0);
     canvas_plot(screen, 2, 319, 199);
     canvas_fill_box(screen, 1, 100, 50, 101, 50);
-    WINDOW_DISPLAY.present();
+    present();
     EXPECT_FALSE(screen.dirty);
     int width = 0;
     int height = 0;
@@ -296,22 +313,22 @@ TEST_F(WindowDisplay, PresentShowsThePaletteColoursAtTheWholeScale) {
 TEST_F(WindowDisplay, PresentConvertsOnlyWhatChanged) {
     set_colour(5, 63, 63, 63);
     canvas_plot(screen_canvas(), 5, 10, 10);
-    WINDOW_DISPLAY.present();
+    present();
     ASSERT_EQ(window_pixel(20, 20), 0xFFFFFFFFU);
     // A change to the pixels that nobody marked is not shown: present converts only a dirty
     // framebuffer.
     screen_canvas().pixels[10 * screen_canvas().pitch + 10] = 0;
-    WINDOW_DISPLAY.present();
+    present();
     EXPECT_EQ(window_pixel(20, 20), 0xFFFFFFFFU);
     screen_canvas().dirty = true;
-    WINDOW_DISPLAY.present();
+    present();
     EXPECT_EQ(window_pixel(20, 20), 0xFF000000U);
 }
 
 TEST_F(WindowDisplay, TextIsPaintedInItsOwnColours) {
     const std::uint8_t block[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     screen_paint_glyph(block, 8, 8, 0);
-    WINDOW_DISPLAY.present();
+    present();
     EXPECT_EQ(window_pixel(16, 0), TEXT_INK_RGB);
     EXPECT_EQ(window_pixel(31, 13), TEXT_INK_RGB);
     EXPECT_EQ(window_pixel(16, 14), TEXT_PAPER_RGB);
@@ -320,9 +337,9 @@ TEST_F(WindowDisplay, TextIsPaintedInItsOwnColours) {
 TEST_F(WindowDisplay, AResizedWindowKeepsWholeScaleCentredWithBlackBorders) {
     set_colour(7, 63, 63, 63);
     canvas_fill_box(screen_canvas(), 7, 0, 0, 319, 199);
-    WINDOW_DISPLAY.present();
+    present();
     SDL_SetWindowSize(the_window(), 1000, 700);
-    sdl_redraw();
+    window::redraw();
     // Scale 3 fits 1000 x 700 (960 x 600), placed at (20, 50).
     EXPECT_EQ(window_pixel(19, 350), 0xFF000000U);
     EXPECT_EQ(window_pixel(20, 350), 0xFFFFFFFFU);
@@ -335,8 +352,7 @@ TEST_F(WindowDisplay, AResizedWindowKeepsWholeScaleCentredWithBlackBorders) {
 }
 
 TEST_F(WindowDisplay, AModeSwitchResizesTheWindow) {
-    screen_reset(640, 480);
-    WINDOW_DISPLAY.open(640, 480);
+    gfx_set_640x480();
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(the_window(), &width, &height);
@@ -376,9 +392,9 @@ TEST_F(WindowDisplay, DroppedFilesEndTheLoopsWaitInTheirOrder) {
     }
     // A prompt's wait doesn't take them: its key comes, the files stay queued.
     push_text("x");
-    EXPECT_EQ(WINDOW_DISPLAY.read_key(), 'x');
+    EXPECT_EQ(read_key(), 'x');
     int changes = 0;
-    EXPECT_EQ(WINDOW_DISPLAY.read_key_or_change(changes), DISPLAY_FILES_CHANGED);
+    EXPECT_EQ(key_wait(&changes), KEY_FILES_CHANGED);
     EXPECT_NE(changes & WATCH_DROPPED, 0);
     EXPECT_EQ(screen_take_dropped_file(), "/tmp/one.vga");
     EXPECT_EQ(screen_take_dropped_file(), "/tmp/palettes.flx");
@@ -387,10 +403,10 @@ TEST_F(WindowDisplay, DroppedFilesEndTheLoopsWaitInTheirOrder) {
 }
 
 TEST_F(WindowDisplay, TheTitleFollowsAndOutlivesTheWindow) {
-    sdl_set_title("shapes.vga: shape 1/2 - morvel");
+    WINDOW_DISPLAY.set_title("shapes.vga: shape 1/2 - morvel");
     EXPECT_STREQ(SDL_GetWindowTitle(the_window()), "shapes.vga: shape 1/2 - morvel");
-    WINDOW_DISPLAY.close();
-    WINDOW_DISPLAY.open(320, 200);
+    bios_set_mode(MODE_TEXT);
+    gfx_set_320x200();
     EXPECT_STREQ(SDL_GetWindowTitle(the_window()), "shapes.vga: shape 1/2 - morvel")
         << "a window opened later takes the title";
 }
@@ -400,13 +416,13 @@ TEST_F(WindowDisplay, ZzQuitEndsInputForGood) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
-    EXPECT_EQ(WINDOW_DISPLAY.read_key(), 0);
-    EXPECT_EQ(WINDOW_DISPLAY.read_key(), 77);
-    EXPECT_EQ(WINDOW_DISPLAY.read_key(), -1);
+    EXPECT_EQ(read_key(), 0);
+    EXPECT_EQ(read_key(), 77);
+    EXPECT_EQ(read_key(), -1);
     push_key(SDL_SCANCODE_ESCAPE);
     push_text("a");
-    EXPECT_EQ(WINDOW_DISPLAY.read_key(), -1);
-    EXPECT_EQ(WINDOW_DISPLAY.read_key(), -1);
+    EXPECT_EQ(read_key(), -1);
+    EXPECT_EQ(read_key(), -1);
 }
 
 } // namespace

@@ -18,15 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "displays/window/sdl_display.h"
-#include "displays/window/sdl_internal.h"
+#include "displays/window/window_display.h"
+#include "displays/window/window_internal.h"
 #include "framebuffer/framebuffer.h"
-#include "screen/settings.h"
 #include "text/printable.h"
 
 namespace {
 
-SDL_Window* window = nullptr;
+SDL_Window* sdl_win = nullptr;
 bool use_surface = false;                 // the window shows its surface; no renderer
 bool surface_stale = true;                // the surface was remade or moved: fill it all again
 SDL_Rect surface_dst{0, 0, 0, 0};         // where the surface holds the picture now
@@ -40,31 +39,36 @@ int mode_width = 0;
 int mode_height = 0;
 bool has_picture = false;
 SDL_Rect windowed{0, 0, 0, 0}; // the window's place and size before full screen
+DisplaySettings given;         // as the display was started with
+DisplayFrame frame;            // the frame last presented, for redraws
 
 // The window's settings; at the first call, the warnings of a bad MORVEL_SCALE and a bad
 // MORVEL_ASPECT are written to stderr, in that order. A scale of 0: the largest that fits.
-const Settings& window_settings() {
+const DisplaySettings& window_setup() {
     static bool told = false;
     if (!told) {
         told = true;
-        scale_setting();
-        settings_tell(settings().aspect_warning);
+        for (const std::string* warning : {&given.scale_warning, &given.aspect_warning}) {
+            if (!warning->empty()) {
+                std::fprintf(stderr, "%s\n", warning->c_str());
+            }
+        }
     }
-    return settings();
+    return given;
 }
 
 // The picture's shape on the display: the mode's own, or 4:3 when asked for (320 x 200 is
 // then shown as 320 x 240; 640 x 480 is 4:3 already).
 void shown_size(int& width, int& height) {
     width = mode_width;
-    height = window_settings().aspect_4_3 ? mode_width * 3 / 4 : mode_height;
+    height = window_setup().aspect_4_3 ? mode_width * 3 / 4 : mode_height;
 }
 
 // The largest whole scale at which width x height leaves a tenth of the usable desktop free;
 // at least 1.
 int default_scale(int width, int height) {
     SDL_Rect desk{0, 0, 0, 0};
-    const int display = window != nullptr ? std::max(SDL_GetWindowDisplayIndex(window), 0) : 0;
+    const int display = sdl_win != nullptr ? std::max(SDL_GetWindowDisplayIndex(sdl_win), 0) : 0;
     if (SDL_GetDisplayUsableBounds(display, &desk) != 0 || desk.w <= 0 || desk.h <= 0) {
         SDL_DisplayMode mode;
         if (SDL_GetDesktopDisplayMode(display, &mode) != 0) {
@@ -82,7 +86,7 @@ int default_scale(int width, int height) {
 void default_window_size(int& width, int& height) {
     shown_size(width, height);
     const int scale =
-        window_settings().scale > 0 ? window_settings().scale : default_scale(width, height);
+        window_setup().scale > 0 ? window_setup().scale : default_scale(width, height);
     width *= scale;
     height *= scale;
 }
@@ -178,7 +182,7 @@ void render() {
     SDL_RenderPresent(renderer);
 }
 
-// True when the surface takes screen_to_argb's 0xAARRGGBB pixels as they are.
+// True when the surface takes the frame's 0xAARRGGBB pixels as they are.
 bool surface_fits(const SDL_Surface* surface) {
     return surface != nullptr && surface->format->BytesPerPixel == 4 &&
            surface->format->Rmask == 0x00FF0000U && surface->format->Gmask == 0x0000FF00U &&
@@ -188,7 +192,7 @@ bool surface_fits(const SDL_Surface* surface) {
 // The picture shrunk into dst of a surface smaller than the mode, nearest neighbour.
 void shrink_into(std::uint32_t* pixels, int pitch, const SDL_Rect& dst) {
     shrink_buffer.resize(static_cast<std::size_t>(mode_width) * mode_height);
-    screen_to_argb(shrink_buffer.data(), mode_width);
+    frame.to_argb(shrink_buffer.data(), mode_width, 1);
     for (int y = 0; y < dst.h; ++y) {
         const std::uint32_t* from =
             shrink_buffer.data() +
@@ -204,12 +208,12 @@ void shrink_into(std::uint32_t* pixels, int pitch, const SDL_Rect& dst) {
 // to, or when the surface was remade (a resize, full screen) or the picture moved, since its
 // old pixels are then gone; fills the borders black only in that case. Shows the surface.
 void render_surface(bool convert) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl_win);
     if (!surface_fits(surface)) {
         return;
     }
-    const Canvas& screen = screen_canvas();
-    const bool showable = has_picture && screen.width == mode_width && screen.height == mode_height;
+    const bool showable = has_picture && frame.to_argb != nullptr && frame.width == mode_width &&
+                          frame.height == mode_height;
     SDL_Rect dst{0, 0, 0, 0};
     if (showable) {
         dst = place_picture(surface->w, surface->h, mode_width, mode_height);
@@ -229,8 +233,8 @@ void render_surface(bool convert) {
             auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
             const int pitch = surface->pitch / 4;
             if (whole_scale) {
-                screen_to_argb_scaled(pixels + static_cast<std::ptrdiff_t>(dst.y) * pitch + dst.x,
-                                      pitch, dst.w / mode_width);
+                frame.to_argb(pixels + static_cast<std::ptrdiff_t>(dst.y) * pitch + dst.x, pitch,
+                              dst.w / mode_width);
             } else {
                 shrink_into(pixels, pitch, dst);
             }
@@ -244,17 +248,17 @@ void render_surface(bool convert) {
     if (convert && !refill && showable) {
         // A present that changed only the picture: the borders on screen are black already.
         // A redraw (an expose) sends everything, since the borders may be gone too.
-        SDL_UpdateWindowSurfaceRects(window, &dst, 1);
+        SDL_UpdateWindowSurfaceRects(sdl_win, &dst, 1);
     } else {
-        SDL_UpdateWindowSurface(window);
+        SDL_UpdateWindowSurface(sdl_win);
     }
 }
 
 // Marks the surface stale when SDL remakes it: after a change of the window's size its old
 // pixels are gone, whether or not a redraw came between two changes.
 int watch_window(void* /*unused*/, SDL_Event* event) {
-    if (event->type == SDL_WINDOWEVENT && window != nullptr &&
-        event->window.windowID == SDL_GetWindowID(window) &&
+    if (event->type == SDL_WINDOWEVENT && sdl_win != nullptr &&
+        event->window.windowID == SDL_GetWindowID(sdl_win) &&
         (event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
          event->window.event == SDL_WINDOWEVENT_RESIZED)) {
         surface_stale = true;
@@ -277,7 +281,7 @@ void show(bool convert) {
 // than a GL texture.
 bool surface_wanted() {
     const char* driver = std::getenv("SDL_RENDER_DRIVER");
-    if (window_settings().aspect_4_3 || (driver != nullptr && *driver != '\0')) {
+    if (window_setup().aspect_4_3 || (driver != nullptr && *driver != '\0')) {
         return false;
     }
     const char* accel = std::getenv("SDL_FRAMEBUFFER_ACCELERATION");
@@ -321,17 +325,17 @@ bool create_window() {
     // Hidden until the renderer exists: a renderer may have to make the window anew, and the
     // window that appears should be the one that stays.
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-    if (window_settings().fullscreen) {
+    if (window_setup().fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window = SDL_CreateWindow(sdl_title(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                              height, flags);
-    if (window == nullptr) {
+    sdl_win = SDL_CreateWindow(window::title(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width, height, flags);
+    if (sdl_win == nullptr) {
         std::fprintf(stderr, "morvel: cannot open a window: %s\n",
                      printable(SDL_GetError()).c_str());
         return false;
     }
-    if (use_surface && !surface_fits(SDL_GetWindowSurface(window))) {
+    if (use_surface && !surface_fits(SDL_GetWindowSurface(sdl_win))) {
         use_surface = false; // a renderer converts to whatever the window takes
     }
     if (use_surface) {
@@ -339,52 +343,56 @@ bool create_window() {
         surface_dst = SDL_Rect{0, 0, 0, 0};
         SDL_AddEventWatch(watch_window, nullptr);
     } else {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        renderer = SDL_CreateRenderer(sdl_win, -1, SDL_RENDERER_ACCELERATED);
         if (renderer == nullptr) {
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+            renderer = SDL_CreateRenderer(sdl_win, -1, SDL_RENDERER_SOFTWARE);
         }
     }
     if (!use_surface && renderer == nullptr) {
         std::fprintf(stderr, "morvel: cannot draw in the window: %s\n",
                      printable(SDL_GetError()).c_str());
-        SDL_DestroyWindow(window);
-        window = nullptr;
+        SDL_DestroyWindow(sdl_win);
+        sdl_win = nullptr;
         return false;
     }
-    SDL_ShowWindow(window);
+    SDL_ShowWindow(sdl_win);
     SDL_StartTextInput();
     return true;
 }
 
 } // namespace
 
-SDL_Window* sdl_window() {
-    return window;
+void window::keep_settings(const DisplaySettings& settings) {
+    given = settings;
 }
 
-bool sdl_display_is_open() {
-    return window != nullptr && (use_surface || picture != nullptr);
+SDL_Window* window::sdl_window() {
+    return sdl_win;
 }
 
-// The framebuffer is unchanged since the last present whenever this is called (the key read
-// presents first), so a surface that lost its pixels is filled from it again.
-void sdl_redraw() {
-    if (sdl_display_is_open()) {
+bool window::is_open() {
+    return sdl_win != nullptr && (use_surface || picture != nullptr);
+}
+
+// The screen is unchanged since the last present whenever this is called (the key read
+// presents first), so a surface that lost its pixels is filled from the frame again.
+void window::redraw() {
+    if (is_open()) {
         show(false);
     }
 }
 
-void sdl_toggle_fullscreen() {
-    if (window == nullptr) {
+void window::toggle_fullscreen() {
+    if (sdl_win == nullptr) {
         return;
     }
-    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    const bool full = (SDL_GetWindowFlags(sdl_win) & SDL_WINDOW_FULLSCREEN) != 0;
     if (!full) {
-        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
-        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
-        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_GetWindowPosition(sdl_win, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(sdl_win, &windowed.w, &windowed.h);
+        SDL_SetWindowFullscreen(sdl_win, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
-        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowFullscreen(sdl_win, 0);
         // Without a window manager the X server never resizes the window, but SDL still
         // believes it took the desktop's size; setting the old size and place again keeps
         // SDL's idea of the window and the real one the same.
@@ -393,34 +401,34 @@ void sdl_toggle_fullscreen() {
             windowed = SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0};
             default_window_size(windowed.w, windowed.h);
         }
-        SDL_SetWindowSize(window, windowed.w, windowed.h);
-        SDL_SetWindowPosition(window, windowed.x, windowed.y);
+        SDL_SetWindowSize(sdl_win, windowed.w, windowed.h);
+        SDL_SetWindowPosition(sdl_win, windowed.x, windowed.y);
     }
-    sdl_redraw();
+    redraw();
 }
 
 // Opens the window for a width x height mode, or resizes the open one to the new mode's
 // default size (not in full screen). The screen shows black until the next present. On
 // failure the reason is on stderr and no window is open; sizes outside the framebuffer's
 // limits open nothing.
-void sdl_open_display(int width, int height) {
+void window::open(int width, int height) {
     if (width <= 0 || height <= 0 || width > FB_MAX_WIDTH || height > FB_MAX_HEIGHT) {
         return;
     }
     std::string why;
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !sdl_start(&why)) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !start(given, &why)) {
         return;
     }
     // What was said before the window, where no terminal shows it (a fall-back to
     // shapes.vga), is shown before the window opens.
-    if (window == nullptr) {
-        sdl_show_unseen_text(false);
+    if (sdl_win == nullptr) {
+        show_unseen_text(false);
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    const bool resize = window != nullptr && (width != mode_width || height != mode_height);
+    const bool resize = sdl_win != nullptr && (width != mode_width || height != mode_height);
     mode_width = width;
     mode_height = height;
-    if (window == nullptr) {
+    if (sdl_win == nullptr) {
         if (!create_window()) {
             return;
         }
@@ -428,12 +436,12 @@ void sdl_open_display(int width, int height) {
         // In full screen the new size waits for the return to a window.
         windowed = SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0};
         default_window_size(windowed.w, windowed.h);
-        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) {
-            SDL_SetWindowSize(window, windowed.w, windowed.h);
+        if ((SDL_GetWindowFlags(sdl_win) & SDL_WINDOW_FULLSCREEN) == 0) {
+            SDL_SetWindowSize(sdl_win, windowed.w, windowed.h);
         }
     }
     if (!create_picture()) {
-        sdl_close_display();
+        close();
         return;
     }
     show(false);
@@ -441,7 +449,7 @@ void sdl_open_display(int width, int height) {
 
 // Hides the window for good (nothing when none is open) and drops the key and window events
 // still queued for it. The terminal is left alone.
-void sdl_close_display() {
+void window::close() {
     destroy_stretch();
     if (picture != nullptr) {
         SDL_DestroyTexture(picture);
@@ -458,48 +466,50 @@ void sdl_close_display() {
     }
     surface_stale = true;
     surface_dst = SDL_Rect{0, 0, 0, 0};
-    if (window != nullptr) {
+    if (sdl_win != nullptr) {
         SDL_StopTextInput();
         // The window is hidden, not destroyed: SDL wakes its event wait by sending the window
         // an event over a second connection, and the server may take that event after a
         // destroy sent at once over the first one, which ends the program with an X error.
         // A hidden window is gone for the user; it ends with the program's display connection
-        // (see sdl_start in sdl_system.cpp).
-        SDL_HideWindow(window);
-        window = nullptr;
+        // (see window::start in window_system.cpp).
+        SDL_HideWindow(sdl_win);
+        sdl_win = nullptr;
         SDL_FlushEvents(SDL_WINDOWEVENT, SDL_SYSWMEVENT);
         SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTEDITING_EXT);
     }
     has_picture = false;
     windowed = SDL_Rect{0, 0, 0, 0};
     mode_width = mode_height = 0;
+    frame = DisplayFrame{};
 }
 
-// Converts the framebuffer into the window's surface or the texture and shows it, when the
-// framebuffer changed since the last present; then it counts as unchanged. Does nothing
-// without a window, or when the framebuffer's size is not the mode's.
-void sdl_present() {
-    Canvas& screen = screen_canvas();
-    if (!sdl_display_is_open() || !screen.dirty || screen.width != mode_width ||
-        screen.height != mode_height) {
-        return;
+// Converts the frame into the window's surface or the texture and shows it, when it changed
+// since the last present; then it counts as unchanged. Does nothing without a window, or when
+// the frame's size is not the mode's.
+bool window::present(const DisplayFrame& shown) {
+    if (!is_open() || shown.width != mode_width || shown.height != mode_height) {
+        return false;
+    }
+    frame = shown;
+    if (!frame.changed()) {
+        return false;
     }
     if (use_surface) {
         has_picture = true;
-        screen.dirty = false;
         render_surface(true);
-        return;
+        return true;
     }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) != 0) {
-        return;
+        return false;
     }
     if (pitch % 4 == 0) {
-        screen_to_argb(static_cast<std::uint32_t*>(pixels), pitch / 4);
+        frame.to_argb(static_cast<std::uint32_t*>(pixels), pitch / 4, 1);
     } else {
         std::vector<std::uint32_t> argb(static_cast<std::size_t>(mode_width) * mode_height);
-        screen_to_argb(argb.data(), mode_width);
+        frame.to_argb(argb.data(), mode_width, 1);
         for (int y = 0; y < mode_height; ++y) {
             std::memcpy(static_cast<char*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch,
                         argb.data() + static_cast<std::ptrdiff_t>(y) * mode_width,
@@ -507,7 +517,7 @@ void sdl_present() {
         }
     }
     SDL_UnlockTexture(picture);
-    screen.dirty = false;
     has_picture = true;
     render();
+    return true;
 }

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "displays/window/sdl_display.h"
-#include "displays/window/sdl_internal.h"
+#include "displays/window/window_display.h"
+#include "displays/window/window_internal.h"
 #include "tty/tty.h"
 
 namespace {
@@ -55,7 +55,8 @@ const char* start_video() {
 
 // Starts SDL's video once. True when it runs and has at least one display; otherwise false
 // with the reason in *why (at the first call).
-bool sdl_start(std::string* why) {
+bool window::start(const DisplaySettings& settings, std::string* why) {
+    keep_settings(settings);
     static bool started = false;
     static bool usable = false;
     if (started) {
@@ -95,7 +96,7 @@ bool sdl_start(std::string* why) {
     return true;
 }
 
-void sdl_terminal_write(const char* text, std::size_t length) {
+void window::terminal_write(const char* text, std::size_t length) {
     tty_write(text, length);
-    sdl_note_unseen_text(text, length);
+    note_unseen_text(text, length);
 }

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "displays/window/sdl_internal.h"
+#include "displays/window/window_internal.h"
 
 namespace {
 
@@ -39,14 +39,14 @@ bool nobody_reads_the_terminal() {
 
 } // namespace
 
-void sdl_note_unseen_text(const char* text, std::size_t length) {
+void window::note_unseen_text(const char* text, std::size_t length) {
     if (text == nullptr || !nobody_reads_the_terminal()) {
         return;
     }
     unseen.append(text, std::min(length, UNSEEN_LIMIT - std::min(unseen.size(), UNSEEN_LIMIT)));
 }
 
-bool sdl_show_unseen_text(bool error) {
+bool window::show_unseen_text(bool error) {
     // Only text with something to read in it, and only on a desktop SDL's video runs on.
     if (unseen.find_first_not_of(" \n") == std::string::npos || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         unseen.clear();

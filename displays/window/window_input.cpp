@@ -12,12 +12,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
-#include "displays/window/sdl_display.h"
-#include "displays/window/sdl_internal.h"
+#include "displays/window/window_display.h"
+#include "displays/window/window_internal.h"
 #include "screen/display.h"
-#include "screen/dropped_files.h"
-#include "screen/file_watch.h"
 #include "screen/scan_codes.h"
 #include "text/cp437.h"
 #include "tty/tty.h"
@@ -29,9 +29,10 @@ constexpr int NO_KEY = -2; // an event that is not a key
 constexpr int END = -1;
 
 bool ended = false;
-int pending_scan = -1;    // scan code owed after the 0 of an extended key
-std::string pending_text; // CP437 bytes of a text input event not yet returned
-bool drop_text = false;   // the next event may be the text of a stale key repeat: drop it
+int pending_scan = -1;            // scan code owed after the 0 of an extended key
+std::string pending_text;         // CP437 bytes of a text input event not yet returned
+bool drop_text = false;           // the next event may be the text of a stale key repeat: drop it
+std::vector<std::string> dropped; // paths of files dropped since the last wake
 
 // PC scan code of each SDL scancode that is an extended key; 0 for every other.
 constexpr std::array<std::uint8_t, 128> EXTENDED = [] {
@@ -114,7 +115,7 @@ int key_of_key_down(const SDL_KeyboardEvent& event) {
                        key.scancode == SDL_SCANCODE_RETURN2;
     if (enter && (key.mod & KMOD_ALT) != 0) {
         if (event.repeat == 0) {
-            sdl_toggle_fullscreen();
+            window::toggle_fullscreen();
         }
         return NO_KEY;
     }
@@ -187,8 +188,7 @@ void watch_thread_body(int fd) {
 
 // Starts the thread once there is a watch, and lets it poll unless it already does. The thread
 // is detached: it sleeps in poll or on the condition and ends with the process.
-void arm_watch_thread() {
-    const int fd = screen_watch_fd();
+void arm_watch_thread(int fd) {
     if (fd < 0 || watch_polling) {
         return;
     }
@@ -241,22 +241,24 @@ int key_of_event(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-            sdl_redraw();
+            window::redraw();
             break;
         default:
             break;
         }
         return NO_KEY;
     case SDL_RENDER_TARGETS_RESET:
-        sdl_redraw();
+        window::redraw();
         return NO_KEY;
     case SDL_KEYDOWN:
         return key_of_key_down(event.key);
     case SDL_MOUSEWHEEL:
         return key_of_wheel(event.wheel);
     case SDL_DROPFILE:
-        // Queued for the browsing loop's wait, which the watch's drain ends for it.
-        screen_drop_file(event.drop.file);
+        // Handed to the screen with the wake, for the browsing loop's wait.
+        if (event.drop.file != nullptr) {
+            dropped.emplace_back(event.drop.file);
+        }
         SDL_free(event.drop.file);
         return WATCH_EVENT;
     case SDL_TEXTINPUT:
@@ -266,77 +268,62 @@ int key_of_event(const SDL_Event& event) {
     }
 }
 
-// Next key: 1-255, or 0 and then the scan code of an extended key, or -1 once input has ended
-// (the window was closed, SIGINT, SIGTERM or SIGHUP came, the terminal's input ended or
-// failed); from then on -1 at once, for ever. Without a window the key comes from the
-// terminal, as the terminal display reads it in text mode. With a window open it presents
-// the framebuffer and then blocks in SDL_WaitEvent until a key comes. With changes given, a
-// change of the watched files that falls due ends the wait with DISPLAY_FILES_CHANGED; the
-// wait then also wakes for the watch's descriptor and, while a change waits out its debounce,
-// after its timeout.
-int read_key(int* changes) {
-    // Started from a desktop, the key wait after a message is its message box.
-    if (!sdl_display_is_open() && sdl_show_unseen_text(true)) {
-        return KEY_ENTER;
-    }
-    if (ended || tty_ended()) {
-        ended = true;
-        return END;
-    }
-    if (pending_scan >= 0) {
-        const int scan = pending_scan;
-        pending_scan = -1;
-        return scan;
-    }
-    if (!pending_text.empty()) {
-        const auto first = static_cast<unsigned char>(pending_text.front());
-        pending_text.erase(0, 1);
-        return first;
-    }
-    if (!sdl_display_is_open()) {
-        const int key = tty_text_key();
-        ended = key < 0;
-        return key < 0 ? END : key;
-    }
-    sdl_present();
-    for (;;) {
-        int timeout = -1;
-        if (changes != nullptr) {
-            *changes = screen_watch_drain();
-            if (*changes != 0) {
-                return DISPLAY_FILES_CHANGED;
-            }
-            arm_watch_thread();
-            timeout = screen_watch_timeout_ms();
-        }
-        SDL_Event event;
-        const int got =
-            timeout >= 0 ? SDL_WaitEventTimeout(&event, timeout) : SDL_WaitEvent(&event);
-        if (tty_ended() || (got == 0 && timeout < 0)) {
-            ended = true;
-            return END;
-        }
-        if (got == 0) {
-            continue; // the debounce ran out: drained at the top
-        }
-        const int key = key_of_event(event);
-        if (key == END) {
-            ended = true;
-            return END;
-        }
-        if (key != NO_KEY && key != WATCH_EVENT) {
-            return key;
-        }
-    }
+DisplayEvent end_event() {
+    ended = true;
+    return DisplayEvent{};
 }
 
 } // namespace
 
-int sdl_read_key() {
-    return read_key(nullptr);
-}
-
-int sdl_read_key_or_change(int& changes) {
-    changes = 0;
-    return read_key(&changes);
+// Next key: 1-255, or 0 and then the scan code of an extended key, or the end once input has
+// ended (the window was closed, SIGINT, SIGTERM or SIGHUP came, the terminal's input ended or
+// failed); from then on the end at once, for ever. Without a window the key comes from the
+// terminal, as the terminal display reads it in text mode. With a window open it blocks in
+// SDL_WaitEvent until an event comes; any event but a key (the watch's descriptor turning
+// readable, a file dropped, a redraw) or the watch's timeout passing ends it with a wake.
+DisplayEvent window::wait(const DisplayWatch& watch) {
+    // Started from a desktop, the key wait after a message is its message box.
+    if (!is_open() && show_unseen_text(true)) {
+        return display_key(KEY_ENTER);
+    }
+    if (ended || tty_ended()) {
+        return end_event();
+    }
+    if (pending_scan >= 0) {
+        const int scan = pending_scan;
+        pending_scan = -1;
+        return display_key(scan);
+    }
+    if (!pending_text.empty()) {
+        const auto first = static_cast<unsigned char>(pending_text.front());
+        pending_text.erase(0, 1);
+        return display_key(first);
+    }
+    if (!is_open()) {
+        const int key = tty_text_key();
+        return key < 0 ? end_event() : display_key(key);
+    }
+    if (watch.changes) {
+        arm_watch_thread(watch.fd);
+    }
+    SDL_Event event;
+    const int got = watch.timeout_ms >= 0 ? SDL_WaitEventTimeout(&event, watch.timeout_ms)
+                                          : SDL_WaitEvent(&event);
+    if (tty_ended() || (got == 0 && watch.timeout_ms < 0)) {
+        return end_event();
+    }
+    DisplayEvent woke = display_wake();
+    if (got == 0) {
+        return woke; // the timeout passed
+    }
+    const int key = key_of_event(event);
+    if (key == END) {
+        return end_event();
+    }
+    if (key != NO_KEY && key != WATCH_EVENT) {
+        return display_key(key);
+    }
+    woke.dropped = std::move(dropped);
+    dropped.clear();
+    return woke;
 }
