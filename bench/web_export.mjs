@@ -13,7 +13,7 @@
 // Needs tests/displays/web/node_modules (scripts/web.sh --tests) and the native morvel-demo and
 // morvel-tool.
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launch } from '../tests/displays/web/lib/browsers.mjs';
@@ -48,12 +48,14 @@ const timed = await page.evaluate(async (n) => {
   }
   const zip = await window.morvel.exportZip();
   const packs = [];
+  const parts = [];
   for (let i = 0; i < n; i++) {
     const start = performance.now();
     await window.morvel.pack([{ name: 'export.zip', bytes: zip }]);
     packs.push(performance.now() - start);
+    parts.push(window.morvel.studio.lastPack());
   }
-  return { first: times[0], warm: times.slice(1), bytes, packs };
+  return { first: times[0], warm: times.slice(1), bytes, packs, parts };
 }, Number(runs));
 await close();
 await server.close();
@@ -68,13 +70,19 @@ const native = (extra) => Array.from({ length: Number(runs) }, () => {
 });
 const nativeOne = native(['--jobs', '1']);
 const nativeAll = native([]);
-const nativePack = Array.from({ length: Number(runs) }, () => {
+// The native pack as a process (its start included), on the cores the benchmark has, or on the
+// first of them alone (taskset), as the page's tool has one thread.
+const firstCore = readFileSync('/proc/self/status', 'utf8').match(/Cpus_allowed_list:\s*(\d+)/)[1];
+const nativePackOn = (prefix) => Array.from({ length: Number(runs) }, () => {
   const out = path.join(work, 'packed.vga');
   rmSync(out, { force: true });
   const start = process.hrtime.bigint();
-  execFileSync(path.join(host, 'morvel-tool'), ['pack', '-q', path.join(work, 'native'), '--base', path.join(demo, 'shapes.vga'), '-o', out]);
+  const command = [...prefix, path.join(host, 'morvel-tool'), 'pack', '-q', path.join(work, 'native'), '--base', path.join(demo, 'shapes.vga'), '-o', out];
+  execFileSync(command[0], command.slice(1));
   return Number(process.hrtime.bigint() - start) / 1e6;
 });
+const nativePack = nativePackOn([]);
+const nativePackOne = nativePackOn(['taskset', '-c', firstCore]);
 rmSync(work, { recursive: true, force: true });
 
 console.log(`${''.padEnd(26)}  median     p90     max`);
@@ -84,4 +92,15 @@ row('native export, 1 worker', stats(nativeOne), 'ms', '');
 row('native export, all cores', stats(nativeAll), 'ms', '');
 row('pack in the page', stats(timed.packs), 'ms', 'goal at most 2x the native pack');
 row('native pack --base', stats(nativePack), 'ms', '');
+row('native pack, one core', stats(nativePackOne), 'ms', '');
+// Where the page's pack spends its time: in the worker (the zip read, the files copied into
+// the tool's folder, the tool's pack, the result read), the rest of the round trip to it (the
+// files handed over and back), and the new archive handed to the viewer, gallery and storage.
+const part = (name) => stats(timed.parts.map((p) => p[name]));
+row('  worker: zip read', part('read'), 'ms', '');
+row('  worker: files placed', part('place'), 'ms', '');
+row('  worker: the tool\'s pack', part('tool'), 'ms', '');
+row('  worker: result read', part('after'), 'ms', '');
+row('  to the worker and back', stats(timed.parts.map((p) => p.worker - p.read - p.place - p.tool - p.after)), 'ms', '');
+row('  viewer, gallery, storage', part('handIn'), 'ms', '');
 console.log(`whole site with the demo data, gzipped: ${(gzipped(allFiles(site)) / 1024).toFixed(1)} KB (goal at most 500 KB)`);

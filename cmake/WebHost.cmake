@@ -24,7 +24,7 @@ target_include_directories(morvel_fmt_header_only SYSTEM INTERFACE ${CMAKE_BINAR
 # A fixed thousands separator: {fmt} then never reaches for std::locale, whose facets would
 # otherwise more than double the module (no message of the page formats by locale).
 target_compile_definitions(morvel_fmt_header_only INTERFACE FMT_HEADER_ONLY=1
-  "FMT_STATIC_THOUSANDS_SEPARATOR=','")
+  "FMT_STATIC_THOUSANDS_SEPARATOR=','" FMT_USE_LONG_DOUBLE=0 FMT_USE_INT128=0)
 add_library(fmt::fmt ALIAS morvel_fmt_header_only)
 
 # Debian's emscripten finds its node modules (acorn) only with NODE_PATH set; every compile

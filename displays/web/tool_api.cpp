@@ -3,19 +3,107 @@
 // for the page to read. So the page's files, messages and refusals are the tool's. The command
 // line parser stays native: the page asks in JSON for what its buttons need, which keeps the
 // module small.
+#include <charconv>
 #include <exception>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
 
+#include <emscripten/emscripten.h>
 #include <nlohmann/json.hpp>
 
 #include "tools/morvel_tool/commands.h"
 #include "tools/morvel_tool/tool.h"
 
+// The page's Module.onProgress(done, total), when it has one.
+EM_JS(void, tell_progress, (double done, double total), {
+    if (Module.onProgress) {
+        Module.onProgress(done, total);
+    }
+});
+
 namespace {
 
 using nlohmann::json;
+
+// Standard error as the page keeps it: the tool's text, with its progress bar taken out. The
+// tool draws the bar (on a terminal, which the page's run says it is) as "LABEL [###...] D/T
+// (P%)" after a carriage return, each redraw over the last and blanked when done; each such
+// line is handed to the page's Module.onProgress(D, T) as it is drawn, and the rest is kept.
+class ProgressSplit : public ToolStream {
+  public:
+    // The text written, without the bar's lines.
+    std::string text() {
+        end_segment();
+        return text_;
+    }
+
+  protected:
+    bool put(const char* data, std::size_t size) override {
+        for (std::size_t i = 0; i < size; ++i) {
+            put_char(data[i]);
+        }
+        return true;
+    }
+
+  private:
+    // "D/T" at the start of text read into done and total; false when it isn't there.
+    static bool counts(std::string_view text, long long& done, long long& total) {
+        const char* end = text.data() + text.size();
+        const auto first = std::from_chars(text.data(), end, done);
+        if (first.ec != std::errc() || first.ptr == end || *first.ptr != '/') {
+            return false;
+        }
+        return std::from_chars(first.ptr + 1, end, total).ec == std::errc();
+    }
+
+    void put_char(char c) {
+        if (c == '\r') {
+            end_segment();
+            after_return_ = true;
+        } else if (!after_return_) {
+            text_ += c;
+        } else if (c == '\n') {
+            text_ += segment_;
+            text_ += c;
+            segment_.clear();
+            after_return_ = false;
+        } else {
+            segment_ += c;
+        }
+    }
+    // A line after a carriage return: the bar's (told as progress), a blank (dropped), or text.
+    void end_segment() {
+        long long done = 0;
+        long long total = 0;
+        const std::size_t open = segment_.find(" [");
+        const std::size_t close = segment_.find("] ", open == std::string::npos ? 0 : open);
+        if (open != std::string::npos && close != std::string::npos &&
+            counts(std::string_view(segment_).substr(close + 2), done, total)) {
+            tell_progress(static_cast<double>(done), static_cast<double>(total));
+        } else if (segment_.find_first_not_of(' ') != std::string::npos) {
+            text_ += segment_;
+        }
+        segment_.clear();
+    }
+
+    std::string text_;
+    std::string segment_;
+    bool after_return_ = false;
+};
+
+// Standard output as the page keeps it: every byte.
+struct TextKept : public ToolStream {
+    std::string text;
+
+  protected:
+    bool put(const char* data, std::size_t size) override {
+        text.append(data, size);
+        return true;
+    }
+};
 
 struct LastRun {
     std::string out;
@@ -93,9 +181,9 @@ extern "C" {
 // text and status 1, as the native program does.
 int morvel_tool_run(const char* request_text) {
     LastRun& run = last_run();
-    std::ostringstream out;
-    std::ostringstream err;
-    ToolIo io{out, err, false};
+    TextKept out;
+    ProgressSplit err;
+    ToolIo io{out, err, true};
     int status = EXIT_USAGE;
     try {
         const json request = json::parse(request_text == nullptr ? "" : request_text);
@@ -113,8 +201,8 @@ int morvel_tool_run(const char* request_text) {
         err << "morvel-tool: " << e.what() << '\n';
         status = EXIT_DAMAGED;
     }
-    run.out = out.str();
-    run.err = err.str();
+    run.out = std::move(out.text);
+    run.err = err.text();
     return status;
 }
 

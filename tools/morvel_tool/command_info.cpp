@@ -59,7 +59,7 @@ json entry_json(const EntryInfo& entry, const IndexSelection& selected) {
     return j;
 }
 
-void print_entry_text(const EntryInfo& entry, const IndexSelection& frames, std::ostream& out) {
+void print_entry_text(const EntryInfo& entry, const IndexSelection& frames, ToolStream& out) {
     if (entry.kind == EntryKind::empty) {
         out << fmt::format("entry {}: empty\n", entry.index);
         return;

@@ -16,6 +16,7 @@
 #include "formats/archive_file.h"
 #include "formats/flx.h"
 #include "tools/morvel_tool/commands.h"
+#include "tools/morvel_tool/entry_inspect.h"
 #include "tools/morvel_tool/pack_folder_files.h"
 #include "tools/morvel_tool/pack_palette.h"
 #include "tools/morvel_tool/pack_plan.h"
@@ -134,7 +135,9 @@ bool read_manifest(PackContext& ctx, PackManifest& manifest, std::string& error)
 }
 
 // With --base, the base archive opened into base and made ctx.base. Returns false with a
-// message when it can't be read.
+// message when it can't be read, or when the manifest is another archive's export: its
+// archive_layout (entry count, kinds and frame counts) not the base's, whose entries the pack
+// would mix with that archive's frames. (A manifest without the field is taken as it is.)
 bool open_base(PackContext& ctx, Base& base, std::string& error) {
     if (!ctx.options.base) {
         return true;
@@ -142,6 +145,18 @@ bool open_base(PackContext& ctx, Base& base, std::string& error) {
     if (!open_shape_archive(*ctx.options.base, base.archive, error)) {
         error = fmt::format("can't read {}: {}", *ctx.options.base, error);
         return false;
+    }
+    const std::optional<std::string>& layout = ctx.manifest.archive_layout;
+    if (layout) {
+        const std::string base_layout = archive_layout_hash(base.archive);
+        if (*layout != base_layout) {
+            error = fmt::format("{} is the export of another archive than the base {} "
+                                "(archive_layout {} there, {} here): give --base the archive it "
+                                "was exported from",
+                                shown_name(ctx.options.dir + "/manifest.json"),
+                                shown_name(*ctx.options.base), *layout, base_layout);
+            return false;
+        }
     }
     ctx.base = &base;
     return true;

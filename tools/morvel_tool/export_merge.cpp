@@ -1,8 +1,8 @@
 #include "tools/morvel_tool/export_merge.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -116,11 +116,13 @@ bool read_earlier_manifest(const std::string& dir, const ExportHeader& header,
     if (!fs::is_regular_file(fs::status(path, ec))) {
         return true; // none, a link to nothing, or something export refuses to replace
     }
-    std::ifstream in(path, std::ios::binary);
     std::string text;
     text.resize(MAX_MANIFEST_BYTES + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    text.resize(in == nullptr ? 0 : std::fread(text.data(), 1, text.size(), in));
+    if (in != nullptr) {
+        std::fclose(in);
+    }
     const json doc = text.size() > MAX_MANIFEST_BYTES ? json(json::value_t::discarded)
                                                       : json::parse(text, nullptr, false);
     const auto items_ok = [&](const char* name) {

@@ -8,7 +8,7 @@ namespace {
 constexpr int BAR_WIDTH = 30;
 } // namespace
 
-ProgressBar::ProgressBar(std::ostream& out, bool enabled, std::int64_t total, std::string label)
+ProgressBar::ProgressBar(ToolStream& out, bool enabled, std::int64_t total, std::string label)
     : out_(out), enabled_(enabled && total > 0), total_(total), label_(std::move(label)) {}
 
 void ProgressBar::show(std::int64_t done) {

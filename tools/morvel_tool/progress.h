@@ -5,12 +5,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <ostream>
 #include <string>
+
+#include "tools/morvel_tool/tool_stream.h"
 
 class ProgressBar {
   public:
-    ProgressBar(std::ostream& out, bool enabled, std::int64_t total, std::string label);
+    ProgressBar(ToolStream& out, bool enabled, std::int64_t total, std::string label);
     // Redraws for done items of total, unless the last redraw was under 100 ms ago.
     void show(std::int64_t done);
     // The last redraw, at done items; then the line is blanked, so the bar is gone.
@@ -19,7 +20,7 @@ class ProgressBar {
   private:
     void draw(std::int64_t done);
 
-    std::ostream& out_;
+    ToolStream& out_;
     bool enabled_;
     std::int64_t total_;
     std::string label_;

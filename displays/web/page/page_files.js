@@ -41,7 +41,9 @@ const morvelFiles = (() => {
   async function cappedBytes(response) {
     const length = Number(response.headers.get('Content-Length'));
     if (length > MAX_FILE_BYTES) {
-      response.body?.cancel();
+      if (response.body) {
+        response.body.cancel();
+      }
       return { size: length };
     }
     if (!response.body) {

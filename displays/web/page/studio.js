@@ -303,12 +303,15 @@
   morvelEdit.install(page, {
     state: () => ({ draw, archive, palette }), paletteFiles: [MAIN, INTRO], gallery, panel, notice,
   });
+  morvelHotSpot.install(page, panel);
 
   page.studio = {
+    ...page.studio,
     gallery: gallery.stats,
     painted: panel.painted,
     play: (on) => panel.play(on),
     entry: (k) => gallery.entry(k),
+    toolRuns: () => ({ ...morvelTool.runs }),
     draw: (k, f, transposed) => {
       const got = draw.draw(k, f, transposed);
       return got.image ? { width: got.width, height: got.height, hotX: got.hotX, hotY: got.hotY, rgba: Array.from(got.image.data) } : got;

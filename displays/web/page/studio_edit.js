@@ -9,6 +9,16 @@ const morvelEdit = (() => {
   // studio: { state() giving { draw, archive, palette }, paletteFiles, gallery, panel, notice }.
   function install(page, studio) {
     const { gallery, panel, notice } = studio;
+    const HOT_SPOT_EDITS_MOST = 65536;
+
+    // What changes the archive (a pack, a hot spot moved) runs one at a time, each on the
+    // archive the one before made.
+    let queue = Promise.resolve();
+    function serial(task) {
+      const run = queue.then(task);
+      queue = run.catch(() => {});
+      return run;
+    }
 
     // --- export, by morvel-tool's own code (studio_tool.js) ----------------------------------------
     // The page's files the tool reads: the archive and the palette files there are.
@@ -31,8 +41,8 @@ const morvelEdit = (() => {
     };
     // The shapes given (all without) as a .zip of what `morvel-tool export` writes into a folder
     // beside the archive (manifest.json and a PNG a frame, in the palette in use): a Promise of
-    // its bytes. The tool's notes and the damage it met are told in the notice line.
-    page.exportZip = async ({ shapes } = {}) => {
+    // the zip as a Blob. The tool's notes and the damage it met are told in the notice line.
+    async function exportZip({ shapes } = {}) {
       const { draw, archive, palette } = studio.state();
       if (!draw) {
         throw new Error('No archive is open yet.');
@@ -40,12 +50,14 @@ const morvelEdit = (() => {
       if (shapes !== undefined && (!Array.isArray(shapes) || shapes.length === 0 || !shapes.every((k) => Number.isInteger(k) && k >= 0))) {
         throw new Error('shapes: a list of shape numbers, or none for every shape');
       }
-      const got = await morvelTool.exportFolder({ files: toolInputs(), archive, palette, shapes });
+      const got = await morvelTool.exportZip({ files: toolInputs(), archive, palette, shapes });
       if (got.err) {
         page.tell(got.err);
       }
-      return morvelZip.zip(got.files);
-    };
+      return got.zip;
+    }
+    // The same zip's bytes.
+    page.exportZip = async (options) => new Uint8Array(await (await exportZip(options)).arrayBuffer());
 
     // Shape's frames as an animated PNG: each drawn in the palette in use (the panel's pixels,
     // uncovered ones transparent), placed by its hot spot on a canvas around every frame's box
@@ -93,16 +105,22 @@ const morvelEdit = (() => {
     // An archive made in the page (pack, a hot spot moved) and not downloaded yet: kept in the
     // browser's storage, handed back after a reload, and leaving the page with it asks first.
     let unsaved = false;
+    const downloadButton = document.getElementById('download-archive');
+    function setUnsaved(on) {
+      unsaved = on;
+      downloadButton.setAttribute('aria-disabled', on ? 'false' : 'true');
+    }
     async function madeArchive(bytes) {
       const { archive } = studio.state();
-      await page.handIn([new File([bytes], archive)]);
-      unsaved = true;
-      if (!(await morvelKeep.save(archive, bytes))) {
+      // (The browser's storage writes while the viewer and the gallery take the archive.)
+      const [, kept] = await Promise.all([page.handIn([new File([bytes], archive)]), morvelKeep.save(archive, bytes)]);
+      setUnsaved(true);
+      if (!kept) {
         page.tell(`${notice.textContent} The browser keeps no copy of the new ${archive}: download it before you leave.`.trim());
       }
     }
     async function downloaded() {
-      unsaved = false;
+      setUnsaved(false);
       await morvelKeep.clear();
     }
     window.addEventListener('beforeunload', (event) => {
@@ -117,7 +135,7 @@ const morvelEdit = (() => {
     window.addEventListener('morvel-files', () => {
       restoring = restoring || morvelKeep.load().then(async (kept) => {
         if (kept) {
-          unsaved = true;
+          setUnsaved(true);
           await page.handIn([new File([kept.bytes], kept.name)]);
           page.tell(`Kept from before: your edited ${kept.name}, not downloaded yet.`);
         }
@@ -128,32 +146,32 @@ const morvelEdit = (() => {
 
     // --- pack, by morvel-tool's own code ------------------------------------------------------------
     const PACK_MOST_FILES = morvelUnzip.MOST_FILES;
+    // Where the last pack's time went, in ms (for the benchmark): the worker's reading of the
+    // files (a zip unpacked), their copy into the tool's folder, the tool's pack, the rest
+    // there; the whole round trip to the worker; the new archive handed to the viewer, the
+    // gallery and the browser's storage.
+    let lastPack = null;
+    page.studio = { ...(page.studio || {}), lastPack: () => lastPack };
     const PACK_MOST_BYTES = 64 * 1024 * 1024; // a file, as the page takes them
 
-    // files (File objects or { name, bytes }; a .zip among them unpacked) as [{ name, bytes }],
-    // names checked. Throws for too many, too large, or a name leading out of its folder.
-    async function packFiles(files) {
+    // files (File objects or { name, bytes }) as the tool's worker takes them: [{ name, bytes:
+    // a Uint8Array or a Blob }], names checked (the worker reads them, and unpacks a .zip among
+    // them). Throws for too many, too large, or a name leading out of its folder.
+    function packFiles(files) {
       if (!files || typeof files.length !== 'number' || files.length > PACK_MOST_FILES) {
         throw new Error(`pack takes a list of at most ${PACK_MOST_FILES} files`);
       }
       const out = [];
       for (const f of Array.from(files)) {
         const name = morvelUnzip.safeName(String(f.webkitRelativePath || f.name || ''));
-        // (A File has a bytes() method of its own in newer browsers: told apart as a Blob.)
-        const isFile = f instanceof Blob;
-        const size = isFile ? f.size : f.bytes && f.bytes.length;
+        // (A File has a bytes() method of its own in newer browsers: told apart as a Blob. A
+        // dropped folder's files come as { name: their path in it, bytes: the File }.)
+        const blob = f instanceof Blob ? f : f.bytes instanceof Blob ? f.bytes : null;
+        const size = blob ? blob.size : f.bytes && f.bytes.length;
         if (!name || !(size <= PACK_MOST_BYTES)) {
           throw new Error(`${name || 'a file without a name'} is over the page's limit of ${PACK_MOST_BYTES >> 20} MB a file: nothing was packed`);
         }
-        const bytes = isFile ? new Uint8Array(await f.arrayBuffer()) : new Uint8Array(f.bytes);
-        if (/\.zip$/i.test(name)) {
-          out.push(...await morvelUnzip.unzip(bytes));
-        } else {
-          out.push({ name, bytes });
-        }
-        if (out.length > PACK_MOST_FILES) {
-          throw new Error(`more than ${PACK_MOST_FILES} files to pack: nothing was packed`);
-        }
+        out.push({ name, bytes: blob || new Uint8Array(f.bytes) });
       }
       return out;
     }
@@ -162,52 +180,76 @@ const morvelEdit = (() => {
     // manifest doesn't name are the page's archive's, byte for byte): a Promise of its bytes,
     // rejected with the tool's message. The viewer and the gallery then show the new archive;
     // the tool's notes (the colours it matched) are told.
-    page.pack = async (files, { base = true } = {}) => {
+    page.pack = (files, options) => serial(() => pack(files, options));
+    async function pack(files, { base = true } = {}) {
       const { draw, archive } = studio.state();
       if (!draw) {
         throw new Error('No archive is open yet.');
       }
-      const got = await morvelTool.pack({ inputs: toolInputs(), files: await packFiles(files), archive, base });
+      const started = performance.now();
+      const got = await morvelTool.pack({ inputs: toolInputs(), files: packFiles(files), archive, base });
+      const packed = performance.now();
       await madeArchive(got.bytes);
+      lastPack = { ...got.times, worker: packed - started, handIn: performance.now() - packed };
       if (got.err) {
         page.tell(`${notice.textContent} ${got.err}`.trim());
       }
       return got.bytes;
-    };
+    }
 
-    // Moves the hot spot of frame of shape to (x, y), as `morvel-tool` does it: the shape
-    // exported, its manifest item given the new hot spot, the folder packed with --base (every
-    // other entry byte for byte); the new archive goes to the viewer and the gallery. A Promise
-    // of the new archive's bytes, rejected with the reason (a frame the export doesn't list, a
-    // hot spot out of the format's range is the tool's refusal).
-    page.setHotSpot = async (shape, frame, x, y) => {
+    // The hot spots of frames moved as `morvel-tool` does it, in one round trip however many:
+    // the shapes named exported, each edit ({ shape, frame, x, y } to put the hot spot there,
+    // { shape, frame, dx, dy } to move it by that much) made in its manifest item, the folder
+    // packed once with --base (every other entry byte for byte); the new archive goes to the
+    // viewer and the gallery, the panel staying on its frame. A Promise of the new archive's
+    // bytes, rejected with the reason and nothing changed (a frame the export doesn't list; a
+    // hot spot out of the format's range is the tool's own refusal).
+    async function editHotSpots(edits) {
       const { draw, archive, palette } = studio.state();
       if (!draw) {
         throw new Error('No archive is open yet.');
       }
-      if (![shape, frame, x, y].every(Number.isInteger) || shape < 0 || frame < 0) {
-        throw new Error('setHotSpot(shape, frame, x, y) takes whole numbers, the shape and frame not negative');
+      const whole = (...v) => v.every(Number.isInteger);
+      if (!Array.isArray(edits) || edits.length === 0 || edits.length > HOT_SPOT_EDITS_MOST || !edits.every((e) => e
+        && whole(e.shape, e.frame) && e.shape >= 0 && e.frame >= 0 && (whole(e.x, e.y) || whole(e.dx, e.dy)))) {
+        throw new Error(`setHotSpots takes a list of 1 to ${HOT_SPOT_EDITS_MOST} edits, each { shape, frame, x, y } or { shape, frame, dx, dy } in whole numbers`);
       }
-      const exported = await morvelTool.exportFolder({ files: toolInputs(), archive, palette, shapes: [shape] });
+      const shapes = [...new Set(edits.map((e) => e.shape))].sort((a, b) => a - b);
+      const exported = await morvelTool.exportFolder({ files: toolInputs(), archive, palette, shapes });
       const files = exported.files;
       const at = files.findIndex((f) => f.name === 'manifest.json');
       const manifest = JSON.parse(new TextDecoder().decode(files[at].bytes));
-      const item = manifest.frames.find((f) => f.shape === shape && f.frame === frame);
-      if (!item) {
-        throw new Error(`Shape ${shape} has no frame ${frame} to move the hot spot of.`);
+      const items = new Map(manifest.frames.map((item) => [`${item.shape}:${item.frame}`, item]));
+      for (const e of edits) {
+        const item = items.get(`${e.shape}:${e.frame}`);
+        if (!item) {
+          throw new Error(`Shape ${e.shape} has no frame ${e.frame} to move the hot spot of.`);
+        }
+        [item.hot_x, item.hot_y] = Number.isInteger(e.x) ? [e.x, e.y] : [item.hot_x + e.dx, item.hot_y + e.dy];
       }
-      item.hot_x = x;
-      item.hot_y = y;
       files[at] = { name: 'manifest.json', bytes: new TextEncoder().encode(`${JSON.stringify(manifest, null, 2)}\n`) };
       const packed = await morvelTool.pack({ inputs: toolInputs(), files, archive, base: true });
+      const [shape, frame] = [panel.shape(), panel.frame()];
       await madeArchive(packed.bytes);
-      panel.open(draw, shape, frame);
+      if (shape >= 0 && shape < gallery.count()) {
+        gallery.select(shape, false);
+        panel.open(draw, shape, frame);
+      }
       return packed.bytes;
+    }
+    page.setHotSpots = (edits) => serial(() => editHotSpots(edits));
+    // Moves the hot spot of frame of shape to (x, y): setHotSpots of that one edit.
+    page.setHotSpot = async (shape, frame, x, y) => {
+      if (![shape, frame, x, y].every(Number.isInteger) || shape < 0 || frame < 0) {
+        throw new Error('setHotSpot(shape, frame, x, y) takes whole numbers, the shape and frame not negative');
+      }
+      return page.setHotSpots([{ shape, frame, x, y }]);
     };
 
+    // Offers bytes (a Uint8Array or a Blob) as a download of name.
     function download(bytes, name, type) {
       const link = document.createElement('a');
-      link.href = URL.createObjectURL(new Blob([bytes], { type }));
+      link.href = URL.createObjectURL(bytes instanceof Blob ? bytes : new Blob([bytes], { type }));
       link.download = name;
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 10000);
@@ -238,20 +280,36 @@ const morvelEdit = (() => {
     });
     exportButton('export-zip-shape', async () => {
       const { shape } = current();
-      return { bytes: await page.exportZip({ shapes: [shape] }), name: `${exportName()}-shape${shape}.zip`, type: 'application/zip' };
+      return { bytes: await exportZip({ shapes: [shape] }), name: `${exportName()}-shape${shape}.zip`, type: 'application/zip' };
     });
+    // Files chosen or dropped to pack: packed, and the new archive offered as a download;
+    // a refusal told, nothing offered.
+    function packAndOffer(files) {
+      return page.pack(files).then((bytes) => {
+        download(bytes, studio.state().archive, 'application/octet-stream');
+        return downloaded();
+      }, (error) => page.tell(error.message));
+    }
     const packInput = document.getElementById('pack-files');
     document.getElementById('pack').addEventListener('click', () => packInput.click());
     packInput.addEventListener('change', () => {
-      page.pack(Array.from(packInput.files)).then((bytes) => {
-        download(bytes, studio.state().archive, 'application/octet-stream');
-        return downloaded();
-      }, (error) => page.tell(error.message))
-        .finally(() => {
-          packInput.value = ''; // (the same files chosen again are a change again)
-        });
+      packAndOffer(Array.from(packInput.files)).finally(() => {
+        packInput.value = ''; // (the same files chosen again are a change again)
+      });
     });
-    exportButton('export-zip', async () => ({ bytes: await page.exportZip(), name: `${exportName()}-export.zip`, type: 'application/zip' }));
+    morvelDrop.zone(document.getElementById('pack-drop'), packAndOffer, (error) => page.tell(error.message));
+    // The archive the viewer holds, made in the page (a pack, a hot spot moved), downloaded.
+    downloadButton.addEventListener('click', () => {
+      const { archive } = studio.state();
+      if (!unsaved) {
+        page.tell(`${archive} has no edits made in the page to download.`);
+        return;
+      }
+      download(page.module.FS.readFile(archive), archive, 'application/octet-stream');
+      downloaded();
+      page.tell(`Downloaded ${archive}.`);
+    });
+    exportButton('export-zip', async () => ({ bytes: await exportZip(), name: `${exportName()}-export.zip`, type: 'application/zip' }));
   }
 
   return { install };

@@ -32,15 +32,22 @@ const morvelPanel = (() => {
     let shape = -1;
     let frames = [];    // the shape's frames: { width, height, hotX, hotY } or { error }
     let images = new Map(); // frame -> drawn: { image, width, height, hotX, hotY } or { error }
-    let current = 0;
+    let currentFrame = 0;
     let direction = 1;  // bouncing: 1 on, -1 back
     let playing = null; // the animation frame request while playing
     let due = 0;        // when the next frame is due (performance.now() time)
     let colour255 = 'rgb(0, 0, 0)';
     let bounds = { left: 0, top: 0, right: 1, bottom: 1 }; // frames' extents about the hot spot
     const painted = []; // { shape, frame, t } of each frame painted
+    const shown = []; // called with the frame shown (current()) after each paint
 
     const frameCount = () => frames.length;
+    // The frame shown: { shape, frame, frames (the shape's count), hotX, hotY, zoom }, or null
+    // when none is (an empty or damaged entry, a damaged frame).
+    function current() {
+      const got = shape >= 0 && frames.length > 0 ? frames[currentFrame] : null;
+      return got && !got.error ? { shape, frame: currentFrame, frames: frames.length, hotX: got.hotX, hotY: got.hotY, zoom: zoom() } : null;
+    }
     // Frame f drawn (when it is first wanted: a shape of thousands of frames draws only those
     // shown), the last few kept.
     function drawn(f) {
@@ -102,7 +109,7 @@ const morvelPanel = (() => {
       if (shape < 0 || frameCount() === 0) {
         return;
       }
-      current = f;
+      currentFrame = f;
       const got = drawn(f);
       const z = zoom();
       const width = controls.byHotSpot.checked ? bounds.right - bounds.left : widest('width');
@@ -125,6 +132,7 @@ const morvelPanel = (() => {
         cross.hidden = !controls.crosshair.checked;
         const hx = (controls.byHotSpot.checked ? -bounds.left : got.hotX) * z;
         const hy = (controls.byHotSpot.checked ? -bounds.top : got.hotY) * z;
+        cross.style.transform = ''; // (where a drag of it left it)
         cross.style.left = `${hx}px`;
         cross.style.top = `${hy}px`;
         cross.style.width = `${z}px`;
@@ -148,6 +156,9 @@ const morvelPanel = (() => {
       if (item) {
         item.setAttribute('aria-selected', 'true');
         strip.setAttribute('aria-activedescendant', item.id);
+      }
+      for (const listener of shown) {
+        listener(current());
       }
       painted.push({ shape, frame: f, t: when });
       if (painted.length > PAINTED_KEPT) {
@@ -202,7 +213,7 @@ const morvelPanel = (() => {
       }
       const interval = 1000 / Math.min(60, Math.max(1, Number(controls.fps.value) || 10));
       if (now >= due - 1) {
-        show(following(current), now);
+        show(following(currentFrame), now);
         // The next due time keeps to the rate; after a stall it starts afresh from now.
         due = now - due > interval ? now + interval : due + interval;
       }
@@ -223,10 +234,10 @@ const morvelPanel = (() => {
     }
 
     controls.play.addEventListener('click', () => play(playing === null));
-    controls.back.addEventListener('click', () => frameCount() > 0 && show((current - 1 + frameCount()) % frameCount()));
-    controls.on.addEventListener('click', () => frameCount() > 0 && show((current + 1) % frameCount()));
+    controls.back.addEventListener('click', () => frameCount() > 0 && show((currentFrame - 1 + frameCount()) % frameCount()));
+    controls.on.addEventListener('click', () => frameCount() > 0 && show((currentFrame + 1) % frameCount()));
     for (const name of ['zoom', 'byHotSpot', 'crosshair', 'box', 'onionPrev', 'onionNext', 'first', 'last']) {
-      controls[name].addEventListener('change', () => show(Math.min(current, Math.max(0, frameCount() - 1))));
+      controls[name].addEventListener('change', () => show(Math.min(currentFrame, Math.max(0, frameCount() - 1))));
     }
     controls.background.addEventListener('change', setBackground);
     strip.addEventListener('click', (event) => {
@@ -237,7 +248,7 @@ const morvelPanel = (() => {
     });
     strip.addEventListener('keydown', (event) => {
       const n = frameCount();
-      const to = { ArrowLeft: current - 1, ArrowRight: current + 1, Home: 0, End: n - 1 }[event.key];
+      const to = { ArrowLeft: currentFrame - 1, ArrowRight: currentFrame + 1, Home: 0, End: n - 1 }[event.key];
       if (to !== undefined && n > 0) {
         event.preventDefault();
         show(Math.min(n - 1, Math.max(0, to)));
@@ -289,13 +300,18 @@ const morvelPanel = (() => {
         colour255 = `rgb(${rgb[765]}, ${rgb[766]}, ${rgb[767]})`;
         setBackground();
         if (draw && shape >= 0) {
-          this.open(draw, shape, current);
+          this.open(draw, shape, currentFrame);
         }
       },
       play,
       playing: () => playing !== null,
       shape: () => shape,
-      frame: () => current,
+      frame: () => currentFrame,
+      current,
+      // listener(current()) after each frame painted.
+      onShow: (listener) => shown.push(listener),
+      // Paints the current frame again (a drag of its crosshair undone).
+      refresh: () => frames.length > 0 && show(currentFrame),
     };
   }
 

@@ -1,158 +1,111 @@
-// morvel-tool's export and pack in the page (displays/web/tool_api.cpp): the module
-// morvel-tool.js, loaded when first used, runs the tool's own commands on copies of the page's
-// files in its in-memory folder /work, so that what the page exports is what `morvel-tool
-// export` writes, file for file, and its messages and refusals are the tool's.
+// morvel-tool's export and pack for the page, run in a worker (studio_tool_worker.js, started
+// at the first use) so that the page stays responsive: each call a Promise of what the tool
+// made, rejected with the tool's message. While one runs, the progress element shows how far
+// it is (the export's frames, the zip's files, the files read for a pack; the tool's pack
+// itself as work going on).
 'use strict';
 
 const morvelTool = (() => {
-  const WORK = '/work';
-  const OUT = `${WORK}/export`;
-  let loading = null;
+  let worker = null;
+  let next = 0;
+  const waiting = new Map(); // id -> { resolve, reject }
+  const runs = { export: 0, pack: 0 }; // the tool's commands run, for the tests
+  const bar = document.getElementById('tool-progress');
 
-  // The tool's module, loaded once; a failed load is tried again at the next call.
-  function load() {
-    if (!loading) {
-      loading = new Promise((resolve, reject) => {
-        const script = document.createElement('script');
-        script.src = 'morvel-tool.js';
-        script.onload = () => createMorvelTool().then(resolve, reject);
-        script.onerror = () => reject(new Error('morvel-tool.js could not be loaded'));
-        document.head.appendChild(script);
-      });
-      loading.catch(() => {
-        loading = null;
-      });
+  function showProgress({ done, total, what }) {
+    bar.hidden = false;
+    bar.title = { export: 'Exporting frames', zip: 'Zipping files', read: 'Reading files', pack: 'Packing' }[what] || what;
+    if (total > 0) {
+      bar.max = total;
+      bar.value = done;
+    } else {
+      bar.removeAttribute('value'); // (work going on, how far not known)
     }
-    return loading;
   }
 
-  // Removes folder and everything in it from the module's files, if it is there.
-  function remove(FS, folder) {
-    if (!FS.analyzePath(folder).exists) {
-      return;
+  // Every call waiting is rejected with error, and the next call starts a new worker.
+  function fail(error) {
+    for (const { reject } of waiting.values()) {
+      reject(error);
     }
-    for (const name of FS.readdir(folder)) {
-      if (name === '.' || name === '..') {
-        continue;
+    waiting.clear();
+    worker.terminate();
+    worker = null;
+    bar.hidden = true;
+  }
+
+  function start() {
+    worker = new Worker('studio_tool_worker.js');
+    worker.onmessage = ({ data }) => {
+      const call = waiting.get(data.id);
+      if (!call) {
+        return;
       }
-      const p = `${folder}/${name}`;
-      if (FS.isDir(FS.stat(p).mode)) {
-        remove(FS, p);
+      if (data.progress) {
+        showProgress(data.progress);
+        return;
+      }
+      waiting.delete(data.id);
+      if (waiting.size === 0) {
+        bar.hidden = true;
+      }
+      if ('error' in data) {
+        call.reject(new Error(data.error));
       } else {
-        FS.unlink(p);
+        call.resolve(data.result);
       }
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      fail(new Error(`morvel-tool could not run in the page: ${event.message || 'its script did not load'}`));
+    };
+  }
+
+  // Runs op of the worker on args: a Promise of its result.
+  function call(op, args) {
+    if (!worker) {
+      start();
     }
-    FS.rmdir(folder);
-  }
-
-  // /work holding files ([{ name, bytes }]) and nothing else.
-  function placeInputs(FS, files) {
-    FS.chdir('/'); // (a folder in use can't be removed)
-    remove(FS, WORK);
-    FS.mkdir(WORK);
-    for (const { name, bytes } of files) {
-      FS.writeFile(`${WORK}/${name}`, bytes);
-    }
-  }
-
-  // Runs request (tool_api.cpp's JSON); its exit status, standard output as bytes and standard
-  // error as text.
-  function run(tool, request) {
-    const status = tool.ccall('morvel_tool_run', 'number', ['string'], [JSON.stringify(request)]);
-    const at = tool._morvel_tool_text(0);
-    const out = tool.HEAPU8.slice(at, at + tool._morvel_tool_size(0));
-    const err = tool.UTF8ToString(tool._morvel_tool_text(1));
-    return { status, out, err };
-  }
-
-  // The tool's options for the palette in use ({ file, index }), as the page's files hold it.
-  const paletteOptions = (palette) => ({ palette: `${WORK}/${palette.file}:${palette.index}`, intro: palette.file === 'intropal.dat' });
-
-  // The error a run that failed rejects with: the tool's own lines.
-  const failure = (got) => new Error(got.err.trim() || `morvel-tool ended with status ${got.status}`);
-
-  // Frame frame of shape of archive (files as placeInputs takes them) as `morvel-tool export
-  // ARCHIVE --shapes K --frames F --palette P -o -` writes it: a PNG's bytes.
-  async function exportPng({ files, archive, palette, shape, frame }) {
-    const tool = await load();
-    placeInputs(tool.FS, files);
-    const got = run(tool, {
-      command: 'export', archive: `${WORK}/${archive}`, out: '-', shapes: String(shape), frames: String(frame), ...paletteOptions(palette),
+    const id = ++next;
+    return new Promise((resolve, reject) => {
+      waiting.set(id, { resolve, reject });
+      worker.postMessage({ id, op, args });
     });
-    if (got.status !== 0 || got.out.length === 0) {
-      throw failure(got);
-    }
-    return got.out;
+  }
+
+  // Frame frame of shape of archive ({ files: [{ name, bytes }] the page's archive and
+  // palettes, archive: its name, palette: { file, index } the palette in use, shape, frame })
+  // as `morvel-tool export ARCHIVE --shapes K --frames F --palette P -o -` writes it: a
+  // Promise of the PNG's bytes.
+  function exportPng(args) {
+    runs.export++;
+    return call('exportPng', args);
   }
 
   // What `morvel-tool export ARCHIVE --palette P -o export [--shapes S]` writes into a folder
-  // export beside the archive: { files: [{ name, bytes }] (manifest.json and the PNG files, by
-  // name), err: the tool's notes and the errors of damaged entries }. Rejects when the tool
-  // wrote no manifest.
-  async function exportFolder({ files, archive, palette, shapes }) {
-    const tool = await load();
-    placeInputs(tool.FS, files);
-    const request = { command: 'export', archive: `${WORK}/${archive}`, out: OUT, ...paletteOptions(palette) };
-    if (shapes !== undefined) {
-      request.shapes = shapes.join(',');
-    }
-    const got = run(tool, request);
-    const FS = tool.FS;
-    if (!FS.analyzePath(`${OUT}/manifest.json`).exists) {
-      throw failure(got);
-    }
-    const names = FS.readdir(OUT).filter((n) => n !== '.' && n !== '..').sort();
-    return { files: names.map((name) => ({ name, bytes: FS.readFile(`${OUT}/${name}`) })), err: got.err.trim() };
+  // export beside the archive (the same args, shapes a list or none for all): { files: [{
+  // name, bytes }] (manifest.json and the PNG files, by name), err: the tool's notes and the
+  // errors of damaged entries }. Rejects when the tool wrote no manifest.
+  function exportFolder(args) {
+    runs.export++;
+    return call('exportFolder', args);
   }
 
-  // Makes the folders of path (a file's) under the module's root.
-  function makeFolders(FS, path) {
-    const parts = path.split('/').slice(1, -1);
-    let at = '';
-    for (const part of parts) {
-      at += `/${part}`;
-      if (!FS.analyzePath(at).exists) {
-        FS.mkdir(at);
-      }
-    }
+  // The same folder as a zip, written file by file: { zip: a Blob, err }.
+  function exportZip(args) {
+    runs.export++;
+    return call('exportZip', args);
   }
 
   // What `morvel-tool pack FOLDER -o NEW [--base ARCHIVE]` makes of files ([{ name, bytes }],
-  // names relative, one of them manifest.json: the folder it is in is the folder packed, the
-  // files outside it left out), with inputs (the page's archive and palettes, as placeInputs
-  // takes them) beside the folder, as export's manifest names them: { bytes of the new archive,
+  // bytes a Uint8Array or a Blob, names relative and checked, a .zip among them unpacked; one
+  // of them manifest.json: the folder it is in is packed), with inputs (the page's archive and
+  // palettes) beside the folder, as export's manifest names them: { bytes of the new archive,
   // err: the tool's notes }. Rejects with the tool's message when it refuses.
-  async function pack({ inputs, files, archive, base }) {
-    const manifests = files.filter((f) => f.name === 'manifest.json' || f.name.endsWith('/manifest.json'));
-    if (manifests.length !== 1) {
-      throw new Error(manifests.length === 0 ? 'No manifest.json among the files: give the folder or zip an export made, with its manifest.json.'
-        : `${manifests.length} manifest.json files among the files: give one export at a time.`);
-    }
-    const folder = manifests[0].name.slice(0, -'manifest.json'.length);
-    const tool = await load();
-    const FS = tool.FS;
-    placeInputs(FS, inputs);
-    // (Run in /work on the folder "export", so that the tool's messages name the files as
-    // export/shape00004_frame002.png, as a user who unpacked the page's zip there sees them.)
-    FS.chdir(WORK);
-    const dir = 'export';
-    FS.mkdir(dir);
-    for (const { name, bytes } of files.filter((f) => f.name.startsWith(folder))) {
-      const p = `${WORK}/${dir}/${name.slice(folder.length)}`;
-      makeFolders(FS, p);
-      FS.writeFile(p, bytes);
-    }
-    const out = 'packed.vga';
-    const request = { command: 'pack', dir, out };
-    if (base) {
-      request.base = archive;
-    }
-    const got = run(tool, request);
-    if (got.status !== 0 || !FS.analyzePath(out).exists) {
-      throw failure(got);
-    }
-    return { bytes: FS.readFile(`${WORK}/${out}`), err: got.err.trim() };
+  function pack(args) {
+    runs.pack++;
+    return call('pack', args);
   }
 
-  return { load, exportPng, exportFolder, pack };
+  return { exportPng, exportFolder, exportZip, pack, runs };
 })();

@@ -5,11 +5,13 @@
 // into the original archive byte for byte; a shape's animated PNG against the native frames
 // placed by their hot spots. Refusals reject with the tool's own message.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { deflateRawSync, deflateSync, inflateSync } from 'node:zlib';
-import { crc32, difference, readPng } from './lib/pictures.mjs';
+import { crc32, difference, readPng, writePng } from './lib/pictures.mjs';
+import { makeDataSet } from './lib/data_sets.mjs';
 import { ViewerPage } from './lib/viewer_page.mjs';
+import { flx } from './page_tests.mjs';
 
 function check(condition, message) {
   if (!condition) {
@@ -209,6 +211,95 @@ function writeZip(entries) {
   return Buffer.concat([...locals, directory, end]);
 }
 
+// The native round trip of moves ([shape, frame, x, y]) on archive: the shapes exported into
+// folder, the manifest's hot spots changed, packed with --base into folder.vga (returned).
+function nativeHotSpots(env, archive, moves, folder) {
+  rmSync(folder, { recursive: true, force: true });
+  const shapes = [...new Set(moves.map((m) => m[0]))].join(',');
+  execFileSync(tool(env), ['export', '-q', '--shapes', shapes, '--palette', `${path.join(path.dirname(archive), 'palettes.flx')}:0`, '-o', folder, archive]);
+  const manifest = JSON.parse(readFileSync(path.join(folder, 'manifest.json')));
+  for (const [k, f, x, y] of moves) {
+    Object.assign(manifest.frames.find((e) => e.shape === k && e.frame === f), { hot_x: x, hot_y: y });
+  }
+  writeFileSync(path.join(folder, 'manifest.json'), JSON.stringify(manifest));
+  const out = `${folder}.vga`;
+  rmSync(out, { force: true });
+  execFileSync(tool(env), ['pack', '-q', folder, '--base', archive, '-o', out]);
+  return out;
+}
+
+// morvel-tool info of changed against before: the hot spots of moves ([shape, frame, x, y])
+// moved, every other frame's hot spot and box as before. (A moved frame's box may grow: a hot
+// spot moved below or right of its pixels makes the box reach it.)
+function checkHotSpots(env, before, changed, moves) {
+  const info = (file) => JSON.parse(execFileSync(tool(env), ['info', '--json', file]).toString()).entries;
+  const [was, now] = [info(before), info(changed)];
+  check(was.length === now.length, `${now.length} entries, not ${was.length}`);
+  was.forEach((e, k) => e.frames.forEach((fr, f) => {
+    const move = moves.find((m) => m[0] === k && m[1] === f);
+    const got = now[k].frames[f];
+    const want = move ? [move[2], move[3]] : [fr.hot_x, fr.hot_y];
+    check(got.hot_x === want[0] && got.hot_y === want[1] && (move || (got.width === fr.width && got.height === fr.height)),
+      `shape ${k} frame ${f}: hot spot ${got.hot_x},${got.hot_y}, expected ${want}`);
+  }));
+}
+
+// The downloads whose names start with prefix removed (the browser then names the next one
+// so again, not "prefix (1)").
+function clearDownloads(env, prefix) {
+  for (const name of readdirSync(env.downloads).filter((n) => n.startsWith(prefix))) {
+    rmSync(path.join(env.downloads, name), { force: true });
+  }
+}
+
+// The bytes of a download once the browser has written all of them (size bytes; its partial
+// files gone), within a deadline.
+async function downloaded(file, size) {
+  const deadline = Date.now() + 20000;
+  const folder = path.dirname(file);
+  for (;;) {
+    const partial = readdirSync(folder).some((n) => /\.(crdownload|part)$/.test(n));
+    if (!partial && existsSync(file) && statSync(file).size === size) {
+      return readFileSync(file);
+    }
+    check(Date.now() < deadline, `no ${path.basename(file)} of ${size} bytes in the downloads (${readdirSync(folder).join(', ')})`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Shape 4 of archive exported by the native tool into folder, a few pixels of its frame 2
+// changed (as an editor that keeps indices saves it): { packed: the native pack of it with
+// --base, frame: the edited frame as indexedPng reads it }.
+function editedExport(env, archive, folder) {
+  rmSync(folder, { recursive: true, force: true });
+  execFileSync(tool(env), ['export', '-q', '--shapes', '4', '--palette', `${path.join(path.dirname(archive), 'palettes.flx')}:0`, '-o', folder, archive]);
+  const frameFile = path.join(folder, 'shape00004_frame002.png');
+  const frame = indexedPng(readFileSync(frameFile));
+  const changed = frame.indices.findIndex((v) => frame.alphas[v] !== 0);
+  check(changed >= 0, 'no opaque pixel to edit');
+  frame.indices.fill(frame.indices[changed] === 200 ? 201 : 200, changed, changed + 5);
+  writeFileSync(frameFile, writeIndexedPng(frame));
+  const out = `${folder}.vga`;
+  rmSync(out, { force: true });
+  execFileSync(tool(env), ['pack', '-q', folder, '--base', archive, '-o', out]);
+  const packed = readFileSync(out);
+  check(!packed.equals(readFileSync(archive)), 'the edit changed nothing in the native pack');
+  return { packed, frame };
+}
+
+// Drops folder on the element of selector as the browser's own drop of a folder from the
+// desktop does (chromium's DevTools drag events with the folder's path).
+async function dropFolder(page, selector, folder) {
+  const box = await (await page.$(selector)).boundingBox();
+  const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+  const session = await page.createCDPSession();
+  const data = { items: [], files: [folder], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop']) {
+    await session.send('Input.dispatchDragEvent', { type, x, y, data });
+  }
+  await session.detach();
+}
+
 export const EXPORT_TESTS = [
   {
     // setHotSpot on three frames: the archive the viewer then holds is the native round trip
@@ -238,28 +329,85 @@ export const EXPORT_TESTS = [
       });
       // The same by the native tool, one move after the other.
       let current = archive;
-      moves.forEach(([k, f, x, y], i) => {
-        const dir = path.join(demo, `hot-${i}`);
-        rmSync(dir, { recursive: true, force: true });
-        execFileSync(tool(env), ['export', '-q', '--shapes', String(k), '--palette', `${path.join(demo, 'palettes.flx')}:0`, '-o', dir, current]);
-        const manifest = JSON.parse(readFileSync(path.join(dir, 'manifest.json')));
-        Object.assign(manifest.frames.find((e) => e.shape === k && e.frame === f), { hot_x: x, hot_y: y });
-        writeFileSync(path.join(dir, 'manifest.json'), JSON.stringify(manifest));
-        const out = path.join(demo, `hot-${i}.vga`);
-        rmSync(out, { force: true });
-        execFileSync(tool(env), ['pack', '-q', dir, '--base', current, '-o', out]);
-        current = out;
+      moves.forEach((move, i) => {
+        current = nativeHotSpots(env, current, [move], path.join(demo, `hot-${i}`));
       });
       check(held.equals(readFileSync(current)), 'the page\'s archive is not the native round trip\'s');
-      const info = (file) => JSON.parse(execFileSync(tool(env), ['info', '--json', file]).toString()).entries;
-      const [before, after] = [info(archive), info(current)];
-      before.forEach((e, k) => e.frames.forEach((fr, f) => {
-        const move = moves.find((m) => m[0] === k && m[1] === f);
-        const now = after[k].frames[f];
-        const want = move ? [move[2], move[3]] : [fr.hot_x, fr.hot_y];
-        check(now.hot_x === want[0] && now.hot_y === want[1] && now.width === fr.width && now.height === fr.height,
-          `shape ${k} frame ${f}: hot spot ${now.hot_x},${now.hot_y}, expected ${want}`);
-      }));
+      checkHotSpots(env, archive, current, moves);
+    },
+  },
+  {
+    // The panel's tools: the crosshair dragged by the mouse (pointer events), its hot spot
+    // copied and pasted onto three frames in one pack, then every frame of the shape moved by
+    // (-1, 2) in one more; the archive downloaded is the native round trip's byte for byte,
+    // and morvel-tool info of it gives the new hot spots and every other frame's as before.
+    name: 'hot-spot-dragged-and-pasted',
+    run: async (env) => {
+      const demo = path.join(env.work, 'demo');
+      const archive = path.join(demo, 'shapes.vga');
+      const [shape, z, by, all] = [4, 3, [4, -3], [-1, 2]];
+      const frames = JSON.parse(execFileSync(tool(env), ['info', '--json', archive]).toString()).entries[shape].frames;
+      const spot = [frames[0].hot_x + by[0], frames[0].hot_y + by[1]];
+      const moves = frames.map((fr, f) => [shape, f, ...(f <= 3 ? spot : [fr.hot_x, fr.hot_y]).map((v, i) => v + all[i])]);
+      const expected = readFileSync(nativeHotSpots(env, archive, moves, path.join(demo, 'hot-drag')));
+      const saved = path.join(env.downloads, 'shapes.vga');
+      clearDownloads(env, 'shapes');
+      await withStudio(env, 'demo', async (view) => {
+        const { page } = view;
+        await page.evaluate((k, zoom) => {
+          window.morvel.palette('palettes.flx', 0);
+          window.morvel.select(k, 0);
+          const select = document.getElementById('zoom');
+          select.value = String(zoom);
+          select.dispatchEvent(new Event('change'));
+        }, shape, z);
+        const runs = () => page.evaluate(() => window.morvel.studio.toolRuns());
+        const told = (pattern) => page.waitForFunction((p) => new RegExp(p).test(document.getElementById('notice').textContent)
+          && !document.getElementById('hot-copy').disabled, { timeout: 20000, polling: 50 }, pattern.source);
+        // (The crosshair's centre, its hot-spot pixel's: the grip around it takes the press.)
+        const box = await (await page.$('#crosshair')).boundingBox();
+        const [cx, cy] = [box.x + box.width / 2, box.y + box.height / 2];
+        await page.mouse.move(cx, cy);
+        await page.mouse.down();
+        await page.mouse.move(cx + by[0] * z, cy + by[1] * z, { steps: 6 });
+        await page.mouse.up();
+        await told(/^Hot spot dragged to/);
+        const caption = await page.$eval('#frame-caption', (e) => e.textContent);
+        check(caption.includes(`hot spot (${spot[0]}, ${spot[1]})`), `after the drag: ${caption}`);
+        check(await page.$eval('#hot-x', (e) => e.value) === String(spot[0]), 'the numbers do not show the dragged hot spot');
+
+        await page.click('#hot-copy');
+        await page.select('#hot-target', 'range');
+        for (const [id, value] of [['#hot-from', '1'], ['#hot-to', '3']]) {
+          await page.click(id, { count: 3 });
+          await page.type(id, value);
+        }
+        const before = await runs();
+        await page.click('#hot-paste');
+        await told(/pasted: shape 4, 3 frames/);
+        const after = await runs();
+        check(after.pack === before.pack + 1 && after.export === before.export + 1,
+          `the paste onto three frames ran ${after.export - before.export} exports and ${after.pack - before.pack} packs, not one of each`);
+
+        await page.select('#hot-target', 'all');
+        for (const [id, value] of [['#hot-dx', String(all[0])], ['#hot-dy', String(all[1])]]) {
+          await page.click(id, { count: 3 });
+          await page.type(id, value);
+        }
+        await page.click('#hot-move');
+        await told(new RegExp(`moved by \\(${all[0]}, ${all[1]}\\): shape 4, ${frames.length} frames`));
+        const last = await runs();
+        check(last.pack === after.pack + 1, `the move of ${frames.length} frames ran ${last.pack - after.pack} packs`);
+
+        if (env.browserName === 'chromium') {
+          const session = await page.createCDPSession();
+          await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: env.downloads });
+        }
+        await page.click('#download-archive');
+      });
+      const got = await downloaded(saved, expected.length);
+      check(got.equals(expected), 'the archive downloaded is not the native round trip of the same hot spots');
+      checkHotSpots(env, archive, saved, moves);
     },
   },
   {
@@ -309,19 +457,7 @@ export const EXPORT_TESTS = [
       const archive = path.join(demo, 'shapes.vga');
       const original = readFileSync(archive);
       const edited = path.join(demo, 'edited');
-      rmSync(edited, { recursive: true, force: true });
-      execFileSync(tool(env), ['export', '-q', '--shapes', '4', '--palette', `${path.join(demo, 'palettes.flx')}:0`, '-o', edited, archive]);
-      const frameFile = path.join(edited, 'shape00004_frame002.png');
-      const frame = indexedPng(readFileSync(frameFile));
-      const changed = frame.indices.findIndex((v) => frame.alphas[v] !== 0);
-      check(changed >= 0, 'no opaque pixel to edit');
-      frame.indices.fill(frame.indices[changed] === 200 ? 201 : 200, changed, changed + 5);
-      writeFileSync(frameFile, writeIndexedPng(frame));
-      const nativePack = path.join(env.work, 'native-edited.vga');
-      rmSync(nativePack, { force: true });
-      execFileSync(tool(env), ['pack', '-q', edited, '--base', archive, '-o', nativePack]);
-      const expected = readFileSync(nativePack);
-      check(!expected.equals(original), 'the edit changed nothing in the native pack');
+      const { packed: expected, frame } = editedExport(env, archive, edited);
 
       // A picture of the wrong size.
       // (In a folder "export", as the page packs, run from beside it: the messages name it so.)
@@ -357,6 +493,138 @@ export const EXPORT_TESTS = [
         }, { timeout: 10000, polling: 100 }, Array.from(original)).then((h) => h.jsonValue());
         const shown = Buffer.from(await view.page.evaluate(() => Array.from(window.morvel.module.FS.readFile('shapes.vga'))));
         check(shown.equals(expected), `the archive the viewer shows is not the native pack of the edited folder (the page said: ${told})`);
+      });
+    },
+  },
+  {
+    // Files dropped on the pack's zone (a real drop event with a DataTransfer): the edited PNGs
+    // with their manifest, a zip of them, and in chromium the folder itself (the browser's own
+    // drop of a folder, through DevTools) are packed as the button packs them, into the native
+    // pack's bytes, offered as a download of them, and none of them reaches the viewer's
+    // folder as a drop elsewhere would.
+    name: 'pack-by-dropping-files',
+    run: async (env) => {
+      const demo = path.join(env.work, 'demo');
+      const archive = path.join(demo, 'shapes.vga');
+      const original = readFileSync(archive);
+      const folder = path.join(demo, 'dropped');
+      const expected = editedExport(env, archive, folder).packed;
+      const files = readdirSync(folder).sort().map((name) => ({ name, bytes: readFileSync(path.join(folder, name)) }));
+      const zip = [{ name: 'dropped.zip', bytes: writeZip(files.map((f) => ({ ...f, deflate: f.name.endsWith('.json') }))) }];
+      await withStudio(env, 'demo', async (view) => {
+        const { page } = view;
+        await page.evaluate(() => window.morvel.palette('palettes.flx', 0));
+        await page.evaluate((b64) => {
+          window.expectedArchive = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+        }, expected.toString('base64'));
+        const drops = [
+          { what: 'the PNGs and manifest.json', drop: () => view.drop(files, '#pack-drop') },
+          { what: 'a zip', drop: () => view.drop(zip, '#pack-drop') },
+        ];
+        if (env.browserName === 'chromium') {
+          drops.push({ what: 'the folder', drop: () => dropFolder(page, '#pack-drop', folder) });
+          const session = await page.createCDPSession();
+          await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: env.downloads });
+        }
+        const saved = path.join(env.downloads, 'shapes.vga');
+        for (const { what, drop } of drops) {
+          clearDownloads(env, 'shapes');
+          await view.page.evaluate((b64) => window.morvel.handIn([new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], 'shapes.vga')]),
+            original.toString('base64'));
+          await drop();
+          await page.waitForFunction(() => {
+            const shown = window.morvel.module.FS.readFile('shapes.vga');
+            const e = window.expectedArchive;
+            return (shown.length === e.length && shown.every((v, i) => v === e[i])) || /nothing (was packed|written)|could not/.test(document.getElementById('notice').textContent);
+          }, { timeout: 20000, polling: 100 }).catch(() => {});
+          const shown = Buffer.from(await page.evaluate(() => Array.from(window.morvel.module.FS.readFile('shapes.vga'))));
+          check(shown.equals(expected), `${what}: the archive is not the native pack (the page said: ${await view.notice()})`);
+          const leaked = await page.evaluate(() => window.morvel.module.FS.readdir('.').filter((n) => /\.(png|json|zip)$/.test(n)));
+          check(leaked.length === 0, `${what}: ${leaked.join(', ')} reached the viewer's folder`);
+          check((await downloaded(saved, expected.length)).equals(expected), `${what}: the download is not the new archive`);
+        }
+      });
+    },
+  },
+  {
+    // The export of another archive (the fixture's, its manifest naming ../shapes.vga as the
+    // page's does) refused by the page's pack with the native pack's message, dropped or
+    // through the hook; nothing offered for download, the viewer's archive unchanged.
+    name: 'pack-of-another-archives-export-refused',
+    run: async (env) => {
+      const demo = path.join(env.work, 'demo');
+      const other = path.join(env.work, 'other-archive');
+      rmSync(other, { recursive: true, force: true });
+      mkdirSync(path.join(other, 'from'), { recursive: true });
+      mkdirSync(path.join(other, 'onto'));
+      for (const name of ['shapes.vga', 'palettes.flx']) {
+        execFileSync('cp', [path.join(env.work, 'fixture', name), path.join(other, 'from', name)]);
+        execFileSync('cp', [path.join(demo, name), path.join(other, 'onto', name)]);
+      }
+      execFileSync(tool(env), ['export', '-q', '--shapes', '0-3', '--palette', 'palettes.flx:0', '-o', 'export', 'shapes.vga'], { cwd: path.join(other, 'from') });
+      execFileSync('cp', ['-r', path.join(other, 'from', 'export'), path.join(other, 'onto', 'export')]);
+      const refused = spawnSync(tool(env), ['pack', 'export', '--base', 'shapes.vga', '-o', 'new.vga'], { cwd: path.join(other, 'onto') });
+      const said = refused.stderr.toString().trim();
+      check(refused.status === 1 && /is the export of another archive/.test(said), `the native pack: status ${refused.status}: ${said}`);
+      const files = folderFiles(path.join(other, 'onto', 'export'));
+      const zip = [{ name: 'other.zip', bytes: writeZip(files.map((f) => ({ name: `export/${f.name}`, bytes: Buffer.from(f.bytes) }))) }];
+      clearDownloads(env, 'shapes');
+      await withStudio(env, 'demo', async (view) => {
+        const before = await view.page.evaluate(() => Array.from(window.morvel.module.FS.readFile('shapes.vga')));
+        const got = await pagePack(view, files);
+        check(got.rejected === said, `the hook: the page said ${JSON.stringify(got.rejected)}, the tool ${JSON.stringify(said)}`);
+        if (env.browserName === 'chromium') {
+          const session = await view.page.createCDPSession();
+          await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: env.downloads });
+        }
+        await view.drop(zip, '#pack-drop');
+        await view.page.waitForFunction((text) => document.getElementById('notice').textContent.includes(text),
+          { timeout: 20000, polling: 50 }, said).catch(async () => {
+          throw new Error(`the drop: the page said ${JSON.stringify(await view.notice())}`);
+        });
+        const after = await view.page.evaluate(() => Array.from(window.morvel.module.FS.readFile('shapes.vga')));
+        check(Buffer.from(after).equals(Buffer.from(before)), 'a refused pack reached the viewer');
+        check(await view.page.$eval('#download-archive', (b) => b.getAttribute('aria-disabled') === 'true'), 'the refused pack is offered for download');
+      });
+      check(!readdirSync(env.downloads).some((n) => n.startsWith('shapes')), `a download after the refusal: ${readdirSync(env.downloads).join(', ')}`);
+    },
+  },
+  {
+    // A frame saved as RGBA with colours the palette lacks: the page's pack matches them as the
+    // native pack does (the same bytes) and tells the same notes (each colour, the index it
+    // became, its distance and how many pixels).
+    name: 'pack-notes-are-the-tools',
+    run: async (env) => {
+      const demo = path.join(env.work, 'demo');
+      const parent = path.join(env.work, 'notes');
+      const folder = path.join(parent, 'export');
+      rmSync(parent, { recursive: true, force: true });
+      mkdirSync(parent);
+      for (const name of ['shapes.vga', 'palettes.flx']) {
+        execFileSync('cp', [path.join(demo, name), path.join(parent, name)]);
+      }
+      execFileSync(tool(env), ['export', '-q', '--shapes', '4', '--palette', 'palettes.flx:0', '-o', 'export', 'shapes.vga'], { cwd: parent });
+      const file = path.join(folder, 'shape00004_frame002.png');
+      const picture = readPng(readFileSync(file));
+      let changed = 0;
+      for (let p = 0; p < picture.width * picture.height && changed < 40; p++) {
+        if (picture.rgba[4 * p + 3] === 255) {
+          picture.rgba.set(changed % 2 === 0 ? [3, 7, 250, 255] : [250, 3, 7, 255], 4 * p);
+          changed++;
+        }
+      }
+      check(changed === 40, `only ${changed} opaque pixels to change`);
+      writePng(file, picture);
+      const native = spawnSync(tool(env), ['pack', 'export', '--base', 'shapes.vga', '-o', 'new.vga'], { cwd: parent });
+      check(native.status === 0, `the native pack: ${native.stderr}`);
+      const notes = native.stderr.toString().trim();
+      check(/became colour \d+ \(#[0-9a-f]{6}\), distance \d+\.\d: \d+ pixels/.test(notes), `the native notes: ${notes}`);
+      await withStudio(env, 'demo', async (view) => {
+        const got = await pagePack(view, folderFiles(folder));
+        check(Array.isArray(got), `the page refused: ${got.rejected}`);
+        check(Buffer.from(got).equals(readFileSync(path.join(parent, 'new.vga'))), 'the page\'s pack is not the native one');
+        const told = await view.notice();
+        check(told.includes(notes), `the page said ${JSON.stringify(told)}, the tool ${JSON.stringify(notes)}`);
       });
     },
   },
@@ -451,6 +719,57 @@ export const EXPORT_TESTS = [
           const got = await pagePng(view, { ...c, palette: ['palettes.flx', 0] });
           check(got.rejected === said, `shape ${c.shape} frame ${c.frame}: the page said ${JSON.stringify(got.rejected)}, the tool ${JSON.stringify(said)}`);
         }
+      });
+    },
+  },
+  {
+    // The export of a large archive runs beside the page, not in it: the page's own timers keep
+    // running while the tool works, the progress bar is seen part way through the tool's
+    // export (its frames) and the zip (its files) before the result comes, and is gone after;
+    // the zip holds every file the native export writes.
+    name: 'export-in-a-worker-with-progress',
+    run: async (env) => {
+      const count = 3000;
+      const tile = Buffer.from(Array.from({ length: 64 }, (_, i) => 50 + i));
+      const dir = makeDataSet(env.work, 'export-large', {
+        'shapes.vga': flx(count, Array.from({ length: count }, () => [128 + 8 * count, 64]), tile),
+        'palettes.flx': readFileSync(path.join(env.work, 'fixture', 'palettes.flx')),
+      });
+      const native = path.join(env.work, 'export-large-native');
+      rmSync(native, { recursive: true, force: true });
+      execFileSync(tool(env), ['export', '-q', '--palette', `${path.join(dir, 'palettes.flx')}:0`, '-o', native, path.join(dir, 'shapes.vga')]);
+      const files = readdirSync(native).length;
+      check(files === count + 1, `the native export wrote ${files} files`);
+      await withStudio(env, 'export-large', async (view) => {
+        const got = await view.page.evaluate(async () => {
+          window.morvel.palette('palettes.flx', 0);
+          const bar = document.getElementById('tool-progress');
+          const seen = [];
+          const watch = new MutationObserver(() => seen.push({ title: bar.title, value: bar.value, max: bar.max, hidden: bar.hidden }));
+          watch.observe(bar, { attributes: true });
+          let ticks = 0;
+          let ticking = true;
+          const tick = () => {
+            ticks++;
+            if (ticking) {
+              setTimeout(tick, 0);
+            }
+          };
+          setTimeout(tick, 0);
+          const zip = await window.morvel.exportZip();
+          ticking = false;
+          await new Promise((resolve) => setTimeout(resolve, 0)); // (the observer's last records)
+          watch.disconnect();
+          const view = new DataView(zip.buffer, zip.byteOffset + zip.length - 22);
+          return { ticks, seen, entries: view.getUint16(10, true), hidden: bar.hidden };
+        });
+        check(got.entries === files, `the zip holds ${got.entries} files, the native export ${files}`);
+        check(got.ticks >= 3, `the page's timers ran ${got.ticks} times while the tool worked`);
+        for (const title of ['Exporting frames', 'Zipping files']) {
+          const part = got.seen.filter((r) => r.title === title && !r.hidden && r.value > 0 && r.value < r.max);
+          check(part.length > 0, `${title}: no progress seen part way (${JSON.stringify(got.seen.slice(0, 8))})`);
+        }
+        check(got.hidden, 'the progress bar stays after the export');
       });
     },
   },

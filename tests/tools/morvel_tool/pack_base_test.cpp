@@ -1,6 +1,7 @@
 // pack with --base keeping every entry the edit didn't touch byte for byte, colours matched to
-// the palette or refused with --strict; a manifest of an older export still packed; the output
-// replaced only with --force, the base kept whole until the new archive is complete.
+// the palette or refused with --strict; another archive's export refused; a manifest of an
+// older export still packed; the output replaced only with --force, the base kept whole until
+// the new archive is complete.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +166,28 @@ TEST(PackManifest, OldManifestWithoutEntryFieldsStillPacks) {
     EXPECT_EQ(packed.entry(1).kind, EntryKind::empty);
     EXPECT_EQ(packed.entry(2).kind, EntryKind::tile);
     EXPECT_EQ(packed.entry(3).kind, EntryKind::span_coded);
+}
+
+// Another archive's export packed with --base is refused, nothing written: the pack would mix
+// that archive's frames with the base's entries. The same export packed onto an archive of the
+// same layout (a copy elsewhere) still packs.
+TEST_F(PackBase, AnotherArchivesExportIsRefusedWithBase) {
+    const std::string other = dir.write("other.vga", standard_fixture().archive);
+    const ToolRun refused =
+        run_tool_args({"pack", dir.file("sub"), "--out", dir.file("new.vga"), "--base", other});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("manifest.json is the export of another archive than the base"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find(": give --base the archive it was exported from: nothing written"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists(dir.file("new.vga")));
+    const std::string copy = dir.write("copy.vga", archive);
+    const ToolRun packed =
+        run_tool_args({"pack", dir.file("sub"), "--out", dir.file("new.vga"), "--base", copy});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    EXPECT_EQ(read_file_bytes(dir.file("new.vga")), archive);
 }
 
 TEST(PackOutput, ReplacesOnlyWithForceAndKeepsTheBaseWholeUntilDone) {

@@ -34,7 +34,7 @@ export async function launch(name) {
         'browser.download.folderList': 2,
         'browser.download.useDownloadDir': true,
         'browser.download.always_ask_before_handling_new_types': false,
-        'browser.helperApps.neverAsk.saveToDisk': 'image/png',
+        'browser.helperApps.neverAsk.saveToDisk': 'image/png,application/octet-stream,application/zip',
         'browser.download.start_downloads_in_tmp_dir': false,
         'network.captive-portal-service.enabled': false,
         'app.update.enabled': false,

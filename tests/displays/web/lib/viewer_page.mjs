@@ -117,17 +117,18 @@ export class ViewerPage {
     return { width, height, rgba: Buffer.from(base64, 'base64') };
   }
 
-  // Hands files to the page as a drop of them does: [{ name, bytes }] (bytes a Buffer).
-  async drop(files) {
-    await this.page.evaluate((list) => {
+  // Hands files to the page as a drop of them does: [{ name, bytes }] (bytes a Buffer), dropped
+  // on the element of selector (the page itself without).
+  async drop(files, selector = null) {
+    await this.page.evaluate((list, on) => {
       const transfer = new DataTransfer();
       for (const { name, base64 } of list) {
         const binary = atob(base64);
         const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
         transfer.items.add(new File([bytes], name));
       }
-      window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    }, files.map(({ name, bytes }) => ({ name, base64: bytes.toString('base64') })));
+      (on ? document.querySelector(on) : window).dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, files.map(({ name, bytes }) => ({ name, base64: bytes.toString('base64') })), selector);
   }
 
   async close() {
