@@ -71,7 +71,7 @@ void push_line(std::string_view text) {
     for (const char c : text) {
         memory_push_key(static_cast<unsigned char>(c));
     }
-    memory_push_key(keys::ENTER);
+    memory_push_key(KEY_ENTER);
 }
 
 // Queues the extended key of a script key that is one (the arrows, Home, End, the pages, F1
@@ -161,13 +161,13 @@ bool push_character_key(SessionKey key) {
         memory_push_key('z');
         return true;
     case S_ENTER:
-        memory_push_key(keys::ENTER);
+        memory_push_key(KEY_ENTER);
         return true;
     case S_BACKSPACE:
-        memory_push_key(keys::BACKSPACE);
+        memory_push_key(KEY_BACKSPACE);
         return true;
     case S_ESC:
-        memory_push_key(keys::ESC);
+        memory_push_key(KEY_ESC);
         return true;
     default:
         return false;
@@ -187,7 +187,7 @@ bool push_typed_path(InputReader& script) {
         }
         if (c == 0) {
             push_extended(script.u8());
-        } else if (c == keys::BACKSPACE || c >= 32) {
+        } else if (c == KEY_BACKSPACE || c >= 32) {
             memory_push_key(c);
         } else {
             ended_by_byte = true;
@@ -198,7 +198,7 @@ bool push_typed_path(InputReader& script) {
     if (!ended_by_byte) {
         return false;
     }
-    memory_push_key(keys::ENTER);
+    memory_push_key(KEY_ENTER);
     return true;
 }
 

@@ -13,11 +13,8 @@
 
 // Key codes as the console delivers them: extended keys are 0 followed by the scan code.
 namespace keys {
-constexpr int ESC = KEY_ESC;
 // Not a key: one period of the motion's tick passing (memory_push_tick), in key scripts.
 constexpr int TICK = -1001;
-constexpr int ENTER = KEY_ENTER;
-constexpr int BACKSPACE = KEY_BACKSPACE;
 std::vector<int> extended(int scan);
 inline std::vector<int> f1() {
     return extended(SCAN_F1);

@@ -19,7 +19,7 @@ std::vector<int> line(const std::string& text) {
     for (const char c : text) {
         codes.push_back(static_cast<unsigned char>(c));
     }
-    codes.push_back(ENTER);
+    codes.push_back(KEY_ENTER);
     return codes;
 }
 } // namespace keys

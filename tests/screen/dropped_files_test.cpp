@@ -48,7 +48,7 @@ class Dropped : public ::testing::Test {
                 }
             });
             memory_push_keys(keys);
-            memory_push_key(keys::ESC);
+            memory_push_key(KEY_ESC);
         });
     }
 };

@@ -282,8 +282,7 @@ TEST_P(BadArchive, ShowsWhatTheFileHoldsAndNothingElse) {
     dir.write("shapes.vga", c.archive);
     dir.write("palettes.flx", test_palette_file(3, false));
     // The key before Esc is for the wait after a message (and does nothing otherwise).
-    const RunResult r =
-        run_session({}, key_script({keys::line(c.start), c.keys, {'k', keys::ESC}}));
+    const RunResult r = run_session({}, key_script({keys::line(c.start), c.keys, {'k', KEY_ESC}}));
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.terminal.ends_with(BANNER_END));
     EXPECT_EQ(viewer.last_shape, c.shown.last_shape);
@@ -387,7 +386,7 @@ TEST_P(BadPalette, LoadsWhatTheFileHoldsAsZerosBeyondIt) {
     dir.write("shapes.vga", flx_build({encode_tile_shape({Tile{}})}));
     dir.write("palettes.flx", c.main);
     dir.write("intropal.dat", c.intro);
-    const RunResult r = run_session({}, key_script({keys::line("0"), c.keys, {'k', keys::ESC}}));
+    const RunResult r = run_session({}, key_script({keys::line("0"), c.keys, {'k', KEY_ESC}}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(viewer.palette_source, c.source);
     EXPECT_EQ(viewer.palette_count, c.count);
@@ -406,7 +405,7 @@ TEST(BadPaletteFile, ADirectoryIsAFileThatCantBeOpened) {
     dir.write("shapes.vga", flx_build({encode_tile_shape({Tile{}})}));
     dir.write("palettes.flx", test_palette_file(3, false));
     ASSERT_EQ(::mkdir("intropal.dat", 0700), 0);
-    const RunResult r = run_session({}, key_script({keys::line("0"), {'P', 'k', keys::ESC}}));
+    const RunResult r = run_session({}, key_script({keys::line("0"), {'P', 'k', KEY_ESC}}));
     EXPECT_EQ(r.screens[r.screens.size() - 2].rows[0], "Couldn't open intropal.dat palette.");
     EXPECT_EQ(viewer.palette_source, PaletteSource::main);
     EXPECT_EQ(viewer.palette_count, 3);
@@ -460,7 +459,7 @@ class BadPath : public ::testing::TestWithParam<PathCase> {
 
 TEST_P(BadPath, OnTheCommandLine) {
     const PathCase& c = GetParam();
-    const RunResult r = run_session({"-f", c.path}, key_script({keys::line("0"), {keys::ESC}}));
+    const RunResult r = run_session({"-f", c.path}, key_script({keys::line("0"), {KEY_ESC}}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(viewer.last_shape, c.opens ? OTHER_LAST : OWN_LAST);
     EXPECT_EQ(r.terminal.starts_with(FALLBACK), !c.opens) << r.terminal;
@@ -469,8 +468,7 @@ TEST_P(BadPath, OnTheCommandLine) {
 TEST_P(BadPath, AtTheLoadPrompt) {
     const PathCase& c = GetParam();
     const RunResult r = run_session(
-        {},
-        key_script({keys::line("0"), {'L'}, keys::line(c.typed), keys::line("9"), {keys::ESC}}));
+        {}, key_script({keys::line("0"), {'L'}, keys::line(c.typed), keys::line("9"), {KEY_ESC}}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(viewer.last_shape, c.opens ? OTHER_LAST : OWN_LAST);
     bool refused = false;
@@ -537,13 +535,13 @@ TEST(UnreadableFile, IsRefusedByDashFAndByTheLoadPrompt) {
     ASSERT_EQ(::chmod("locked.vga", 0), 0);
 
     const RunResult named =
-        run_session({"-f", "locked.vga"}, key_script({keys::line("0"), {keys::ESC}}));
+        run_session({"-f", "locked.vga"}, key_script({keys::line("0"), {KEY_ESC}}));
     EXPECT_EQ(named.status, 0);
     EXPECT_TRUE(named.terminal.starts_with(FALLBACK));
     EXPECT_EQ(viewer.last_shape, OWN_LAST);
 
     const RunResult typed = run_session(
-        {}, key_script({keys::line("0"), {'L'}, keys::line("locked.vga"), {'k', keys::ESC}}));
+        {}, key_script({keys::line("0"), {'L'}, keys::line("locked.vga"), {'k', KEY_ESC}}));
     EXPECT_EQ(typed.screens[typed.screens.size() - 2].rows[24], "Couldn't load locked.vga");
     EXPECT_EQ(viewer.last_shape, OWN_LAST);
 }
@@ -555,11 +553,11 @@ TEST(EmptyLine, GivesShapeZeroAtBothShapePrompts) {
     ScratchDir dir;
     dir.write("shapes.vga", flx_build(std::vector<Bytes>(6)));
     dir.write("palettes.flx", test_palette_file(3, false));
-    const RunResult start = run_session({}, key_script({keys::line(""), {keys::ESC}}));
+    const RunResult start = run_session({}, key_script({keys::line(""), {KEY_ESC}}));
     EXPECT_EQ(viewer.shape, 0);
     EXPECT_EQ(start.screens.back().rows[23], "0x0/0x5 0/5");
     const RunResult go =
-        run_session({}, key_script({keys::line("4"), {'G'}, keys::line(""), {keys::ESC}}));
+        run_session({}, key_script({keys::line("4"), {'G'}, keys::line(""), {KEY_ESC}}));
     EXPECT_EQ(viewer.shape, 0) << "an empty line after G goes to shape 0";
     EXPECT_EQ(go.screens.back().rows[23], "0x0/0x5 0/5");
 }

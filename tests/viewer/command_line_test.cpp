@@ -89,7 +89,7 @@ TEST(CommandLine, FileNamedAloneOpensAsWithF) {
         {{"-two.vga"}, 4},    // an option-like word stays an unknown option
     };
     for (const Case& c : cases) {
-        const RunResult r = run_session(c.args, key_script({keys::line("0"), {keys::ESC}}));
+        const RunResult r = run_session(c.args, key_script({keys::line("0"), {KEY_ESC}}));
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(viewer.last_shape, c.last_shape) << c.args.front();
         EXPECT_FALSE(r.terminal.starts_with("Couldn't")) << c.args.front();

@@ -50,7 +50,7 @@ class LiveReload : public ::testing::Test {
             for (int i = 0; i < changes; ++i) {
                 memory_push_file_change(change);
             }
-            memory_push_key(keys::ESC);
+            memory_push_key(KEY_ESC);
         });
     }
     ScratchDir dir;
@@ -148,7 +148,7 @@ TEST_F(LiveReload, FolderRemovedAndMadeAgainIsFollowed) {
                     }
                 });
             }
-            memory_push_key(keys::ESC);
+            memory_push_key(KEY_ESC);
         });
         ASSERT_GE(result.screens.size(), 3U);
         // The last two waits: gone (the picture stays), and back with new colours.
@@ -168,7 +168,7 @@ TEST_F(LiveReload, WithoutDebounceTheChangeIsShownAtTheNextWait) {
         memory_push_file_change([] {});
         memory_push_file_change(
             [&] { replace_by_rename(dir, "shapes.vga", tile_archive(5, 100)); });
-        memory_push_key(keys::ESC);
+        memory_push_key(KEY_ESC);
     });
     screen_watch_set_debounce_ms(WATCH_DEBOUNCE_MS);
     ASSERT_GE(result.screens.size(), 2U);

@@ -108,7 +108,7 @@ TEST_F(Motion, EveryFrameIsPlacedByItsHotSpotAndNothingElseStays) {
     const Case cases[] = {{{}, {30, 20}}, {{'r'}, {20, 30}}};
     for (const Case& c : cases) {
         const RunResult r =
-            run_session({}, key_script({keys::line("0"), c.before, {'a'}, ticks(9), {keys::ESC}}));
+            run_session({}, key_script({keys::line("0"), c.before, {'a'}, ticks(9), {KEY_ESC}}));
         // The screen at the 'a' read, at each tick and at Esc: the last ten.
         ASSERT_GE(r.screens.size(), 10U);
         for (std::size_t step = r.screens.size() - 10; step < r.screens.size(); ++step) {
@@ -131,7 +131,7 @@ TEST_F(Motion, AnyOtherKeyStopsItAndThenDoesWhatItDoes) {
         keys::right(), {'*'}, {'x'}, {'r'}, {' '}, {'c'}, {'+'}, {'a'}, keys::f1(), {'-'}};
     for (const std::vector<int>& key : keys_after) {
         const std::vector<int> tail =
-            key == keys::f1() ? std::vector<int>{'k', keys::ESC} : std::vector<int>{keys::ESC};
+            key == keys::f1() ? std::vector<int>{'k', KEY_ESC} : std::vector<int>{KEY_ESC};
         const RunResult played =
             run_session({}, key_script({keys::line("0"), {'a'}, ticks(5), key, tail}));
         const std::vector<int> same = key == std::vector<int>{'a'} ? std::vector<int>{} : key;
@@ -145,15 +145,15 @@ TEST_F(Motion, AnyOtherKeyStopsItAndThenDoesWhatItDoes) {
 }
 
 TEST_F(Motion, TicksMoveNothingUnlessPlayingAndOneFrameDoesNotPlay) {
-    const RunResult idle = run_session({}, key_script({keys::line("0"), ticks(3), {keys::ESC}}));
+    const RunResult idle = run_session({}, key_script({keys::line("0"), ticks(3), {KEY_ESC}}));
     EXPECT_EQ(idle.screens.back().rows[24].substr(0, 5), "f:0/3");
     const RunResult one =
-        run_session({}, key_script({keys::line("1"), {'a'}, ticks(3), {keys::ESC}}));
+        run_session({}, key_script({keys::line("1"), {'a'}, ticks(3), {KEY_ESC}}));
     EXPECT_FALSE(one.screens.back().repainted) << "'a' on a one-frame shape repaints nothing";
     EXPECT_EQ(one.screens.back().rows[24].substr(0, 5), "f:0/0");
     // Tiles have their hot spot at the corner: they play in place.
     const RunResult tiles =
-        run_session({}, key_script({keys::line("4"), {'a'}, ticks(2), {keys::ESC}}));
+        run_session({}, key_script({keys::line("4"), {'a'}, ticks(2), {KEY_ESC}}));
     EXPECT_EQ(tiles.screens.back().rows[24].substr(0, 5), "f:2/2");
     EXPECT_EQ(pixels_of(tiles.screens.back(), 50).front(), (std::pair<int, int>{0, 0}));
 }
@@ -178,7 +178,7 @@ TEST_F(Motion, SpeedKeysStepThroughTheSpeedsWithinTheirEnds) {
             memory_push_keys(keys::line("0"));
             memory_push_keys(c.keys);
             memory_push_file_change([&] { seen = screen_tick_period_ms(); });
-            memory_push_key(keys::ESC);
+            memory_push_key(KEY_ESC);
         });
         EXPECT_EQ(seen, c.period_ms) << c.keys.size() << " keys";
     }
@@ -186,9 +186,8 @@ TEST_F(Motion, SpeedKeysStepThroughTheSpeedsWithinTheirEnds) {
 }
 
 TEST_F(Motion, EqualsActsAsPlus) {
-    const RunResult plus = run_session({}, key_script({keys::line("0"), {'+', '+'}, {keys::ESC}}));
-    const RunResult equals =
-        run_session({}, key_script({keys::line("0"), {'=', '='}, {keys::ESC}}));
+    const RunResult plus = run_session({}, key_script({keys::line("0"), {'+', '+'}, {KEY_ESC}}));
+    const RunResult equals = run_session({}, key_script({keys::line("0"), {'=', '='}, {KEY_ESC}}));
     EXPECT_EQ(equals.screens.back().rows, plus.screens.back().rows);
     EXPECT_EQ(equals.screens.back().pixels, plus.screens.back().pixels);
     EXPECT_EQ(equals.screens.back().rows[24].substr(0, 5), "f:2/3");
@@ -205,14 +204,14 @@ TEST_F(Motion, PeriodAndCommaSkipEmptyEntries) {
         {"5", {'.'}, 0}, {"2", {','}, 1}, {"0", {'+', '.'}, 1}, {"1", {'.', '.', '.'}, 1},
     };
     for (const Case& c : cases) {
-        const RunResult r = run_session({}, key_script({keys::line(c.start), c.keys, {keys::ESC}}));
+        const RunResult r = run_session({}, key_script({keys::line(c.start), c.keys, {KEY_ESC}}));
         EXPECT_EQ(viewer.shape, c.shape) << c.start << " then " << c.keys.size() << " keys";
         EXPECT_EQ(viewer.frame, 0);
     }
     // Nothing but empty entries: the key repaints nothing.
     dir.write("empty.vga", flx_build({Bytes{}, Bytes{}, Bytes{}}));
     const RunResult none =
-        run_session({"-f", "empty.vga"}, key_script({keys::line("1"), {'.'}, {keys::ESC}}));
+        run_session({"-f", "empty.vga"}, key_script({keys::line("1"), {'.'}, {KEY_ESC}}));
     EXPECT_EQ(viewer.shape, 1);
     EXPECT_FALSE(none.screens.back().repainted);
 }

@@ -92,7 +92,7 @@ TEST_F(Session, ModeFollowsSvgaAndVideoMemory) {
     };
     for (const ModeCase& c : cases) {
         const RunResult r =
-            run_session(c.args, key_script({keys::line("0"), {'k', keys::ESC}}), c.video_memory_kb);
+            run_session(c.args, key_script({keys::line("0"), {'k', KEY_ESC}}), c.video_memory_kb);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(last(r).width, c.width)
             << (c.args.empty() ? "" : c.args[0]) << " " << c.video_memory_kb;
@@ -118,7 +118,7 @@ TEST_F(Session, ArchiveChoiceOnTheCommandLine) {
         {{"-q", "-f", "two.vga", "x"}, 1, ""},
     };
     for (const Case& c : cases) {
-        const RunResult r = run_session(c.args, key_script({keys::line("0"), {keys::ESC}}));
+        const RunResult r = run_session(c.args, key_script({keys::line("0"), {KEY_ESC}}));
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(viewer.last_shape, c.last_shape) << c.args.back();
         EXPECT_EQ(r.terminal, c.terminal_start + BANNER);
@@ -159,7 +159,7 @@ TEST_F(Session, ShapePromptAndItsClamps) {
         {"12abc", 12}, {"  +7", 7}, {"9999", 149}, {"abc", 0}, {"", 0}, {"65547", 11}, {"-3", -3},
     };
     for (const Case& c : cases) {
-        const RunResult r = run_session({}, key_script({keys::line(c.typed), {keys::ESC}}));
+        const RunResult r = run_session({}, key_script({keys::line(c.typed), {KEY_ESC}}));
         EXPECT_EQ(viewer.shape, c.shape) << c.typed;
         EXPECT_EQ(r.screens.front().rows[0], "Enter shape number to display");
         EXPECT_EQ(last(r).rows[0], "") << "the prompt is wiped";
@@ -167,7 +167,7 @@ TEST_F(Session, ShapePromptAndItsClamps) {
 }
 
 TEST_F(Session, NegativeStartShapeDrawsNothingUntilTheWrap) {
-    const RunResult r = run_session({}, key_script({keys::line("-3"), {'c', keys::ESC}}));
+    const RunResult r = run_session({}, key_script({keys::line("-3"), {'c', KEY_ESC}}));
     const KeySnapshot& first = r.screens[r.screens.size() - 2];
     EXPECT_EQ(first.rows[23], "0xFFFD/0x95 -3/149");
     EXPECT_EQ(pixel_at(first, 1, 1), 0);
@@ -192,7 +192,7 @@ class Browse : public Session, public ::testing::WithParamInterface<BrowseCase> 
 
 TEST_P(Browse, KeysMoveThroughShapesAndFrames) {
     const BrowseCase& c = GetParam();
-    run_session({}, key_script({keys::line(c.start), c.keys, {keys::ESC}}));
+    run_session({}, key_script({keys::line(c.start), c.keys, {KEY_ESC}}));
     EXPECT_EQ(viewer.shape, c.shape);
     EXPECT_EQ(viewer.frame, c.frame);
 }
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, Browse, ::testing::ValuesIn(BROWSE_CASES),
 
 TEST_F(Session, KeysWithoutEffectRepaintNothing) {
     const RunResult r = run_session(
-        {}, key_script({keys::line("2"), {'+', '-', 'z'}, keys::extended(60), {keys::ESC}}));
+        {}, key_script({keys::line("2"), {'+', '-', 'z'}, keys::extended(60), {KEY_ESC}}));
     // Reads: prompt's characters and Enter, then one per key (two for F2).
     const std::size_t first_key = 2;
     ASSERT_GE(r.screens.size(), first_key + 5);
@@ -234,7 +234,7 @@ TEST_F(Session, KeysWithoutEffectRepaintNothing) {
 }
 
 TEST_F(Session, BackdropToggleErasesWhenTurnedOff) {
-    const RunResult r = run_session({}, key_script({keys::line("2"), {'c', 'C', keys::ESC}}));
+    const RunResult r = run_session({}, key_script({keys::line("2"), {'c', 'C', KEY_ESC}}));
     const KeySnapshot& on = r.screens[r.screens.size() - 2];
     EXPECT_EQ(pixel_at(on, 16, 16), 255) << "backdrop (W+1) x (H+1)";
     EXPECT_EQ(pixel_at(on, 15, 15), 31);
@@ -243,7 +243,7 @@ TEST_F(Session, BackdropToggleErasesWhenTurnedOff) {
 }
 
 TEST_F(Session, RotateReplacesTheUprightFrameCleanly) {
-    const RunResult r = run_session({}, key_script({keys::line("0"), {'r', 'R', keys::ESC}}));
+    const RunResult r = run_session({}, key_script({keys::line("0"), {'r', 'R', KEY_ESC}}));
     const KeySnapshot& rotated = r.screens[r.screens.size() - 2];
     EXPECT_EQ(pixel_at(rotated, 5, 15), 11) << "20 x 10 becomes 10 x 20";
     EXPECT_EQ(pixel_at(rotated, 15, 5), 0) << "the upright frame is gone";
@@ -254,7 +254,7 @@ TEST_F(Session, RotateReplacesTheUprightFrameCleanly) {
 }
 
 TEST_F(Session, FrameChangeErasesThePreviousBox) {
-    const RunResult r = run_session({}, key_script({keys::line("0"), {'+', keys::ESC}}));
+    const RunResult r = run_session({}, key_script({keys::line("0"), {'+', KEY_ESC}}));
     EXPECT_EQ(pixel_at(last(r), 15, 5), 0) << "frame 0 (20 x 10) erased";
     EXPECT_EQ(pixel_at(last(r), 5, 25), 12) << "frame 1 is 12 x 30";
 }
@@ -266,7 +266,7 @@ const std::uint8_t* dac_of(const KeySnapshot& shot) {
 }
 
 TEST_F(Session, StartUpLoadsPaletteZeroOfTheMainFile) {
-    const RunResult r = run_session({}, key_script({keys::line("0"), {keys::ESC}}));
+    const RunResult r = run_session({}, key_script({keys::line("0"), {KEY_ESC}}));
     const Bytes expected = test_palette(0);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), dac_of(last(r))));
 }
@@ -278,7 +278,7 @@ TEST_F(Session, PaletteKeysReachTheCountItselfBeforeWrapping) {
         script.push_back('*');
     }
     script.push_back('/');
-    script.push_back(keys::ESC);
+    script.push_back(KEY_ESC);
     const RunResult r = run_session({}, script);
     for (std::size_t i = 2; i < r.screens.size(); ++i) {
         seen.push_back(r.screens[i].rows[24].substr(r.screens[i].rows[24].find("p:")));
@@ -290,7 +290,7 @@ TEST_F(Session, PaletteKeysReachTheCountItselfBeforeWrapping) {
 }
 
 TEST_F(Session, IntroPaletteUsesTheLowByteOfEachComponent) {
-    const RunResult r = run_session({}, key_script({keys::line("0"), {'*', 'p', keys::ESC}}));
+    const RunResult r = run_session({}, key_script({keys::line("0"), {'*', 'p', KEY_ESC}}));
     const Bytes expected = test_palette(1);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), dac_of(last(r))));
     EXPECT_EQ(viewer.palette_source, PaletteSource::intro);
@@ -301,7 +301,7 @@ TEST_F(Session, SwitchingToAFileWithFewerPalettesLoadsFirstThenLowersTheIndex) {
     // Index 4 of the main file; the intro file has 2 entries, so its entry "4" is read from
     // the bytes after its table before the index drops to 2.
     const RunResult r =
-        run_session({}, key_script({keys::line("0"), {'*', '*', '*', '*', 'P', keys::ESC}}));
+        run_session({}, key_script({keys::line("0"), {'*', '*', '*', '*', 'P', KEY_ESC}}));
     EXPECT_EQ(viewer.palette_index, 2);
     EXPECT_EQ(viewer.entry_offset,
               static_cast<std::int32_t>(get_u32(test_palette_file(2, true), 128 + 8 * 4)));
@@ -309,7 +309,7 @@ TEST_F(Session, SwitchingToAFileWithFewerPalettesLoadsFirstThenLowersTheIndex) {
 
 TEST_F(Session, MissingIntroFileIsReportedAndTheMainFileStays) {
     std::remove("intropal.dat");
-    const RunResult r = run_session({}, key_script({keys::line("0"), {'p', 'k', keys::ESC}}));
+    const RunResult r = run_session({}, key_script({keys::line("0"), {'p', 'k', KEY_ESC}}));
     const KeySnapshot& waiting = r.screens[r.screens.size() - 2];
     EXPECT_EQ(waiting.rows[0], "Couldn't open intropal.dat palette.");
     EXPECT_EQ(last(r).rows[0], "") << "wiped after the key";
@@ -320,7 +320,7 @@ TEST_F(Session, MissingIntroFileIsReportedAndTheMainFileStays) {
 
 TEST_F(Session, MissingMainFileAtStartIsShownUnderThePrompt) {
     std::remove("palettes.flx");
-    const RunResult r = run_session({}, key_script({keys::line("0"), {keys::ESC}}));
+    const RunResult r = run_session({}, key_script({keys::line("0"), {KEY_ESC}}));
     EXPECT_EQ(r.screens.front().rows[0], "Enter shape number to displaylette.")
         << "the prompt overwrites the start of the message";
     EXPECT_EQ(last(r).rows[0], "") << "and wipes the rest";
@@ -338,20 +338,20 @@ TEST_F(Session, StatusLinesReadLikeThis) {
     entries[0] = encode_tile_shape({solid_tile(1)});
     dir.write("shapes.vga", flx_build(entries));
     dir.write("palettes.flx", test_palette_file(11, false));
-    const RunResult r = run_session({}, key_script({keys::line("31"), {'r', '+', '+', keys::ESC}}));
+    const RunResult r = run_session({}, key_script({keys::line("31"), {'r', '+', '+', KEY_ESC}}));
     EXPECT_EQ(last(r).rows[23], "0x1F/0x3FF 31/1023 Rotated");
     EXPECT_EQ(last(r).rows[24], "f:2/7 w:30 h:45 p:0/11");
 }
 
 TEST_F(Session, EmptyArchiveShowsMinusOne) {
     dir.write("shapes.vga", flx_build({}));
-    const RunResult r = run_session({}, key_script({keys::line("0"), {'x', keys::ESC}}));
+    const RunResult r = run_session({}, key_script({keys::line("0"), {'x', KEY_ESC}}));
     EXPECT_EQ(last(r).rows[23], "0xFFFF/0xFFFF -1/-1");
     EXPECT_EQ(last(r).rows[24], "f:0/0 w:0 h:0 p:0/5");
 }
 
 TEST_F(Session, SpaceHidesAndShowsTheStatusLines) {
-    const RunResult r = run_session({}, key_script({keys::line("0"), {' ', ' ', keys::ESC}}));
+    const RunResult r = run_session({}, key_script({keys::line("0"), {' ', ' ', KEY_ESC}}));
     const KeySnapshot& off = r.screens[r.screens.size() - 2];
     EXPECT_EQ(off.rows[23], "") << "turning them off wipes them";
     EXPECT_EQ(off.rows[24], "");
@@ -370,7 +370,7 @@ TEST_F(Session, HelpScreenAndWhatItLeaves) {
     };
     for (const auto& key : {std::vector<int>{'?'}, keys::f1()}) {
         dir.write("shapes.vga", flx_build({encode_tile_shape({solid_tile(3)})}));
-        const RunResult r = run_session({}, key_script({keys::line("0"), key, {'k', keys::ESC}}));
+        const RunResult r = run_session({}, key_script({keys::line("0"), key, {'k', KEY_ESC}}));
         const KeySnapshot& shown = r.screens[r.screens.size() - 2];
         EXPECT_EQ(std::vector<std::string>(shown.rows.begin(), shown.rows.begin() + 14), help);
         EXPECT_EQ(shown.rows[14], "");
@@ -391,7 +391,7 @@ TEST_F(Session, LoadPromptSwitchesArchivesAndAsksForAShape) {
                                                     {'L'},
                                                     keys::line("sub/other.flx"),
                                                     keys::line("5"),
-                                                    {keys::ESC}}));
+                                                    {KEY_ESC}}));
     EXPECT_EQ(r.screens[4].rows[0], "Enter path and filename to load");
     EXPECT_EQ(r.screens[4].rows[1], "i.e. \\varkand7\\static\\shapes.vga");
     EXPECT_EQ(viewer.last_shape, 1);
@@ -414,12 +414,12 @@ TEST_F(Session, PaletteFilesFromTheCurrentFolderElseBesideTheArchive) {
               flx_build({test_palette(20), test_palette(21), test_palette(22)}));
     dir.write("art/intropal.dat", test_palette_file(7, true));
     dir.write("bare/shapes.vga", browse_archive());
-    const std::vector<int> browse = key_script({keys::line("0"), {'p', keys::ESC}});
+    const std::vector<int> browse = key_script({keys::line("0"), {'p', KEY_ESC}});
     const std::vector<int> load = key_script({keys::line("0"),
                                               {'L'},
                                               keys::line("art/shapes.vga"),
                                               keys::line("0"),
-                                              {'*', 'p', keys::ESC}});
+                                              {'*', 'p', KEY_ESC}});
     const std::string root_path = dir.path() + "/art/shapes.vga";
     struct Case {
         const char* what;
@@ -456,8 +456,8 @@ TEST_F(Session, PaletteFilesFromTheCurrentFolderElseBesideTheArchive) {
             << c.what << ": " << last(r).rows[24];
     }
     // In bare/ there are none: the messages as from a folder without them.
-    const RunResult r = run_session({"-f", "bare/shapes.vga"},
-                                    key_script({keys::line("0"), {'p', 'k', keys::ESC}}));
+    const RunResult r =
+        run_session({"-f", "bare/shapes.vga"}, key_script({keys::line("0"), {'p', 'k', KEY_ESC}}));
     EXPECT_EQ(r.screens.front().rows[0], "Enter shape number to displaylette.");
     EXPECT_EQ(r.screens[r.screens.size() - 2].rows[0], "Couldn't open intropal.dat palette.");
 }
@@ -479,7 +479,7 @@ TEST_F(Session, LoadPromptReportsAPathThatCantBeOpened) {
     };
     for (const Case& c : cases) {
         const RunResult r = run_session(
-            c.args, key_script({keys::line("0"), {'l'}, keys::line(c.typed), {'k', keys::ESC}}));
+            c.args, key_script({keys::line("0"), {'l'}, keys::line(c.typed), {'k', KEY_ESC}}));
         const KeySnapshot& waiting = r.screens[r.screens.size() - 2];
         EXPECT_EQ(waiting.rows[24], c.shown) << c.typed;
         EXPECT_EQ(waiting.rows[23], "0x0/0x95 0/149") << "the row above is untouched";
@@ -492,8 +492,8 @@ TEST_F(Session, LoadPathKeepsItsFirst79Characters) {
     ::mkdir("deep", 0700);
     dir.write(name, flx_build({Bytes{}, Bytes{}, Bytes{}, Bytes{}}));
     const RunResult r = run_session(
-        {}, key_script(
-                {keys::line("0"), {'L'}, keys::line(name + "bcd"), keys::line("0"), {keys::ESC}}));
+        {},
+        key_script({keys::line("0"), {'L'}, keys::line(name + "bcd"), keys::line("0"), {KEY_ESC}}));
     EXPECT_EQ(viewer.last_shape, 3) << "the 79 kept characters name the file";
     EXPECT_EQ(std::string(viewer.line_buffer), "0");
 }

@@ -31,7 +31,7 @@ TEST_F(Title, NamesArchiveShapeFramePaletteAndMotionAsTheyChange) {
     dir.write("intropal.dat", test_palette_file(2, true));
     const RunResult r = run_session(
         {},
-        key_script({keys::line("0"), {'+', '*', 'p', 'a', ']', 'a'}, keys::right(), {keys::ESC}}));
+        key_script({keys::line("0"), {'+', '*', 'p', 'a', ']', 'a'}, keys::right(), {KEY_ESC}}));
     std::vector<std::string> titles;
     for (const KeySnapshot& shot : r.screens) {
         if (titles.empty() || titles.back() != shot.title) {
@@ -55,7 +55,7 @@ TEST_F(Title, NamesArchiveShapeFramePaletteAndMotionAsTheyChange) {
 
 TEST_F(Title, KeepsThePaletteMessageThePromptWroteOver) {
     // No palette file at all: the message at the top-left is overwritten by the shape prompt.
-    const RunResult r = run_session({}, key_script({keys::line("2"), {'p', 'k', keys::ESC}}));
+    const RunResult r = run_session({}, key_script({keys::line("2"), {'p', 'k', KEY_ESC}}));
     EXPECT_EQ(r.screens.front().rows[0], "Enter shape number to displaylette.");
     EXPECT_EQ(r.screens[r.screens.size() - 3].title,
               "shapes.vga: shape 2/2, frame 0/0 - Couldn't open palettes.flx palette. - morvel");
@@ -67,7 +67,7 @@ TEST_F(Title, KeepsThePaletteMessageThePromptWroteOver) {
 TEST_F(Title, NamesFromOutsideAreMadePrintable) {
     dir.write("a\x1b]0;x\x07.vga", title_archive());
     const RunResult r =
-        run_session({"-f", "a\x1b]0;x\x07.vga"}, key_script({keys::line("0"), {keys::ESC}}));
+        run_session({"-f", "a\x1b]0;x\x07.vga"}, key_script({keys::line("0"), {KEY_ESC}}));
     EXPECT_TRUE(r.screens.back().title.starts_with("a\\x1b]0;x\\x07.vga: shape 0/2"))
         << r.screens.back().title;
 }

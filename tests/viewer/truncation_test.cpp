@@ -22,7 +22,7 @@ const std::string BANNER_END = ", Subject: morvel\n";
 
 // Start at shape 0, then Right, "+", "R", "C", End, Esc.
 std::vector<int> browse_keys() {
-    return key_script({keys::line("0"), keys::right(), {'+', 'R', 'C'}, keys::end(), {keys::ESC}});
+    return key_script({keys::line("0"), keys::right(), {'+', 'R', 'C'}, keys::end(), {KEY_ESC}});
 }
 // Where the first shape is on the screen: the third key read (after "0" and Enter).
 constexpr std::size_t FIRST_DRAW = 2;
@@ -174,8 +174,7 @@ TEST(Truncation, DemoPaletteFilesAtManyPoints) {
     const Bytes intro = demo_intropal_dat();
     dir.write("intropal.dat", intro);
     // No shape key after the last palette key: a draw reads its own record into entry_offset.
-    const std::vector<int> keys =
-        key_script({keys::line("0"), {'*', 'P', '/', 'P', '*', keys::ESC}});
+    const std::vector<int> keys = key_script({keys::line("0"), {'*', 'P', '/', 'P', '*', KEY_ESC}});
     for (const std::size_t n : spread_cuts(main, 200)) {
         const Bytes prefix(main.begin(), main.begin() + static_cast<std::ptrdiff_t>(n));
         dir.write("palettes.flx", prefix);

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -136,6 +137,7 @@ struct ExportPlan {
     json entries_json = json::array(); // each entry's encoding and frame count, for pack
     std::int64_t listed = 0;           // the archive's entries (records inside the file)
     std::string layout_hash;           // archive_layout_hash
+    std::vector<EntryLayout> layouts;  // every entry's, for the others' hash
     std::size_t problems = 0;
 };
 
@@ -145,7 +147,8 @@ struct ExportPlan {
 int plan_export(const ExportOptions& options, ShapeArchive& archive, ToolIo& io, ExportPlan& plan) {
     std::vector<std::uint8_t> bytes;
     plan.listed = archive.listed;
-    plan.layout_hash = archive_layout_hash(archive);
+    plan.layouts = archive_entry_layouts(archive);
+    plan.layout_hash = archive_layout_hash(plan.layouts);
     const std::int64_t last = std::min(options.shapes.last(), archive.listed - 1);
     for (std::int64_t k = options.shapes.first(); k <= last; ++k) {
         if (!options.shapes.contains(k)) {
@@ -425,6 +428,15 @@ bool write_manifest(const ExportOptions& options, const std::string& path,
     manifest["opaque"] = options.opaque;
     manifest["entry_count"] = plan.listed;
     manifest["entries"] = merged_items(earlier.entries, plan.entries_json);
+    // The entries the manifest doesn't list, which pack --base keeps: what tells another
+    // archive's export from this one's, however the listed entries' frames were edited.
+    std::set<std::int64_t> listed;
+    for (const json& entry : manifest["entries"]) {
+        if (entry.contains("shape") && entry["shape"].is_number_integer()) {
+            listed.insert(entry["shape"].get<std::int64_t>());
+        }
+    }
+    manifest["others_layout"] = others_layout_hash(plan.layouts, listed);
     manifest["frames"] = merged_items(earlier.frames, std::move(frames));
     manifest["damaged"] = merged_items(earlier.damaged, plan.damaged);
     const std::string text = manifest.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -134,10 +135,31 @@ bool read_manifest(PackContext& ctx, PackManifest& manifest, std::string& error)
         manifest_shown, manifest, error);
 }
 
+// Whether the base is the archive the manifest was exported from: its layout (entry count,
+// kinds, frame counts) the one the export recorded, or, for an archive packed in place from
+// this export before (the listed shapes' frames added or taken away), the layout of the
+// entries the manifest doesn't list, which a pack with --base keeps byte for byte. A manifest
+// that records neither is taken as it is.
+bool base_is_exported_archive(const PackManifest& manifest, ShapeArchive& base,
+                              std::string& base_layout) {
+    const std::vector<EntryLayout> layouts = archive_entry_layouts(base);
+    base_layout = archive_layout_hash(layouts);
+    if (!manifest.archive_layout && !manifest.others_layout) {
+        return true;
+    }
+    if (manifest.archive_layout && *manifest.archive_layout == base_layout) {
+        return true;
+    }
+    std::set<std::int64_t> listed;
+    for (const ManifestEntry& entry : manifest.entries) {
+        listed.insert(entry.shape);
+    }
+    return manifest.others_layout && *manifest.others_layout == others_layout_hash(layouts, listed);
+}
+
 // With --base, the base archive opened into base and made ctx.base. Returns false with a
-// message when it can't be read, or when the manifest is another archive's export: its
-// archive_layout (entry count, kinds and frame counts) not the base's, whose entries the pack
-// would mix with that archive's frames. (A manifest without the field is taken as it is.)
+// message when it can't be read, or when the manifest is another archive's export, whose
+// frames the pack would mix with the base's entries.
 bool open_base(PackContext& ctx, Base& base, std::string& error) {
     if (!ctx.options.base) {
         return true;
@@ -146,17 +168,15 @@ bool open_base(PackContext& ctx, Base& base, std::string& error) {
         error = fmt::format("can't read {}: {}", *ctx.options.base, error);
         return false;
     }
-    const std::optional<std::string>& layout = ctx.manifest.archive_layout;
-    if (layout) {
-        const std::string base_layout = archive_layout_hash(base.archive);
-        if (*layout != base_layout) {
-            error = fmt::format("{} is the export of another archive than the base {} "
-                                "(archive_layout {} there, {} here): give --base the archive it "
-                                "was exported from",
-                                shown_name(ctx.options.dir + "/manifest.json"),
-                                shown_name(*ctx.options.base), *layout, base_layout);
-            return false;
-        }
+    std::string base_layout;
+    if (!base_is_exported_archive(ctx.manifest, base.archive, base_layout)) {
+        error = fmt::format("{} is the export of another archive than the base {} "
+                            "(archive_layout {} there, {} here): give --base the archive it "
+                            "was exported from",
+                            shown_name(ctx.options.dir + "/manifest.json"),
+                            shown_name(*ctx.options.base),
+                            ctx.manifest.archive_layout.value_or("not recorded"), base_layout);
+        return false;
     }
     ctx.base = &base;
     return true;

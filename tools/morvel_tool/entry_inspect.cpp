@@ -16,42 +16,80 @@ constexpr std::uint8_t UNCOVERED = 1;
 
 } // namespace
 
-std::string archive_layout_hash(ShapeArchive& archive) {
+EntryLayout entry_layout_at(ShapeArchive& archive, std::int64_t k) {
+    EntryLayout layout;
+    const EntryRecord record = entry_record_at(archive, k);
+    if (record.offset > 0 && record.length >= 8 &&
+        static_cast<std::int64_t>(record.offset) + record.length <= archive.size) {
+        std::uint8_t head[8] = {};
+        archive_seek(archive.file, record.offset);
+        archive_read(archive.file, head, sizeof head);
+        const auto offset0 = static_cast<std::int32_t>(le_u32(head + 4));
+        if (shape_kind_of(le_u32(head), record.length) == ShapeKind::span_coded) {
+            layout.kind = offset0 >= SPAN_TABLE_START ? 1 : 0;
+            layout.frames =
+                layout.kind != 0 ? static_cast<std::uint64_t>(span_last_frame(offset0)) + 1 : 0;
+        } else {
+            layout.kind = 2;
+            layout.frames = static_cast<std::uint64_t>(record.length) / TILE_BYTES;
+        }
+    } else if (record.offset > 0 && record.length >= TILE_BYTES &&
+               static_cast<std::int64_t>(record.offset) + record.length <= archive.size) {
+        layout.kind = 2;
+        layout.frames = static_cast<std::uint64_t>(record.length) / TILE_BYTES;
+    }
+    return layout;
+}
+
+std::vector<EntryLayout> archive_entry_layouts(ShapeArchive& archive) {
+    std::vector<EntryLayout> layouts;
+    layouts.reserve(static_cast<std::size_t>(std::max<std::int64_t>(archive.listed, 0)));
+    for (std::int64_t k = 0; k < archive.listed; ++k) {
+        layouts.push_back(entry_layout_at(archive, k));
+    }
+    return layouts;
+}
+
+namespace {
+
+// FNV-1a over 64-bit values, each as eight little-endian bytes.
+struct LayoutHash {
     std::uint64_t hash = 14695981039346656037ULL;
-    const auto add = [&](std::uint64_t value) {
+    void add(std::uint64_t value) {
         for (int i = 0; i < 8; ++i) {
             hash = (hash ^ ((value >> (8 * i)) & 0xffU)) * 1099511628211ULL;
         }
-    };
-    add(static_cast<std::uint64_t>(archive.listed));
-    // Each entry by its record and its first eight bytes only: the kind and the frame count,
-    // without walking a frame, so that the cost follows the number of records.
-    for (std::int64_t k = 0; k < archive.listed; ++k) {
-        const EntryRecord record = entry_record_at(archive, k);
-        std::uint64_t kind = 0;
-        std::uint64_t frames = 0;
-        if (record.offset > 0 && record.length >= 8 &&
-            static_cast<std::int64_t>(record.offset) + record.length <= archive.size) {
-            std::uint8_t head[8] = {};
-            archive_seek(archive.file, record.offset);
-            archive_read(archive.file, head, sizeof head);
-            const auto offset0 = static_cast<std::int32_t>(le_u32(head + 4));
-            if (shape_kind_of(le_u32(head), record.length) == ShapeKind::span_coded) {
-                kind = offset0 >= SPAN_TABLE_START ? 1 : 0;
-                frames = kind != 0 ? static_cast<std::uint64_t>(span_last_frame(offset0)) + 1 : 0;
-            } else {
-                kind = 2;
-                frames = static_cast<std::uint64_t>(record.length) / TILE_BYTES;
-            }
-        } else if (record.offset > 0 && record.length >= TILE_BYTES &&
-                   static_cast<std::int64_t>(record.offset) + record.length <= archive.size) {
-            kind = 2;
-            frames = static_cast<std::uint64_t>(record.length) / TILE_BYTES;
-        }
-        add(kind);
-        add(frames);
     }
-    return fmt::format("fnv1a64:{:016x}", hash);
+    [[nodiscard]] std::string text() const { return fmt::format("fnv1a64:{:016x}", hash); }
+};
+
+} // namespace
+
+std::string archive_layout_hash(const std::vector<EntryLayout>& layouts) {
+    LayoutHash hash;
+    hash.add(layouts.size());
+    for (const EntryLayout& layout : layouts) {
+        hash.add(layout.kind);
+        hash.add(layout.frames);
+    }
+    return hash.text();
+}
+
+std::string archive_layout_hash(ShapeArchive& archive) {
+    return archive_layout_hash(archive_entry_layouts(archive));
+}
+
+std::string others_layout_hash(const std::vector<EntryLayout>& layouts,
+                               const std::set<std::int64_t>& listed) {
+    LayoutHash hash;
+    for (std::size_t k = 0; k < layouts.size(); ++k) {
+        if (listed.count(static_cast<std::int64_t>(k)) == 0) {
+            hash.add(k);
+            hash.add(layouts[k].kind);
+            hash.add(layouts[k].frames);
+        }
+    }
+    return hash.text();
 }
 
 RenderResult render_frame(const std::vector<std::uint8_t>& bytes, const EntryInfo& entry,

@@ -4,17 +4,35 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "formats/shape.h"
 #include "formats/shape_archive.h"
 
+// An entry's kind (1 span-coded with frames, 2 tiles, 0 neither) and frame count, from its
+// record and first eight bytes only, so that the cost follows the number of records. An entry
+// that can't be read is 0, 0.
+struct EntryLayout {
+    std::uint64_t kind = 0;
+    std::uint64_t frames = 0;
+};
+EntryLayout entry_layout_at(ShapeArchive& archive, std::int64_t k);
+// Every entry's layout, in order. A file that can no longer be read gives what was read.
+std::vector<EntryLayout> archive_entry_layouts(ShapeArchive& archive);
+
 // What tells this archive from another: a hash (FNV-1a, 64 bits) of its entry count and each
-// entry's kind (span-coded, tile, neither) and frame count, as "fnv1a64:" and 16 hex digits.
-// An archive packed from an export of it has the same; frames edited don't change it. A file
-// that can no longer be read hashes what was read. Never fails.
+// entry's kind and frame count, as "fnv1a64:" and 16 hex digits. An archive packed from an
+// export of it has the same; frames edited don't change it. Never fails.
 std::string archive_layout_hash(ShapeArchive& archive);
+std::string archive_layout_hash(const std::vector<EntryLayout>& layouts);
+
+// The same hash over the entries not in listed only, each with its index: what a pack with
+// --base keeps byte for byte, and so what an archive packed from an export of this one, its
+// listed entries' frame counts changed or not, still shares with it.
+std::string others_layout_hash(const std::vector<EntryLayout>& layouts,
+                               const std::set<std::int64_t>& listed);
 
 // One frame drawn into an image of its box (transposed: the box turned about its diagonal).
 struct FrameImage {

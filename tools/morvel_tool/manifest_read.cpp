@@ -428,6 +428,7 @@ bool parse_document(const json& doc, std::string_view text, const std::string& s
     const auto count = top.integer("entry_count", 0, MAX_PACK_ENTRIES, true);
     const auto paths = top.text(MANIFEST_PATHS_FIELD, false, true);
     const auto layout = top.text("archive_layout", false, true);
+    const auto others = top.text("others_layout", false, true);
     if (top.ok() && read_palette(doc, manifest, field_error) &&
         read_entries(doc, manifest, field_error)) {
         manifest.transposed = rotated.value_or(false);
@@ -435,6 +436,7 @@ bool parse_document(const json& doc, std::string_view text, const std::string& s
         manifest.paths_from_manifest = paths && *paths == MANIFEST_PATHS_RELATIVE;
         manifest.entry_count = count;
         manifest.archive_layout = layout;
+        manifest.others_layout = others;
         if (read_frames(doc, manifest, field_error) && read_damaged(doc, manifest, field_error)) {
             check_consistency(manifest, field_error);
         }

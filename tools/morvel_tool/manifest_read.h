@@ -53,8 +53,10 @@ struct PackManifest {
     bool grey_palette = false;            // exported with the built-in grey ramp
     std::optional<PaletteChoice> palette; // the palette file it was exported with
     std::optional<std::int64_t> entry_count;
-    // The hash of the exported archive's layout (archive_layout_hash), when the manifest has it.
+    // The hash of the exported archive's layout (archive_layout_hash), and of the layout of
+    // its entries that the manifest didn't list (others_layout_hash), when the manifest has them.
     std::optional<std::string> archive_layout;
+    std::optional<std::string> others_layout;
     bool has_entries = false; // the manifest lists the entries' encodings
     std::vector<ManifestEntry> entries;
     std::vector<ManifestFrame> frames; // sorted by shape, then frame

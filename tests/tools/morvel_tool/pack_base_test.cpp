@@ -190,6 +190,39 @@ TEST_F(PackBase, AnotherArchivesExportIsRefusedWithBase) {
     EXPECT_EQ(read_file_bytes(dir.file("new.vga")), archive);
 }
 
+// The modder's loop: a frame added to a listed shape, packed in place, then the same folder
+// packed in place again. The archive's layout changed with the first pack, but the entries the
+// manifest doesn't list are the exported archive's still: the second pack takes it as its base.
+TEST_F(PackBase, AFolderPackedInPlaceAfterAddingAFramePacksAgain) {
+    json manifest = json::parse(read_file_text(dir.file("sub/manifest.json")));
+    json* entry = nullptr;
+    for (json& item : manifest["entries"]) {
+        if (item["shape"] == 12) {
+            entry = &item;
+        }
+    }
+    ASSERT_NE(entry, nullptr);
+    const int frames = (*entry)["frames"].get<int>();
+    (*entry)["frames"] = frames + 1;
+    json added;
+    for (const json& item : manifest["frames"]) {
+        if (item["shape"] == 12 && item["frame"] == 0) {
+            added = item;
+        }
+    }
+    ASSERT_FALSE(added.is_null());
+    added["frame"] = frames;
+    manifest["frames"].push_back(added);
+    write_text(dir.file("sub/manifest.json"), manifest.dump());
+    for (int pass = 0; pass < 2; ++pass) {
+        const ToolRun run =
+            run_tool_args({"pack", dir.file("sub"), "--out", path, "--base", path, "--force"});
+        ASSERT_EQ(run.status, 0) << "pass " << pass << ": " << run.err;
+    }
+    OpenArchive packed(read_file_bytes(path));
+    EXPECT_EQ(packed.entry(12).frames.size(), static_cast<std::size_t>(frames + 1));
+}
+
 TEST(PackOutput, ReplacesOnlyWithForceAndKeepsTheBaseWholeUntilDone) {
     TempDir dir;
     const Bytes original = standard_fixture().archive;
