@@ -92,6 +92,9 @@ std::string PixelProtocol::note_update(std::string_view note, const TermView& te
                                        bool& told) {
     if (!pixel_area_known(terminal.columns, terminal.rows, terminal.width_px, terminal.height_px,
                           *terminal.answers)) {
+        if (redraw_) {
+            shown_note_.clear(); // the clear blanked the row: the note is owed once it can go
+        }
         return std::string();
     }
     if (!redraw_ && note == shown_note_) {

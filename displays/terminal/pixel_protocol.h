@@ -46,7 +46,8 @@ class PixelProtocol : public PictureProtocol {
     std::string picture_update(const TermImage& image, int scale, const TermView& terminal);
     // The bytes of the last row: the note, or black once it went, when it changed or the
     // screen was cleared; nothing while the pixel area is unknown (the picture may reach that
-    // row). told becomes true when a note is written.
+    // row), the row then counted blank after a clear, so that the note goes once the area is
+    // known. told becomes true when a note is written.
     std::string note_update(std::string_view note, const TermView& terminal, bool& told);
     [[nodiscard]] bool same_as_shown(const TermImage& image) const;
     void keep_shown(const TermImage& image);

@@ -152,6 +152,33 @@ TEST_P(PixelProtocolSequence, PicturesSymbolsAndBackAcrossResizes) {
     EXPECT_EQ(picture_width(kind, update.bytes, model), WIDTH * LARGE_SCALE);
 }
 
+// The note on the last row waits for the pixel area (the picture might reach that row): it
+// is written at the first update that knows the area, and again after a redraw whose clear
+// blanked the row while the area was unknown, though the note itself never changed.
+TEST_P(PixelProtocolSequence, NoteWrittenOnceThePixelAreaIsKnown) {
+    const std::unique_ptr<PictureProtocol> protocol = make_picture_protocol(choice_of(GetParam()));
+    const std::vector<std::uint32_t> pixels = random_picture(5);
+    const TermPicture picture{{pixels.data(), WIDTH, HEIGHT, WIDTH}, nullptr, "lost", 0};
+    const TermView unknown{LARGE.columns, LARGE.rows, 0, 0, &NO_ANSWERS};
+    const std::string row = "\x1b[" + std::to_string(LARGE.rows) + ";1H";
+    const auto note_written = [&](const ProtocolUpdate& update) {
+        const std::size_t at = update.bytes.rfind(row);
+        const bool written =
+            at != std::string::npos && update.bytes.find("lost\x1b[K", at) != std::string::npos;
+        EXPECT_EQ(update.note_told, written);
+        return written;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the first update" : "after a redraw");
+        const ProtocolUpdate blind = protocol->update(picture, unknown);
+        EXPECT_NE(blind.bytes, "") << "the picture is shown all the same";
+        EXPECT_FALSE(note_written(blind));
+        EXPECT_TRUE(note_written(protocol->update(picture, LARGE)));
+        EXPECT_EQ(protocol->update(picture, LARGE).bytes, "") << "told once";
+        protocol->redraw();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Protocols, PixelProtocolSequence,
                          testing::Values(TermProtocol::kitty, TermProtocol::sixel,
                                          TermProtocol::iterm));
