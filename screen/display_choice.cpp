@@ -58,17 +58,9 @@ const Display* asked_display() {
     return nullptr;
 }
 
-// The settings a display starts with.
-DisplaySettings display_settings() {
-    const Settings& s = settings();
-    DisplaySettings out;
-    out.scale = s.scale;
-    out.scale_warning = s.scale_warning;
-    out.fullscreen = s.fullscreen;
-    out.aspect_4_3 = s.aspect_4_3;
-    out.aspect_warning = s.aspect_warning;
-    out.terminal = s.terminal;
-    return out;
+// The settings a display starts with: the displays' part of the record.
+const DisplaySettings& display_settings() {
+    return settings();
 }
 
 // Starts a display with the user's settings; a display whose time is scripted gets its ticks

@@ -6,17 +6,13 @@
 #include <functional>
 #include <string>
 
-#include "screen/display.h" // MAX_SCALE
+#include "screen/display.h" // DisplaySettings, MAX_SCALE
 
-struct Settings {
-    std::string display;        // MORVEL_DISPLAY as given; the choice of display judges it
-    int scale = 0;              // MORVEL_SCALE, 1 to MAX_SCALE; 0: unset
-    std::string scale_warning;  // a bad MORVEL_SCALE, for stderr; else empty
-    bool fullscreen = false;    // MORVEL_FULLSCREEN=1
-    bool aspect_4_3 = false;    // MORVEL_ASPECT=4:3 (1:1 or unset: false)
-    std::string aspect_warning; // a bad MORVEL_ASPECT, for stderr; else empty
-    bool watch = true;          // false for MORVEL_WATCH=0
-    std::string terminal;       // MORVEL_TERMINAL as given; the protocol choice judges it
+// What the displays are handed as they start (scale, full screen, aspect, terminal, with
+// their warnings), and what only the screen reads.
+struct Settings : DisplaySettings {
+    std::string display; // MORVEL_DISPLAY as given; the choice of display judges it
+    bool watch = true;   // false for MORVEL_WATCH=0
 };
 
 // The environment's value of a name, nullptr when unset.
