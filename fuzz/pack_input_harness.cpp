@@ -85,9 +85,10 @@ void check_refused(const std::string& error) {
     const std::string_view why = std::string_view(error).substr(prefix.size());
     bool named = false;
     for (const std::string_view start :
-         {"rotated ", "opaque ", "entry_count ", "palette ", "palette.", "entries ", "entries[",
-          "entries: ", "frames ", "frames[", "frames: ", "damaged ", "damaged[", "not JSON",
-          "not a JSON object", "nested more than ", "more than "}) {
+         {"rotated ", "opaque ", "entry_count ", "archive_layout ", "others_layout ", "palette ",
+          "palette.", "entries ", "entries[", "entries: ", "frames ", "frames[",
+          "frames: ", "damaged ", "damaged[", "not JSON", "not a JSON object", "nested more than ",
+          "more than "}) {
         named = named || why.rfind(start, 0) == 0;
     }
     const bool too_long = why.find(" bytes, more than a manifest may have") != std::string::npos;
